@@ -1,0 +1,68 @@
+// The deep diff-merge: finds every difference between a base document and a
+// mod's document, records it as ADD / CHANGE / DELETE under a route, and
+// folds the mod into the base in the same walk.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/value.h"
+
+namespace zavrin {
+
+// Localisation members: never compared or merged, at any depth.
+inline constexpr std::array<std::string_view, 7> EXCLUDED_KEYS = {
+    "zhCN", "esES", "plPL", "jaJP", "itIT", "zhTW", "ruRU"};
+
+bool is_excluded_key(std::string_view key);
+
+struct ChangeLogEntry {
+  std::string type;        // "ADD", "CHANGE" or "DELETE"
+  std::string msg;         // the Korean change message
+  std::string change_key;  // type + "|" + route
+  Value old_val;           // null for ADD
+  Value new_val;           // null for DELETE
+};
+
+// Route -> name of the mod that last added or changed the value there.
+using HistoryMap = std::unordered_map<std::string, std::string>;
+using ChangeKeySet = std::unordered_set<std::string>;
+
+struct DiffOptions {
+  std::vector<ChangeLogEntry>* logs = nullptr;  // when set, every applied change is logged
+  HistoryMap* history_map = nullptr;            // read for labels, written for ADD / CHANGE
+  std::string current_mod;
+  bool apply_delete = false;
+  const ChangeKeySet* allowed_keys = nullptr;    // when set, only these changes apply
+  const ChangeKeySet* protected_keys = nullptr;  // when set, these DELETEs never apply
+};
+
+struct DiffResult {
+  bool has_deletion = false;
+  bool has_change = false;
+};
+
+// Compares `mod` against `base` and merges it into `base` in place. `mod` is
+// only read; everything stored into `base` or the log is a deep copy.
+DiffResult deep_diff_merge(Value& base, const Value& mod, const DiffOptions& options,
+                           std::string_view route = {});
+
+// The identifier text of an array item ("Key", "id"/"ID", "name"/"Name"),
+// or nothing.
+std::optional<std::string> get_identifier(const Value& item);
+
+// Strings: no-break spaces to spaces, CR LF to LF, white space trimmed at
+// both ends. Other values come back as copies.
+Value normalize_for_compare(const Value& value);
+
+// The equality of the scalar comparison, on normalised values: numbers by
+// exact value across integers and reals, true == 1, false == 0, NaN == NaN,
+// null only with null, strings by code points, never across those groups.
+bool scalars_equal(const Value& a, const Value& b);
+
+}  // namespace zavrin

@@ -1,0 +1,47 @@
+// Reading JSON text into the value model.
+//
+// Two modes share one parser:
+//  - Lenient (game data files): RFC 8259 plus raw control characters inside
+//    strings and the words NaN, Infinity and -Infinity. The text has already
+//    gone through comment and trailing-comma removal (see load.h).
+//  - Strict (the merge settings file): RFC 8259 plus NaN, Infinity and
+//    -Infinity; control characters inside strings are errors.
+// Both reject documents nested deeper than kMaxNesting levels.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/value.h"
+
+namespace zavrin {
+
+enum class ReadMode { Lenient, Strict };
+
+// A top-level array or object is level 1.
+inline constexpr std::size_t kMaxNesting = 1000;
+
+struct ReadError {
+  std::string message;     // what is wrong, without the position
+  std::size_t line = 0;    // 1-based
+  std::size_t column = 0;  // 1-based, in code points
+  // "message (line L, column C)": the text callers show or print.
+  std::string text() const;
+};
+
+struct ReadResult {
+  Value value;
+  bool ok = false;
+  ReadError error;  // meaningful only when !ok
+};
+
+// Reads complete text (already UTF-8 and with LF line ends) in `mode`.
+// Positions in errors refer to `text` itself.
+ReadResult parse_json(std::string_view text, ReadMode mode);
+
+// The whole strict pipeline on the bytes of a file: UTF-8 check (a byte-order
+// mark is a parse error), CR LF / CR to LF, parse in strict mode.
+ReadResult read_strict_bytes(std::string_view bytes);
+
+}  // namespace zavrin

@@ -1,0 +1,278 @@
+#include "engine/value.h"
+
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <unordered_set>
+
+namespace zavrin {
+
+// ---- Value -----------------------------------------------------------------
+
+Value::~Value() { destroy(); }
+
+void Value::destroy() noexcept {
+  switch (kind_) {
+    case Kind::String:
+      delete u_.s;
+      break;
+    case Kind::Integer:
+      if (!small_) delete u_.s;
+      break;
+    case Kind::Array:
+      delete u_.a;
+      break;
+    case Kind::Object:
+      delete u_.o;
+      break;
+    default:
+      break;
+  }
+  kind_ = Kind::Null;
+  small_ = true;
+  u_.i = 0;
+}
+
+Value::Value(Value&& other) noexcept : kind_(other.kind_), small_(other.small_), u_(other.u_) {
+  other.kind_ = Kind::Null;
+  other.small_ = true;
+  other.u_.i = 0;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    // Take the other value first: it may live inside this one.
+    Value taken(std::move(other));
+    destroy();
+    kind_ = taken.kind_;
+    small_ = taken.small_;
+    u_ = taken.u_;
+    taken.kind_ = Kind::Null;
+    taken.small_ = true;
+    taken.u_.i = 0;
+  }
+  return *this;
+}
+
+Value Value::boolean(bool b) {
+  Value v;
+  v.kind_ = Kind::Bool;
+  v.u_.b = b;
+  return v;
+}
+
+Value Value::integer(std::int64_t i) {
+  Value v;
+  v.kind_ = Kind::Integer;
+  v.u_.i = i;
+  return v;
+}
+
+Value Value::integer_from_digits(std::string_view digits) {
+  bool negative = !digits.empty() && digits.front() == '-';
+  std::string_view magnitude = negative ? digits.substr(1) : digits;
+  while (magnitude.size() > 1 && magnitude.front() == '0') magnitude.remove_prefix(1);
+  if (magnitude == "0") return integer(0);
+
+  std::string canonical;
+  canonical.reserve(magnitude.size() + 1);
+  if (negative) canonical.push_back('-');
+  canonical.append(magnitude);
+
+  std::int64_t small = 0;
+  auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), small);
+  if (ec == std::errc() && end == canonical.data() + canonical.size()) return integer(small);
+
+  Value v;
+  v.kind_ = Kind::Integer;
+  v.small_ = false;
+  v.u_.s = new std::string(std::move(canonical));
+  return v;
+}
+
+Value Value::real(double d) {
+  Value v;
+  v.kind_ = Kind::Real;
+  v.u_.d = d;
+  return v;
+}
+
+Value Value::string(std::string utf8) {
+  Value v;
+  v.kind_ = Kind::String;
+  v.u_.s = new std::string(std::move(utf8));
+  return v;
+}
+
+Value Value::array(Array items) {
+  Value v;
+  v.kind_ = Kind::Array;
+  v.u_.a = new Array(std::move(items));
+  return v;
+}
+
+Value Value::object() { return object(Object()); }
+
+Value Value::object(Object members) {
+  Value v;
+  v.kind_ = Kind::Object;
+  v.u_.o = new Object(std::move(members));
+  return v;
+}
+
+std::string Value::integer_digits() const {
+  if (!small_) return *u_.s;
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, u_.i);
+  (void)ec;
+  return std::string(buffer, end);
+}
+
+Value Value::clone() const {
+  switch (kind_) {
+    case Kind::Null:
+      return Value();
+    case Kind::Bool:
+      return boolean(u_.b);
+    case Kind::Integer:
+      if (small_) return integer(u_.i);
+      return integer_from_digits(*u_.s);
+    case Kind::Real:
+      return real(u_.d);
+    case Kind::String:
+      return string(*u_.s);
+    case Kind::Array: {
+      Array items;
+      items.reserve(u_.a->size());
+      for (const Value& item : *u_.a) items.push_back(item.clone());
+      return array(std::move(items));
+    }
+    case Kind::Object:
+      return object(u_.o->clone());
+  }
+  return Value();
+}
+
+bool Value::identical(const Value& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case Kind::Null:
+      return true;
+    case Kind::Bool:
+      return u_.b == other.u_.b;
+    case Kind::Integer:
+      if (small_ != other.small_) return false;
+      return small_ ? u_.i == other.u_.i : *u_.s == *other.u_.s;
+    case Kind::Real:
+      return std::memcmp(&u_.d, &other.u_.d, sizeof(double)) == 0;
+    case Kind::String:
+      return *u_.s == *other.u_.s;
+    case Kind::Array: {
+      const Array& a = *u_.a;
+      const Array& b = *other.u_.a;
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a[i].identical(b[i])) return false;
+      return true;
+    }
+    case Kind::Object: {
+      const auto& a = u_.o->members();
+      const auto& b = other.u_.o->members();
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first || !a[i].second.identical(b[i].second)) return false;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Object ----------------------------------------------------------------
+
+namespace {
+
+// Below this many members a linear scan beats hashing.
+constexpr std::size_t kIndexThreshold = 12;
+
+std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+}  // namespace
+
+Object Object::clone() const {
+  Object copy;
+  copy.members_.reserve(members_.size());
+  for (const Member& m : members_) copy.members_.emplace_back(m.first, m.second.clone());
+  copy.index_ = index_;
+  return copy;
+}
+
+std::ptrdiff_t Object::position_of(std::string_view key) const {
+  if (index_.empty()) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = hash_key(key) & mask;; slot = (slot + 1) & mask) {
+    std::uint32_t entry = index_[slot];
+    if (entry == 0) return -1;
+    if (members_[entry - 1].first == key) return static_cast<std::ptrdiff_t>(entry - 1);
+  }
+}
+
+const Value* Object::find(std::string_view key) const {
+  std::ptrdiff_t i = position_of(key);
+  return i < 0 ? nullptr : &members_[static_cast<std::size_t>(i)].second;
+}
+
+Value* Object::find(std::string_view key) {
+  std::ptrdiff_t i = position_of(key);
+  return i < 0 ? nullptr : &members_[static_cast<std::size_t>(i)].second;
+}
+
+void Object::index_member(std::size_t position) {
+  std::size_t mask = index_.size() - 1;
+  std::size_t slot = hash_key(members_[position].first) & mask;
+  while (index_[slot] != 0) slot = (slot + 1) & mask;
+  index_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void Object::rebuild_index() {
+  index_.clear();
+  if (members_.size() < kIndexThreshold) return;
+  std::size_t capacity = 16;
+  while (capacity < members_.size() * 2) capacity *= 2;
+  index_.assign(capacity, 0);
+  for (std::size_t i = 0; i < members_.size(); ++i) index_member(i);
+}
+
+void Object::set(std::string key, Value value) {
+  std::ptrdiff_t existing = position_of(key);
+  if (existing >= 0) {
+    members_[static_cast<std::size_t>(existing)].second = std::move(value);
+    return;
+  }
+  members_.emplace_back(std::move(key), std::move(value));
+  if (index_.empty()) {
+    if (members_.size() >= kIndexThreshold) rebuild_index();
+  } else if (members_.size() * 2 > index_.size()) {
+    rebuild_index();
+  } else {
+    index_member(members_.size() - 1);
+  }
+}
+
+void Object::erase(const std::vector<std::string>& keys) {
+  if (keys.empty()) return;
+  std::unordered_set<std::string_view> doomed(keys.begin(), keys.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (doomed.count(members_[i].first)) continue;
+    if (kept != i) members_[kept] = std::move(members_[i]);
+    ++kept;
+  }
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(kept), members_.end());
+  rebuild_index();
+}
+
+}  // namespace zavrin
