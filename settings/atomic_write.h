@@ -1,0 +1,43 @@
+// Replacing a file in one step, so that a crash or a closed window never
+// leaves a half-written file behind: the bytes go to a hidden temporary file
+// in the target's folder, which is then renamed over the target.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zavrin {
+
+enum class Durability {
+  Flush,  // the data is handed to the system before the rename
+  Sync,   // also forced to disk (fsync) before the rename, and the folder after
+};
+
+struct WriteResult {
+  bool ok = false;
+  std::string error;  // empty when ok; otherwise names the path and the cause
+};
+
+// Writes `bytes` as the whole new content of `target`.
+//
+// The temporary file is "." + the target's name + ".tmp-" + a random suffix,
+// in the same folder, so its name never ends in ".json" or ".ini" and tools
+// that pick up data files ignore it. A target that is a symbolic link (or a
+// chain of them, a dangling one included) is replaced at the path it
+// resolves to: the link stays and its target gets the new content. A new
+// file gets the usual permissions (0666 less the umask); a replaced file
+// keeps its permission bits.
+//
+// On failure the temporary file is removed, the target is left as it was,
+// and the error text says what went wrong.
+WriteResult atomic_write(const std::filesystem::path& target, std::string_view bytes,
+                         Durability durability);
+
+// The path a write to `target` ends up replacing: `target` itself unless it
+// is a symbolic link, else the end of its chain of links (relative link
+// contents are taken relative to the link's folder). Fails (returns an empty
+// path and sets `error`) on a chain that loops or runs too long.
+std::filesystem::path resolve_write_target(const std::filesystem::path& target, std::string& error);
+
+}  // namespace zavrin

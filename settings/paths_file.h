@@ -1,0 +1,96 @@
+// The three folders the user works with, the two locations derived from the
+// mod manager's folder, and the paths file that remembers the folders
+// between starts.
+//
+// The paths file ("paths_config.ini" in the working directory) is exactly
+//
+//   [LAST_PATHS]<CR LF>
+//   origin = <folder><CR LF>
+//   utility = <folder><CR LF>
+//   save = <folder><CR LF>
+//   <CR LF>
+//
+// in UTF-8 without byte-order mark; an unset folder leaves its line ending
+// in "= ". Reading follows the INI rules of ini.h and accepts more (":" for
+// "=", any letter case of the keys, other keys and sections, one leading
+// byte-order mark).
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "settings/app_constants.h"
+
+namespace zavrin {
+
+// The chosen folders, stored exactly as chosen or as the paths file held
+// them (not normalised, not checked). The empty string means "not chosen".
+struct Paths {
+  std::string origin;   // the game's original data folder
+  std::string utility;  // the mod manager's folder
+  std::string save;     // the folder merged files are written to
+
+  // Access by the key names used in the paths file; nullptr for any other.
+  std::string* find(std::string_view key);
+  const std::string* find(std::string_view key) const;
+};
+
+// The keys of Paths in file order.
+inline constexpr std::array<std::string_view, 3> PATH_KEYS = {"origin", "utility", "save"};
+
+// The paths file's only section.
+inline constexpr std::string_view PATHS_SECTION = "LAST_PATHS";
+
+// Derived from the utility folder by sync_utility_paths; both start empty
+// and are never cleared afterwards.
+struct IniInfo {
+  std::string ini_path;        // utility / "config" / "config.ini": the mod list
+  std::string mods_files_dir;  // utility / "files": one sub-folder per mod
+};
+
+// The workspace folders as the main window (or a command) holds them.
+struct FolderSettings {
+  Paths paths;
+  IniInfo ini_info;
+};
+
+struct PathsLoadResult {
+  bool found = false;  // a paths file existed
+  bool ok = true;      // false: it existed but could not be read (see error)
+  std::string error;   // why it could not be read; nothing of it was used
+};
+
+// Fills `state` from the paths file. Without a file, or without the section
+// "LAST_PATHS", nothing changes. Otherwise each folder takes the value of its
+// key in that section, or the empty string when the key is absent, and a
+// non-empty utility folder derives `ini_info`. A file that exists but cannot
+// be read (not UTF-8, or not INI by the rules of ini.h) changes nothing
+// either; the result says why, for callers that want to tell the user.
+PathsLoadResult load_paths(FolderSettings& state,
+                           const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
+
+// The exact bytes of the paths file for `paths`.
+std::string paths_file_text(const Paths& paths);
+
+struct PathsSaveResult {
+  bool ok = false;
+  std::string error;
+};
+
+// Replaces the paths file with the text for `paths` (atomically, synced to
+// disk before the rename). A failure changes nothing on disk and is only
+// reported; the folders in memory stay as they are.
+PathsSaveResult save_paths(const Paths& paths,
+                           const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
+
+// Sets both entries of `ini_info` from the utility folder `path`, joined by
+// the platform's rules: a component is appended with one separator unless
+// the path already ends in one. Nothing is checked on disk.
+void sync_utility_paths(IniInfo& ini_info, std::string_view path);
+
+// Joins `base` and `component` as sync_utility_paths does.
+std::string join_path(std::string_view base, std::string_view component);
+
+}  // namespace zavrin
