@@ -1,0 +1,79 @@
+// The cumulative analysis: every JSON file of every enabled mod, in load
+// order, compared with what the original data and all the mods before it
+// have made of that file.
+//
+// For each path the run keeps a cumulative base: the original document (or,
+// without an original, the first carrier's copy) with the additions and
+// changes of every mod analysed so far folded in. Deletions are never folded
+// in, so a member one mod deleted is still there for the mods after it: a
+// later mod that also lacks it reports the deletion again. Each mod's change
+// records therefore say what this mod does differently from everything
+// loaded before it.
+//
+// The run is UI-independent and synchronous: it runs on the calling thread
+// (the window calls it on its worker thread) and reports every hand-over
+// through RunEvents, in the order given in run_events.h.
+#pragma once
+
+#include <string_view>
+
+#include "runs/run_events.h"
+#include "runs/workspace.h"
+
+namespace zavrin {
+
+// ---- The start, on the window's side ---------------------------------------
+
+enum class AnalysisStart {
+  Ready,            // utility and original folder set
+  NoUtilityFolder,  // warn (WARNING_TITLE, UTILITY_FOLDER_REQUIRED_TEXT) and stop
+  NoOriginFolder,   // ask ORIGIN_QUESTION_TITLE / ORIGIN_QUESTION_TEXT (yes/no/cancel):
+                    // Yes runs without an original, No lets the user choose one
+                    // (then the run starts only if one was chosen), Cancel stops
+};
+
+AnalysisStart check_analysis_start(const FolderSettings& folders);
+
+inline constexpr std::string_view UTILITY_FOLDER_REQUIRED_TEXT =
+    "작업을 진행하려면 [2. 모드 유틸리티 폴더]를 반드시 지정해야 합니다.";
+inline constexpr std::string_view ORIGIN_QUESTION_TITLE = "원본 폴더 미지정";
+inline constexpr std::string_view ORIGIN_QUESTION_TEXT =
+    "원본 Data 폴더가 선택되지 않았습니다.\n\n"
+    "[예] 가장 상단에 위치한 모드를 임시 원본으로 대체하여 분석합니다.\n"
+    "[아니오] 원본 폴더를 직접 선택합니다.\n"
+    "[취소] 분석을 취소합니다.";
+
+// ---- Texts of the run and its completion -----------------------------------
+
+inline constexpr std::string_view ANALYSING_PREFIX = "분석 중: ";  // + rel
+inline constexpr std::string_view ANALYSIS_DONE_STATUS = "분석 완료";
+inline constexpr std::string_view ANALYSIS_DONE_TEXT =
+    "누적 분석이 완료되었습니다.\n기존에 저장된 세팅값이 자동으로 적용되었습니다.";
+
+// ---- The run ---------------------------------------------------------------
+
+struct AnalysisOptions {
+  SettingsSave settings_save = SettingsSave::Silent;
+};
+
+// Runs one analysis over `workspace` and returns its outcome, which is also
+// the argument of the last hand-over, events.finish_analysis.
+//
+// An empty original folder means the caller has settled on analysing
+// without one (the "Yes" answer): the first mod that carries a path stands
+// in for its original. Without a utility folder the run refuses before it
+// touches anything (the outcome's error is UTILITY_FOLDER_REQUIRED_TEXT).
+//
+// Otherwise the run empties the registry and rebuilds it; the registry
+// records the original folder and the mods folder it used. On success the
+// selections are saved silently unless `options` say not to; a failed save
+// leaves the outcome ok and says so in `settings_save`. A run that fails
+// (the mod list cannot be read, or anything else goes wrong) hands over
+// clear_tree and update_check_status, leaves the registry empty, saves
+// nothing, and reports what went wrong in the outcome's error.
+//
+// `workspace.folders` and `workspace.settings` are only read until the save;
+// the registry is changed under its lock.
+AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const AnalysisOptions& options = {});
+
+}  // namespace zavrin

@@ -1,0 +1,50 @@
+#include "runs/base_document.h"
+
+#include <filesystem>
+
+#include "settings/file_bytes.h"
+#include "settings/paths_file.h"
+
+namespace zavrin {
+namespace {
+
+bool is_empty_scalar_or_object(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Null:
+      return true;
+    case Kind::Bool:
+      return !value.as_bool();
+    case Kind::Integer:
+      // Integers are stored without leading zeros, so zero is always small.
+      return value.is_small_integer() && value.as_int64() == 0;
+    case Kind::Real:
+      return value.as_real() == 0.0;  // -0.0 too; NaN is not empty
+    case Kind::String:
+      return value.as_string().empty();
+    case Kind::Object:
+      return value.as_object().empty();
+    case Kind::Array:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Value base_document(Value loaded) {
+  if (is_empty_scalar_or_object(loaded)) return Value::object();
+  return loaded;
+}
+
+std::string original_path(const std::string& origin_dir, const std::string& rel) {
+  if (origin_dir.empty()) return {};
+  // Standard relative paths already use "/", the separator here.
+  return join_path(origin_dir, rel);
+}
+
+bool original_missing(const std::string& origin_dir, const std::string& rel) {
+  if (origin_dir.empty()) return true;
+  return !something_exists(std::filesystem::path(original_path(origin_dir, rel)));
+}
+
+}  // namespace zavrin

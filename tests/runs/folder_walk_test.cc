@@ -1,0 +1,149 @@
+#include "runs/folder_walk.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace zavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths of the walked files relative to the root, in walk order.
+std::vector<std::string> walked(const fs::path& root) {
+  std::vector<std::string> paths;
+  std::string prefix = root.string() + "/";
+  for (const WalkedFile& file : walk_json_files(root.string())) {
+    std::string full = file.path();
+    EXPECT_EQ(full.rfind(prefix, 0), 0u) << full;
+    paths.push_back(full.substr(prefix.size()));
+  }
+  return paths;
+}
+
+class FolderWalk : public ::testing::Test {
+ protected:
+  void touch(const std::string& rel) { test::write_file(dir_.path() / rel, "{}"); }
+  fs::path root() const { return dir_.path(); }
+  test::TempDir dir_;
+};
+
+TEST_F(FolderWalk, DepthFirstFilesOfAFolderBeforeItsSubFolders) {
+  // A breadth-first walk would give m/x, z/c before m/deep/y.
+  for (const char* rel :
+       {"z/c.json", "m/deep/y.json", "m/x.json", "b.json", "a.json", "m/deep/more/w.json", "m/n/v.json"}) {
+    touch(rel);
+  }
+  EXPECT_EQ(walked(root()), (std::vector<std::string>{"a.json", "b.json", "m/x.json", "m/deep/y.json",
+                                                      "m/deep/more/w.json", "m/n/v.json", "z/c.json"}));
+}
+
+TEST_F(FolderWalk, NamesInCodePointOrder) {
+  for (const char* rel : {"한.json", "a.json", "_.json", "Z.json", "B.json", "a0.json", "a.json.d/x.json"})
+    touch(rel);
+  // Byte order of UTF-8: upper case before "_" before lower case before Hangul.
+  EXPECT_EQ(walked(root()), (std::vector<std::string>{"B.json", "Z.json", "_.json", "a.json", "a0.json",
+                                                      "한.json", "a.json.d/x.json"}));
+}
+
+TEST_F(FolderWalk, OnlyJsonFilesWhateverTheirLetterCase) {
+  for (const char* rel : {"a.JSON", "b.Json", "c.json.bak", "d.txt", "json", ".json", "e.jsonl"}) touch(rel);
+  fs::create_directories(root() / "folder.json");
+  EXPECT_EQ(walked(root()), (std::vector<std::string>{".json", "a.JSON", "b.Json"}));
+}
+
+TEST_F(FolderWalk, NamesThatAreNotUtf8ArePassedOver) {
+  touch("good.json");
+  touch("bad\xFF.json");
+  touch("bad\xC0\xAF/inner.json");  // an overlong "/": not UTF-8
+  EXPECT_EQ(walked(root()), (std::vector<std::string>{"good.json"}));
+}
+
+TEST_F(FolderWalk, LinksToFoldersAreNeitherFollowedNorFiles) {
+  touch("sub/a.json");
+  fs::create_directory_symlink(root(), root() / "loop.json");  // a link loop named like a data file
+  fs::create_directory_symlink(root() / "sub", root() / "sub/again");
+  EXPECT_EQ(walked(root()), (std::vector<std::string>{"sub/a.json"}));
+}
+
+TEST_F(FolderWalk, LinksToFilesAreFilesEvenWhenDangling) {
+  touch("target.txt");
+  fs::create_symlink(root() / "target.txt", root() / "link.json");
+  fs::create_symlink(root() / "nowhere", root() / "dangling.json");
+  EXPECT_EQ(walked(root()), (std::vector<std::string>{"dangling.json", "link.json"}));
+}
+
+TEST_F(FolderWalk, TheRootIsWalkedThroughALink) {
+  touch("real/a.json");
+  fs::create_directory_symlink(root() / "real", root() / "linked");
+  std::vector<WalkedFile> files = walk_json_files((root() / "linked").string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].folder, (root() / "linked").string());
+  EXPECT_EQ(files[0].name, "a.json");
+}
+
+TEST_F(FolderWalk, FolderTextIsTheRootJoinedWithTheSubFolders) {
+  touch("Data/x/y.json");
+  std::vector<WalkedFile> files = walk_json_files(root().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].folder, root().string() + "/Data/x");
+}
+
+TEST_F(FolderWalk, NoFilesBelowARootThatIsMissingOrAFile) {
+  touch("file.json");
+  EXPECT_TRUE(walk_json_files((root() / "missing").string()).empty());
+  EXPECT_TRUE(walk_json_files((root() / "file.json").string()).empty());
+}
+
+// The walk, in a child process without root's right to list any folder
+// when the tests run as root. Paths relative to `root`, one per line.
+std::string walk_unprivileged(const fs::path& root) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string lines;
+    for (const WalkedFile& file : walk_json_files(root.string())) {
+      lines += file.path().substr(root.string().size() + 1) + "\n";
+    }
+    ssize_t written = write(pipe_ends[1], lines.data(), lines.size());
+    _exit(written == static_cast<ssize_t>(lines.size()) ? 0 : 3);
+  }
+  close(pipe_ends[1]);
+  std::string lines;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+    lines.append(buffer, static_cast<std::size_t>(got));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+  return lines;
+}
+
+TEST_F(FolderWalk, AFolderThatCannotBeListedIsPassedOverWithEverythingBelowIt) {
+  touch("a.json");
+  touch("locked/b.json");
+  touch("locked/deeper/c.json");
+  touch("open/d.json");
+  // Everything readable by everyone but the locked folder.
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root())) {
+    fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+  }
+  fs::permissions(root(), fs::perms::all, fs::perm_options::add);
+  fs::permissions(root() / "locked", fs::perms::none);
+  EXPECT_EQ(walk_unprivileged(root()), "a.json\nopen/d.json\n");
+  fs::permissions(root() / "locked", fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace zavrin
