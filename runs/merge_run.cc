@@ -1,0 +1,293 @@
+#include "runs/merge_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/diff_merge.h"
+#include "engine/json_writer.h"
+#include "engine/load.h"
+#include "runs/base_document.h"
+#include "runs/clean_folder.h"
+#include "runs/folder_overlap.h"
+#include "settings/atomic_write.h"
+
+namespace zavrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Starting ------------------------------------------------------------------
+
+MergeStart refused(MergeStartStatus status, std::string message) {
+  MergeStart start;
+  start.status = status;
+  start.message = std::move(message);
+  return start;
+}
+
+// The folders a save folder must stay clear of: the original the analysis
+// compared with and the one chosen now, the utility folder (now and as
+// analysed), its files folder and list file, every mod folder the analysis
+// walked, and the working directory with the settings and paths files.
+std::vector<ProtectedFolder> protected_folders(const Workspace& workspace, std::string working_directory) {
+  const Registry& registry = workspace.registry;
+  const Paths& paths = workspace.folders.paths;
+  std::vector<ProtectedFolder> list;
+  list.push_back({ProtectedFolderKind::Origin, registry.origin_dir});
+  if (paths.origin != registry.origin_dir) list.push_back({ProtectedFolderKind::Origin, paths.origin});
+  list.push_back({ProtectedFolderKind::Utility, paths.utility});
+  // The utility folder the analysis read, when another one is chosen now.
+  const std::string analysed_utility =
+      registry.mods_files_dir.empty() ? std::string() : fs::path(registry.mods_files_dir).parent_path().string();
+  if (analysed_utility != paths.utility) list.push_back({ProtectedFolderKind::Utility, analysed_utility});
+  list.push_back({ProtectedFolderKind::ModsFolder, registry.mods_files_dir});
+  const IniInfo& ini_info = workspace.folders.ini_info;
+  if (ini_info.mods_files_dir != registry.mods_files_dir) {
+    list.push_back({ProtectedFolderKind::ModsFolder, ini_info.mods_files_dir});
+  }
+  list.push_back({ProtectedFolderKind::ModList, ini_info.ini_path});
+  if (working_directory.empty()) {
+    std::error_code ec;
+    working_directory = fs::current_path(ec).string();
+  }
+  list.push_back({ProtectedFolderKind::WorkingDirectory, working_directory});
+  for (const ModGroup& group : registry.tree_data) list.push_back({ProtectedFolderKind::Mod, group.folder});
+  return list;
+}
+
+// ---- The run -------------------------------------------------------------------
+
+// The merged document of one path, in the order of the path's first
+// taking-part entry, which is the order the files are written in.
+struct MergedPath {
+  std::string rel;
+  // Set once a base exists: at once from a readable original, else from the
+  // first taking-part copy that reads (its container kind). Still empty at
+  // the end: nothing of the path could be read, so it is not written.
+  std::optional<Value> document;
+  bool original_unreadable = false;
+};
+
+// For every path: the DELETE change keys left unselected in any mod's entry,
+// taking part or not. No mod deletes such a member or item from that path.
+std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileRegistry& file_registry) {
+  std::unordered_map<std::string, ChangeKeySet> protected_keys;
+  for (const FileRegistry::Item& item : file_registry) {
+    ChangeKeySet& keys = protected_keys[item.entry.rel];
+    for (const ChangeRecord& change : item.entry.changes) {
+      if (change.type == CHANGE_DELETE && !change.selected) keys.insert(change.change_key);
+    }
+  }
+  return protected_keys;
+}
+
+// The changes an entry may apply: all of them for a whole file taken as it
+// is (no change records, state ALL), otherwise exactly the selected keys.
+std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
+  if (entry.changes.empty() && entry.checked_state == STATE_ALL) return std::nullopt;
+  ChangeKeySet keys;
+  for (const ChangeRecord& change : entry.changes) {
+    if (change.selected) keys.insert(change.change_key);
+  }
+  return keys;
+}
+
+class MergeWorker {
+ public:
+  MergeWorker(const Registry& registry, std::string save_folder, bool apply_deletions, RunEvents& events)
+      : registry_(registry), save_folder_(std::move(save_folder)), apply_deletions_(apply_deletions), events_(events) {}
+
+  MergeOutcome run() {
+    MergeOutcome outcome;
+    try {
+      merge_all();
+      write_all(outcome);
+    } catch (const std::exception& e) {
+      outcome.ok = false;
+      outcome.error = std::string("예기치 않은 오류: ") + e.what();
+    }
+    return outcome;
+  }
+
+ private:
+  void merge_all() {
+    std::vector<const FileEntry*> checked_info;
+    for (const FileRegistry::Item& item : registry_.file_registry) {
+      if (takes_part(item.entry.checked_state)) checked_info.push_back(&item.entry);
+    }
+    total_ = checked_info.size();
+    const auto global_protected_keys = build_protected_keys(registry_.file_registry);
+
+    for (std::size_t i = 0; i < checked_info.size(); ++i) {
+      const FileEntry& entry = *checked_info[i];
+      events_.progress(i, total_, std::string(MERGE_PROGRESS_PREFIX) + entry.rel + " (" + entry.mod + ")", entry.rel);
+      MergedPath& merged = path_for(entry.rel);
+      if (merged.original_unreadable) continue;
+
+      LoadResult mod = safe_load_json(entry.path);
+      // An unreadable copy, or one that is only null, contributes nothing.
+      if (!mod.ok() || mod.document.is_null()) continue;
+      if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
+
+      const std::optional<ChangeKeySet> allowed = allowed_keys_of(entry);
+      auto found = global_protected_keys.find(entry.rel);
+      DiffOptions options;
+      options.apply_delete = apply_deletions_;
+      options.allowed_keys = allowed ? &*allowed : nullptr;
+      options.protected_keys = found != global_protected_keys.end() ? &found->second : nullptr;
+      deep_diff_merge(*merged.document, mod.document, options);
+    }
+  }
+
+  MergedPath& path_for(const std::string& rel) {
+    auto [slot, inserted] = index_.emplace(rel, paths_.size());
+    if (!inserted) return paths_[slot->second];
+    MergedPath& merged = paths_.emplace_back();
+    merged.rel = rel;
+    // The original folder the analysis compared with: the change keys were
+    // found against its files, so only they match the selections.
+    if (!original_missing(registry_.origin_dir, rel)) {
+      LoadResult loaded = safe_load_json(original_path(registry_.origin_dir, rel));
+      if (loaded.ok()) {
+        merged.document = base_document(std::move(loaded.document));
+      } else {
+        merged.original_unreadable = true;
+      }
+    }
+    return merged;
+  }
+
+  void write_all(MergeOutcome& outcome) {
+    events_.progress(total_, total_, std::string(MERGE_SAVING_TEXT), {});
+    for (MergedPath& merged : paths_) {
+      if (!merged.document) {
+        outcome.unread_paths.push_back(merged.rel);
+        continue;
+      }
+      const fs::path target = fs::path(save_folder_) / fs::path(merged.rel);
+      std::error_code ec;
+      fs::create_directories(target.parent_path(), ec);
+      if (ec) {
+        outcome.error = target.parent_path().string() + ": " + ec.message();
+        return;
+      }
+      WriteResult written = atomic_write(target, file_text(*merged.document), Durability::Flush);
+      if (!written.ok) {
+        outcome.error = written.error;
+        return;
+      }
+      outcome.written_paths.push_back(merged.rel);
+      // The document is no longer needed; free it while the rest is written.
+      merged.document.reset();
+    }
+    outcome.ok = true;
+  }
+
+  const Registry& registry_;
+  const std::string save_folder_;
+  const bool apply_deletions_;
+  RunEvents& events_;
+  std::size_t total_ = 0;
+  std::vector<MergedPath> paths_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+}  // namespace
+
+MergeStart check_merge_start(const Workspace& workspace, const std::string& working_directory) {
+  const std::string& save = workspace.folders.paths.save;
+  if (save.empty()) return refused(MergeStartStatus::NoSaveFolder, std::string(NO_SAVE_FOLDER_TEXT));
+  if (workspace.registry.file_registry.empty()) {
+    return refused(MergeStartStatus::NoAnalysisData, std::string(NO_MERGE_DATA_TEXT));
+  }
+  if (auto overlap = find_folder_overlap(save, protected_folders(workspace, working_directory))) {
+    return refused(MergeStartStatus::FoldersOverlap, overlap->message());
+  }
+
+  MergeStart start;
+  std::error_code ec;
+  const fs::file_status status = fs::status(save, ec);
+  if (ec && !fs::status_known(status)) {
+    return refused(MergeStartStatus::SaveFolderUnusable,
+                   "병합 저장 폴더를 확인할 수 없습니다: " + save + " (" + ec.message() + ")");
+  }
+  if (!fs::exists(status)) return start;  // created while writing; no question
+  if (!fs::is_directory(status)) {
+    return refused(MergeStartStatus::SaveFolderUnusable, "병합 저장 폴더가 폴더가 아닙니다: " + save);
+  }
+  fs::directory_iterator listing(save, ec);
+  if (ec) {
+    return refused(MergeStartStatus::SaveFolderUnusable,
+                   "병합 저장 폴더를 열 수 없습니다: " + save + " (" + ec.message() + ")");
+  }
+  start.ask_folder_question = listing != fs::directory_iterator();
+  return start;
+}
+
+std::string folder_question_text(std::string_view save_folder) {
+  std::string text =
+      "[예] 폴더 완전히 삭제 후 병합\n[아니오] 기존 파일 유지 및 덮어쓰기 병합\n[취소] 병합 취소\n\n경로: ";
+  text.append(save_folder);
+  return text;
+}
+
+FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAnswer answer) {
+  FolderAnswerResult result;
+  switch (answer) {
+    case FolderAnswer::Cancel:
+      return result;
+    case FolderAnswer::KeepFiles:
+      result.proceed = true;
+      return result;
+    case FolderAnswer::CleanFirst: {
+      CleanResult cleaned = clean_folder(save_folder);
+      if (!cleaned.ok) {
+        result.error = std::string(CLEAN_ERROR_PREFIX) + cleaned.error;
+        return result;
+      }
+      result.proceed = true;
+      return result;
+    }
+  }
+  return result;
+}
+
+MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptions& options) {
+  MergeOutcome outcome;
+  const std::string& save = workspace.folders.paths.save;
+  if (save.empty()) {
+    outcome.error = std::string(NO_SAVE_FOLDER_TEXT);
+  } else if (workspace.registry.file_registry.empty()) {
+    outcome.error = std::string(NO_MERGE_DATA_TEXT);
+  } else {
+    outcome = MergeWorker(workspace.registry, save, !workspace.keep_deleted, events).run();
+    if (outcome.ok && options.settings_save == SettingsSave::Silent) {
+      outcome.settings_save = save_settings_silently(workspace);
+    }
+  }
+  events.finish_merge(outcome);
+  return outcome;
+}
+
+std::string merge_completion_text(const MergeOutcome& outcome) {
+  std::string text(MERGE_DONE_TEXT);
+  if (outcome.settings_save.outcome == SettingsSaveOutcome::Saved) text += SETTINGS_BACKED_UP_NOTE;
+  if (!outcome.unread_paths.empty()) {
+    text += UNREAD_PATHS_HEADING;
+    const std::size_t shown = std::min(outcome.unread_paths.size(), UNREAD_PATHS_SHOWN);
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + outcome.unread_paths[i];
+    if (outcome.unread_paths.size() > shown) {
+      text += "\n… 외 " + std::to_string(outcome.unread_paths.size() - shown) + "개";
+    }
+  }
+  return text;
+}
+
+}  // namespace zavrin

@@ -1,0 +1,117 @@
+// The merge run: builds one merged document per path from the registry of
+// the last analysis (the original file, or an empty container, with the
+// selected changes of every taking-part mod applied in load order) and
+// writes each into the save folder under its standard relative path.
+//
+// The order the window and the CLI follow:
+//   1. check_merge_start: no save folder, no analysis data, overlapping
+//      folders, a save folder that cannot be listed;
+//   2. when it says so, ask the folder question and take the answer with
+//      apply_folder_answer (Yes empties the save folder first);
+//   3. run_merge, on the worker: progress per taking-part entry, the
+//      writing, the silent settings save, then finish_merge with the
+//      outcome, whose completion text is merge_completion_text.
+// The registry is only read, so the same selections can be merged again.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "runs/registry.h"
+#include "runs/run_events.h"
+#include "runs/workspace.h"
+
+namespace zavrin {
+
+// ---- Texts the window shows (titles: WARNING_TITLE, ERROR_TITLE,
+// message_title(); see settings/app_constants.h) -----------------------------
+inline constexpr std::string_view NO_SAVE_FOLDER_TEXT =
+    "작업을 진행하려면 [3. 병합 저장 폴더]를 반드시 지정해야 합니다.";
+inline constexpr std::string_view NO_MERGE_DATA_TEXT =
+    "병합할 데이터가 없습니다. 먼저 [누적 분석 시작]을 실행해 주세요.";
+// Followed by the error's text.
+inline constexpr std::string_view CLEAN_ERROR_PREFIX = "초기화 중 오류가 발생했습니다:\n";
+inline constexpr std::string_view MERGE_PROGRESS_PREFIX = "병합 중: ";
+inline constexpr std::string_view MERGE_SAVING_TEXT = "최종 파일 저장 중...";
+inline constexpr std::string_view MERGE_DONE_STATUS = "병합 저장 완료";
+inline constexpr std::string_view MERGE_DONE_TEXT = "선택된 항목의 정밀 병합이 완료되었습니다.";
+// Only when the silent settings save after the merge succeeded.
+inline constexpr std::string_view SETTINGS_BACKED_UP_NOTE = "\n(현재 설정이 자동으로 백업되었습니다.)";
+inline constexpr std::string_view UNREAD_PATHS_HEADING = "\n\n읽을 수 없어 저장하지 않은 파일:";
+inline constexpr std::size_t UNREAD_PATHS_SHOWN = 10;
+// Followed by the error's text.
+inline constexpr std::string_view MERGE_FAILED_PREFIX = "병합 중 오류가 발생했습니다:\n";
+
+// ---- Starting ----------------------------------------------------------------
+
+enum class MergeStartStatus {
+  Ready,
+  NoSaveFolder,        // warning box (WARNING_TITLE)
+  NoAnalysisData,      // warning box (WARNING_TITLE)
+  FoldersOverlap,      // error box (ERROR_TITLE)
+  SaveFolderUnusable,  // error box (ERROR_TITLE): exists but is no listable folder
+};
+
+struct MergeStart {
+  MergeStartStatus status = MergeStartStatus::Ready;
+  std::string message;  // the box text for a refusal
+  // Ready and the save folder holds at least one entry: ask the folder
+  // question (folder_question_text) before anything else happens.
+  bool ask_folder_question = false;
+
+  bool ready() const { return status == MergeStartStatus::Ready; }
+};
+
+// Checks the save folder of `workspace.folders` against the registry. The
+// folders it must stay clear of: the original folder the analysis used and
+// the one chosen now, the utility folder and its files folder, every mod
+// folder of the last analysis, and `working_directory` (the settings and
+// paths files; empty: the process's current directory).
+MergeStart check_merge_start(const Workspace& workspace, const std::string& working_directory = {});
+
+// The yes/no/cancel question about a save folder that holds entries
+// (title: message_title()).
+std::string folder_question_text(std::string_view save_folder);
+
+enum class FolderAnswer {
+  CleanFirst,  // "예": empty the folder, then merge
+  KeepFiles,   // "아니오": merge over what is there
+  Cancel,      // "취소" or the box closed: no merge
+};
+
+struct FolderAnswerResult {
+  bool proceed = false;
+  // A failed clean: CLEAN_ERROR_PREFIX + the error (error box, ERROR_TITLE).
+  // Empty after Cancel.
+  std::string error;
+};
+
+FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAnswer answer);
+
+// ---- The run -----------------------------------------------------------------
+
+struct MergeOptions {
+  SettingsSave settings_save = SettingsSave::Silent;
+};
+
+// Builds the merged files from `workspace.registry` into the save folder of
+// `workspace.folders`, deletions applied only when `workspace.keep_deleted`
+// is false, and reports through `events`, ending with finish_merge; the
+// outcome is also returned. The bases come from the original folder the
+// analysis used. A path of which no document could be read at all is not
+// written and is listed in the outcome.
+//
+// Writing stops at the first failure; files written before it stay. After a
+// successful run the selections are saved silently unless `options` say
+// not to; a failed save leaves the outcome ok and says so in
+// `settings_save`. Call check_merge_start (and apply_folder_answer) first:
+// the run itself refuses only a missing save folder or an empty registry.
+MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptions& options = {});
+
+// The text of the completion box of a successful run: MERGE_DONE_TEXT, the
+// backed-up note when the settings save succeeded, and the paths that were
+// not written (at most UNREAD_PATHS_SHOWN, then "… 외 N개").
+std::string merge_completion_text(const MergeOutcome& outcome);
+
+}  // namespace zavrin

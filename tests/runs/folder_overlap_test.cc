@@ -1,0 +1,135 @@
+#include "runs/folder_overlap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace zavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ProtectedFolderKind;
+
+// <root>/origin                      the original data folder
+// <root>/utility/config/config.ini   the mod list
+// <root>/utility/files/ModA          a mod folder
+// <root>/utility/files/ModL -> <root>/elsewhere/Target   a linked mod
+// <root>/work                        the working directory
+// <root>/save-link -> <root>/origin
+class FolderOverlapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"origin/sub", "utility/files/ModA/data", "elsewhere/Target", "work", "out"}) {
+      fs::create_directories(root() / folder);
+    }
+    test::write_file(root() / "utility/config/config.ini", "[order]\r\n");
+    fs::create_directory_symlink(root() / "elsewhere" / "Target", root() / "utility/files/ModL");
+    fs::create_directory_symlink(root() / "origin", root() / "save-link");
+  }
+
+  fs::path root() const { return dir_.path(); }
+  std::string at(const std::string& relative) const { return (root() / relative).string(); }
+
+  std::vector<ProtectedFolder> protected_folders() const {
+    return {
+        {Kind::Origin, at("origin")},
+        {Kind::Utility, at("utility")},
+        {Kind::ModsFolder, at("utility/files")},
+        {Kind::ModList, at("utility/config/config.ini")},
+        {Kind::WorkingDirectory, at("work")},
+        {Kind::Mod, at("utility/files/ModA")},
+        {Kind::Mod, at("utility/files/ModL")},
+    };
+  }
+
+  test::TempDir dir_;
+};
+
+struct OverlapCase {
+  const char* save;  // below the fixture root; "" is the root itself
+  std::optional<Kind> refused_for;
+};
+
+TEST_F(FolderOverlapTest, RefusesEveryFolderThatOverlapsWhatItWouldOverwriteOrEmpty) {
+  const OverlapCase cases[] = {
+      {"out", std::nullopt},
+      {"out/new/deeper", std::nullopt},
+      {"origin", Kind::Origin},
+      {"origin/", Kind::Origin},
+      {"origin/sub", Kind::Origin},
+      {"origin/not-yet/there", Kind::Origin},
+      {"", Kind::Origin},  // contains everything
+      {"save-link", Kind::Origin},
+      {"save-link/new", Kind::Origin},
+      {"out/../origin", Kind::Origin},
+      {"not-yet/../origin/sub", Kind::Origin},
+      {"Origin", std::nullopt},  // letter case counts, as in every path lookup
+      {"utility", Kind::Utility},
+      {"utility/files", Kind::ModsFolder},
+      {"utility/config", Kind::ModList},  // emptying it would delete the list
+      {"utility/config/new", std::nullopt},
+      {"utility/files/NewMod", std::nullopt},  // installing the result as a new mod
+      {"utility/files/NewMod/data", std::nullopt},
+      {"utility/files/ModA", Kind::Mod},
+      {"utility/files/ModA/data", Kind::Mod},
+      {"utility/files/ModL", Kind::Mod},
+      {"elsewhere", Kind::Mod},  // holds the linked mod's target
+      {"elsewhere/Target/new", Kind::Mod},
+      {"work", Kind::WorkingDirectory},
+      {"work/out", std::nullopt},
+  };
+  for (const OverlapCase& c : cases) {
+    SCOPED_TRACE(std::string("save folder: ") + c.save);
+    const std::string save = at(c.save);
+    std::optional<FolderOverlap> overlap = find_folder_overlap(save, protected_folders());
+    if (!c.refused_for) {
+      EXPECT_FALSE(overlap.has_value()) << overlap->message();
+      continue;
+    }
+    ASSERT_TRUE(overlap.has_value());
+    EXPECT_EQ(overlap->kind, *c.refused_for);
+    EXPECT_EQ(overlap->save_folder, save);
+  }
+}
+
+TEST_F(FolderOverlapTest, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(root() / "utility");
+  std::optional<FolderOverlap> inside_mod = find_folder_overlap("files/ModA/x", protected_folders());
+  std::optional<FolderOverlap> new_mod = find_folder_overlap("files/NewMod", protected_folders());
+  fs::current_path(before);
+  ASSERT_TRUE(inside_mod.has_value());
+  EXPECT_EQ(inside_mod->kind, Kind::Mod);
+  EXPECT_FALSE(new_mod.has_value());
+}
+
+TEST_F(FolderOverlapTest, AnEmptyProtectedFolderIsNotCompared) {
+  // Without an original folder the empty path would otherwise stand for the
+  // working directory and refuse every save folder below it.
+  const std::vector<ProtectedFolder> folders = {{Kind::Origin, ""}, {Kind::Utility, ""}};
+  EXPECT_FALSE(find_folder_overlap(at("out"), folders).has_value());
+  EXPECT_FALSE(find_folder_overlap("out", folders).has_value());
+}
+
+TEST_F(FolderOverlapTest, TheMessageNamesBothFoldersAsGiven) {
+  std::optional<FolderOverlap> overlap = find_folder_overlap(at("origin/sub"), protected_folders());
+  ASSERT_TRUE(overlap.has_value());
+  EXPECT_EQ(overlap->message(),
+            "병합 저장 폴더가 원본 Data 폴더와 겹쳐 병합할 수 없습니다. 다른 저장 폴더를 지정해 주세요. "
+            "(병합 저장 폴더: " +
+                at("origin/sub") + ", 원본 Data 폴더: " + at("origin") + ")");
+  EXPECT_EQ(overlap->message().find('\n'), std::string::npos);
+}
+
+TEST_F(FolderOverlapTest, ResolvedFolderFollowsLinksAndKeepsANewTail) {
+  EXPECT_EQ(resolved_folder(at("save-link/new/../x/")), fs::canonical(root()).string() + "/origin/x");
+  EXPECT_EQ(resolved_folder(at("utility/files/ModL")), fs::canonical(root()).string() + "/elsewhere/Target");
+}
+
+}  // namespace
+}  // namespace zavrin
