@@ -1,0 +1,174 @@
+// The change detail window and the diff viewer, opened and driven by real
+// double clicks and clicks.
+#include "engine/json_reader.h"
+#include "runs/registry.h"
+#include "ui/detail_window.h"
+#include "ui/display_text.h"
+#include "window_fixture.h"
+
+namespace zavrin::test {
+namespace {
+
+class DetailWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    add_sample_workspace(workspace_);
+    open_window();
+    analyse();
+  }
+
+  static std::string file(const std::string& mod, const std::string& rel) { return "FILE|" + mod + "|" + rel; }
+  FileEntry& entry(const std::string& f_id) { return *app().workspace().registry.file_registry.find(f_id); }
+
+  // A double click on the name of a main-tree row.
+  ui::DetailWindow& open(const std::string& f_id) {
+    const Box box = cell_box(w().tree, f_id);
+    double_click(w().tree, box.x + 200, box.y + box.height / 2);
+    EXPECT_NE(app().detail_popup(), nullptr);
+    return *app().detail_popup();
+  }
+  std::vector<std::string> ptree_rows(ui::DetailWindow& window) {
+    std::vector<std::string> rows;
+    for (const std::string& row : tk().call_list({window.ptree(), "children", ""})) {
+      rows.push_back(tk().call({window.ptree(), "item", row, "-values"}));
+    }
+    return rows;
+  }
+  void click_cell(ui::DetailWindow& window, const std::string& row, const std::string& column) {
+    const Box box = cell_box(window.ptree(), row, column);
+    click(window.ptree(), box.x + box.width / 2, box.y + box.height / 2);
+  }
+  void press(ui::DetailWindow& window, std::size_t button) { tk().call({window.buttons().at(button), "invoke"}); }
+  enum Button { kSelectAll, kDeselectAll, kSave, kReset, kCancel, kAddOn, kAddOff, kChangeOn, kChangeOff };
+  std::string text_of(const std::string& text_widget) { return tk().call({text_widget, "get", "1.0", "end-1c"}); }
+};
+
+TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
+  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  EXPECT_EQ(tk().call({"wm", "title", window.pop()}), "부분 병합 설정: items.json (Alpha)");
+  EXPECT_EQ(tk().call({"wm", "resizable", window.pop()}), "0 0");
+  const FileEntry& info = entry(file(ALPHA, "items.json"));
+  ASSERT_EQ(info.changes.size(), 2u);
+  const std::vector<std::string> rows = ptree_rows(window);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☑");
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "type"}), info.changes[0].type);
+  EXPECT_EQ(tk().call({window.ptree(), "set", "1", "detail"}), info.changes[1].msg);
+  EXPECT_EQ(tk().call({window.ptree(), "item", "1", "-tags"}), info.changes[1].type);
+}
+
+TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNothing) {
+  ui::DetailWindow& window = open(file(BETA, "same.json"));
+  const std::vector<std::string> rows = tk().call_list({window.ptree(), "children", ""});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(tk().call_list({window.ptree(), "item", rows[0], "-values"}),
+            (std::vector<std::string>{"-", "INFO", "변경 사항이 없습니다."}));
+  click_cell(window, rows[0], "#1");
+  EXPECT_EQ(tk().call({window.ptree(), "set", rows[0], "check"}), "-");
+}
+
+TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
+  const std::string f_id = file(ALPHA, "items.json");
+  ui::DetailWindow& window = open(f_id);
+  click_cell(window, "0", "#1");
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☐");
+  EXPECT_TRUE(entry(f_id).changes[0].selected) << "the registry is untouched until Save";
+  press(window, kReset);
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☑");
+
+  // "☐ CHANGE" leaves the ADD record as it was.
+  const std::string change_type = window.working_changes()[0].type;
+  ASSERT_EQ(change_type, "CHANGE");
+  press(window, kChangeOff);
+  EXPECT_FALSE(window.working_changes()[0].selected);
+  EXPECT_TRUE(window.working_changes()[1].selected);
+  EXPECT_EQ(tk().call_list({window.ptree(), "children", ""}).size(), 2u);
+  EXPECT_EQ(tk().call({window.buttons()[kChangeOff], "cget", "-text"}), "☐ CHANGE");
+
+  press(window, kSave);
+  EXPECT_FALSE(window.exists());
+  EXPECT_EQ(entry(f_id).checked_state, "PARTIAL");
+  EXPECT_FALSE(entry(f_id).changes[0].selected);
+  EXPECT_EQ(row_text(f_id), "▣ items.json");
+  EXPECT_EQ(row_text("MOD|Alpha"), "▣ 📦 Alpha");
+  const std::string settings = read_file(workspace_.work() / "merge_settings.json");
+  EXPECT_NE(settings.find("\"file_check\": \"PARTIAL\""), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\"" + entry(f_id).changes[0].change_key + "\": false"), std::string::npos) << settings;
+
+  // Reopening shows the registry's state; Cancel discards edits.
+  ui::DetailWindow& again = open(f_id);
+  EXPECT_EQ(tk().call({again.ptree(), "set", "0", "check"}), "☐");
+  press(again, kSelectAll);
+  press(again, kCancel);
+  EXPECT_FALSE(again.exists());
+  EXPECT_FALSE(entry(f_id).changes[0].selected);
+  EXPECT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
+}
+
+TEST_F(DetailWindowTest, OpeningAnotherFileDropsTheFirstWindowsEdits) {
+  ui::DetailWindow& first = open(file(ALPHA, "items.json"));
+  const std::string first_path = first.pop();
+  press(first, kDeselectAll);
+  open(file(BETA, "items.json"));
+  EXPECT_EQ(tk().call({"winfo", "exists", first_path}), "0");
+  EXPECT_TRUE(entry(file(ALPHA, "items.json")).changes[0].selected);
+}
+
+TEST_F(DetailWindowTest, DoubleClickOnATypeCellOpensTheViewerAndOnTheCheckCellTogglesTwice) {
+  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  Box box = cell_box(window.ptree(), "0", "#1");
+  double_click(window.ptree(), box.x + 5, box.y + box.height / 2);
+  EXPECT_TRUE(window.diff_windows().empty());
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☑");
+
+  box = cell_box(window.ptree(), "0", "#2");
+  double_click(window.ptree(), box.x + 5, box.y + box.height / 2);
+  ASSERT_EQ(window.diff_windows().size(), 1u);
+  const std::string viewer = window.diff_windows()[0];
+  EXPECT_EQ(tk().call({"wm", "title", viewer}), "데이터 정밀 비교 - CHANGE");
+  EXPECT_EQ(text_of(viewer + ".text_frame.left_text"), "1");
+  EXPECT_EQ(text_of(viewer + ".text_frame.right_text"), "2");
+  EXPECT_EQ(tk().call({viewer + ".text_frame.left_text", "cget", "-state"}), "disabled");
+  // The viewers close with their window.
+  press(window, kCancel);
+  EXPECT_EQ(tk().call({"winfo", "exists", viewer}), "0");
+}
+
+Value parse(std::string_view text) {
+  ReadResult read = parse_json(text, ReadMode::Strict);
+  EXPECT_TRUE(read.ok) << text;
+  return std::move(read.value);
+}
+
+TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjects) {
+  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  struct Case {
+    const char* type;
+    const char* old_json;
+    const char* new_json;
+    std::string left, right;
+  };
+  const Case cases[] = {
+      {"ADD", "null", "{\"k\": \"값 😀\", \"n\": [1, 2]}", std::string(ui::NO_DATA_TEXT),
+       "{\n    \"k\": \"값 😀\",\n    \"n\": [\n        1,\n        2\n    ]\n}"},
+      {"DELETE", "\"칼 [exit]\"", "null", "칼 [exit]", std::string(ui::NO_DATA_TEXT)},
+      {"CHANGE", "\"a\\\\b\"", "\"c\"", "a\\b", "c"},
+      {"CHANGE", "true", "false", "True", "False"},
+  };
+  for (const Case& c : cases) {
+    ChangeRecord record;
+    record.type = c.type;
+    record.old_val = parse(c.old_json);
+    record.new_val = parse(c.new_json);
+    const std::string viewer = window.show_diff_window(record);
+    EXPECT_EQ(tk().call({"wm", "title", viewer}), std::string("데이터 정밀 비교 - ") + c.type);
+    EXPECT_EQ(text_of(viewer + ".text_frame.left_text"), c.left) << c.old_json;
+    EXPECT_EQ(text_of(viewer + ".text_frame.right_text"), c.right) << c.new_json;
+  }
+  EXPECT_EQ(std::string(ui::NO_DATA_TEXT), "\n\n        ( 데이터 없음 / 삭제됨 )");
+}
+
+}  // namespace
+}  // namespace zavrin::test

@@ -1,0 +1,150 @@
+// The main window as it opens, its folder rows, its lock and its progress.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "runs/analysis_run.h"
+#include "settings/merge_settings.h"
+#include "window_fixture.h"
+
+extern char** environ;
+
+namespace zavrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using MainWindowTest = WindowTest;
+
+TEST_F(MainWindowTest, OpensIdleWithTitleGeometryAndUnsetFolders) {
+  open_window();
+  EXPECT_EQ(tk().call({"wm", "title", "."}), "Zavrin JSON Analyzer (v1.0 made by Quorvel)");
+  EXPECT_EQ(tk().call({"wm", "resizable", "."}), "0 0");
+  EXPECT_EQ(tk().call({"winfo", "width", "."}), "1200");
+  EXPECT_EQ(tk().call({"winfo", "height", "."}), "950");
+  EXPECT_EQ(option(w().lbl_footer, "-text"), "Zavrin JSON Analyzer v1.0 · made by Quorvel");
+  EXPECT_EQ(option(w().lbl_status, "-text"), "대기 중...");
+  EXPECT_EQ(option(w().lbl_check_status, "-text"), "적용 대상 파일: 0 / 0");
+  for (const char* key : {"origin", "utility", "save"}) {
+    EXPECT_EQ(option(w().lbls.at(key), "-text"), "미지정") << key;
+    EXPECT_EQ(option(w().lbls.at(key), "-foreground"), "#d32f2f") << key;
+  }
+  EXPECT_EQ(tk().call({"set", ui::KEEP_DELETED_VAR}), "1");
+  EXPECT_TRUE(children("").empty());
+  // The shipped PNG lies beside the test programs too.
+  EXPECT_EQ(app().icon_image(), "zavrin_icon");
+  EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
+}
+
+TEST_F(MainWindowTest, FolderRowsShowTheLoadedPathsAndAKoreanPathSurvives) {
+  workspace_.write_paths_file(/*with_origin=*/true);
+  const fs::path korean = workspace_.root() / "저장 폴더 😀 [exit] $x\\";
+  write_file(workspace_.work() / "paths_config.ini",
+             "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() + "\r\nutility = " +
+                 workspace_.utility().string() + "\r\nsave = " + korean.string() + "\r\n\r\n");
+  open_window();
+  EXPECT_EQ(option(w().lbls.at("origin"), "-text"), workspace_.origin().string());
+  EXPECT_EQ(option(w().lbls.at("origin"), "-foreground"), "#388e3c");
+  EXPECT_EQ(option(w().lbls.at("save"), "-text"), korean.string());
+  EXPECT_EQ(app().workspace().folders.ini_info.mods_files_dir, (workspace_.utility() / "files").string());
+}
+
+TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
+  open_window();
+  dialogs_.directories = {"/data/유틸 😀"};
+  tk().call({w().path_button("utility"), "invoke"});
+  EXPECT_EQ(option(w().lbls.at("utility"), "-text"), "/data/유틸 😀");
+  EXPECT_EQ(option(w().lbls.at("utility"), "-foreground"), "#388e3c");
+  EXPECT_EQ(app().workspace().folders.ini_info.ini_path, "/data/유틸 😀/config/config.ini");
+  EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"),
+            "[LAST_PATHS]\r\norigin = \r\nutility = /data/유틸 😀\r\nsave = \r\n\r\n");
+
+  // Cancelled chooser: nothing changes, the file stays.
+  fs::remove(workspace_.work() / "paths_config.ini");
+  tk().call({w().path_button("save"), "invoke"});
+  EXPECT_EQ(option(w().lbls.at("save"), "-text"), "미지정");
+  EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
+}
+
+TEST_F(MainWindowTest, ClearOriginForgetsTheFolderAndRewritesTheFile) {
+  workspace_.write_paths_file(/*with_origin=*/true);
+  open_window();
+  tk().call({w().path_button("origin_clear"), "invoke"});
+  EXPECT_EQ(option(w().lbls.at("origin"), "-text"), "미지정");
+  EXPECT_EQ(option(w().lbls.at("origin"), "-foreground"), "#d32f2f");
+  EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"),
+            "[LAST_PATHS]\r\norigin = \r\nutility = " + workspace_.utility().string() + "\r\nsave = " +
+                workspace_.save().string() + "\r\n\r\n");
+}
+
+TEST_F(MainWindowTest, LockDisablesExactlyTheElevenControlsAndUnlockRestoresThem) {
+  open_window();
+  std::vector<std::string> controls = {w().btn_analyze,      w().btn_merge,        w().btn_select_all,
+                                       w().btn_deselect_all, w().btn_save_settings, w().search_entry,
+                                       w().cb_keep_del};
+  for (const auto& [key, button] : w().btn_paths) controls.push_back(button);
+  ASSERT_EQ(controls.size(), 11u);
+  app().set_ui_lock(true);
+  EXPECT_TRUE(app().is_processing());
+  for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "disabled") << control;
+  // The tree stays usable for scrolling.
+  EXPECT_NE(tk().call({w().tree, "state"}), "disabled");
+  app().set_ui_lock(false);
+  EXPECT_FALSE(app().is_processing());
+  for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "normal") << control;
+}
+
+TEST_F(MainWindowTest, ProgressSetsTheMaximumValueAndStatusLine) {
+  open_window();
+  app().update_ui_progress(3, 10, "분석 중: a/😀.json");
+  EXPECT_EQ(option(w().prog, "-maximum"), "10");
+  EXPECT_EQ(option(w().prog, "-value"), "3");
+  EXPECT_EQ(option(w().lbl_status, "-text"), "분석 중: a/😀.json");
+}
+
+TEST_F(MainWindowTest, SaveButtonBeforeAnyAnalysisWarnsAndLeavesTheFileAlone) {
+  write_file(workspace_.work() / "merge_settings.json", "{\"A\": {}}");
+  open_window();
+  tk().call({w().btn_save_settings, "invoke"});
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(NO_ANALYSIS_DATA_TEXT));
+  EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), "{\"A\": {}}");
+}
+
+TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {
+  open_window();
+  tk().call({w().btn_analyze, "invoke"});
+  EXPECT_FALSE(app().is_processing());
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(UTILITY_FOLDER_REQUIRED_TEXT));
+}
+
+TEST(WindowProgramTest, WithoutADisplayItSaysSoInOneLineAndFails) {
+  const fs::path err = fs::temp_directory_path() / ("zavrin_ui_nodisplay_" + std::to_string(getpid()));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    if (std::string_view(*e).substr(0, 8) != "DISPLAY=") env_text.emplace_back(*e);
+  }
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  char program[] = ZAVRINJSONANALYZER_EXECUTABLE;
+  char* argv[] = {program, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, env.data()), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  const std::string text = read_file(err);
+  fs::remove(err);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
+}  // namespace
+}  // namespace zavrin::test

@@ -1,0 +1,254 @@
+// The analysis and merge runs started from the window's buttons: the start
+// questions and their answers, the lock, the completion boxes, orderly
+// failure, and merged files equal to those of `zavrin merge`.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <map>
+
+#include "runs/analysis_run.h"
+#include "runs/merge_run.h"
+#include "settings/app_constants.h"
+#include "window_fixture.h"
+
+namespace zavrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using RunsInWindowTest = WindowTest;
+
+std::map<std::string, std::string> files_below(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) files[fs::relative(item.path(), folder).string()] = read_file(item.path());
+  }
+  return files;
+}
+
+std::string info(std::string_view text) { return "info|" + message_title() + "|" + std::string(text); }
+
+TEST_F(RunsInWindowTest, ControlsAreLockedFromTheStartUntilTheCompletion) {
+  add_sample_workspace(workspace_);
+  open_window();
+  tk().call({w().btn_analyze, "invoke"});
+  // Nothing of the run has been handed over yet: the lock comes first.
+  EXPECT_TRUE(app().is_processing());
+  std::vector<std::string> controls = {w().btn_analyze,      w().btn_merge,        w().btn_select_all,
+                                       w().btn_deselect_all, w().btn_save_settings, w().search_entry,
+                                       w().cb_keep_del};
+  for (const auto& [key, button] : w().btn_paths) controls.push_back(button);
+  for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "disabled") << control;
+  wait_for_run();
+  for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "normal") << control;
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(ANALYSIS_DONE_TEXT)}));
+  EXPECT_EQ(option(w().prog, "-value"), "100");
+}
+
+TEST_F(RunsInWindowTest, NoOriginQuestionCancelStopsSilently) {
+  add_sample_workspace(workspace_, /*with_origin=*/false);
+  open_window();
+  dialogs_.answers = {tk::Answer::Cancel};
+  analyse();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0],
+            "question|" + std::string(ORIGIN_QUESTION_TITLE) + "|" + std::string(ORIGIN_QUESTION_TEXT));
+  EXPECT_TRUE(children("").empty());
+  EXPECT_TRUE(app().workspace().registry.file_registry.empty());
+}
+
+TEST_F(RunsInWindowTest, NoOriginQuestionNoWithACancelledChooserStopsSilently) {
+  add_sample_workspace(workspace_, /*with_origin=*/false);
+  open_window();
+  dialogs_.answers = {tk::Answer::No};
+  analyse();
+  EXPECT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown.back(), "choose_directory");
+  EXPECT_TRUE(app().workspace().registry.file_registry.empty());
+}
+
+TEST_F(RunsInWindowTest, NoOriginQuestionNoThenAChosenFolderAnalysesAgainstIt) {
+  add_sample_workspace(workspace_, /*with_origin=*/true);
+  workspace_.write_paths_file(/*with_origin=*/false);
+  open_window();
+  dialogs_.answers = {tk::Answer::No};
+  dialogs_.directories = {workspace_.origin().string()};
+  analyse();
+  EXPECT_EQ(option(w().lbls.at("origin"), "-text"), workspace_.origin().string());
+  EXPECT_EQ(tk().call({w().tree, "set", "FILE|Alpha|items.json", "status"}), "수정됨");
+  EXPECT_EQ(dialogs_.shown.back(), info(ANALYSIS_DONE_TEXT));
+}
+
+TEST_F(RunsInWindowTest, NoOriginQuestionYesLetsTheFirstCarrierStandIn) {
+  add_sample_workspace(workspace_, /*with_origin=*/false);
+  open_window();
+  dialogs_.answers = {tk::Answer::Yes};
+  analyse();
+  EXPECT_EQ(tk().call({w().tree, "set", "FILE|Alpha|items.json", "status"}), "기준(원본)으로 대체됨");
+  EXPECT_EQ(tk().call({w().tree, "item", "FILE|Alpha|items.json", "-tags"}), "BASELINE");
+  EXPECT_EQ(tk().call({w().tree, "set", std::string("FILE|") + BETA + "|items.json", "status"}), "삭제/변경 포함");
+}
+
+TEST_F(RunsInWindowTest, AFailedAnalysisUnlocksEmptiesTheTreeAndNamesTheFailure) {
+  add_sample_workspace(workspace_);
+  open_window();
+  analyse();
+  ASSERT_FALSE(children("").empty());
+  fs::remove(workspace_.utility() / "config" / "config.ini");
+  dialogs_.shown.clear();
+  analyse();
+  EXPECT_FALSE(app().is_processing());
+  EXPECT_TRUE(children("").empty());
+  EXPECT_TRUE(app().workspace().registry.file_registry.empty());
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].rfind("error|오류|", 0), 0u) << dialogs_.shown[0];
+  EXPECT_GT(dialogs_.shown[0].size(), std::string("error|오류|").size());
+  EXPECT_EQ(option(w().lbl_check_status, "-text"), "적용 대상 파일: 0 / 0");
+  EXPECT_EQ(option(w().btn_analyze, "-state"), "normal");
+}
+
+TEST_F(RunsInWindowTest, MergeRefusesWithoutSaveFolderOrData) {
+  add_sample_workspace(workspace_);
+  workspace_.write_paths_file(/*with_origin=*/true, /*with_save=*/false);
+  open_window();
+  merge();
+  EXPECT_EQ(dialogs_.shown.back(), "warning|주의|" + std::string(NO_SAVE_FOLDER_TEXT));
+  dialogs_.directories = {workspace_.save().string()};
+  tk().call({w().path_button("save"), "invoke"});
+  merge();
+  EXPECT_EQ(dialogs_.shown.back(), "warning|주의|" + std::string(NO_MERGE_DATA_TEXT));
+  EXPECT_FALSE(app().is_processing());
+}
+
+TEST_F(RunsInWindowTest, SaveFolderOverlappingTheOriginalIsRefusedBeforeAnyQuestion) {
+  add_sample_workspace(workspace_);
+  open_window();
+  analyse();
+  dialogs_.shown.clear();
+  dialogs_.directories = {workspace_.origin().string()};
+  tk().call({w().path_button("save"), "invoke"});
+  merge();
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[1].rfind("error|오류|", 0), 0u) << dialogs_.shown[1];
+  EXPECT_NE(dialogs_.shown[1].find(workspace_.origin().string()), std::string::npos) << dialogs_.shown[1];
+  EXPECT_TRUE(fs::exists(workspace_.origin() / "items.json"));
+}
+
+TEST_F(RunsInWindowTest, SaveFolderThatIsAFileIsAnErrorBeforeAnythingIsLocked) {
+  add_sample_workspace(workspace_);
+  write_file(workspace_.save(), "not a folder");
+  open_window();
+  analyse();
+  dialogs_.shown.clear();
+  tk().call({w().btn_merge, "invoke"});
+  EXPECT_FALSE(app().is_processing());
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].rfind("error|오류|", 0), 0u) << dialogs_.shown[0];
+  EXPECT_NE(dialogs_.shown[0].find(workspace_.save().string()), std::string::npos) << dialogs_.shown[0];
+}
+
+class MergeQuestionTest : public RunsInWindowTest {
+ protected:
+  void SetUp() override {
+    RunsInWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    add_sample_workspace(workspace_);
+    write_file(workspace_.save() / "old" / "stray.json", "{}");
+    open_window();
+    analyse();
+    dialogs_.shown.clear();
+  }
+  std::string question() { return "question|" + message_title() + "|" + folder_question_text(workspace_.save().string()); }
+};
+
+TEST_F(MergeQuestionTest, CancelMergesNothing) {
+  dialogs_.answers = {tk::Answer::Cancel};
+  merge();
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{question()}));
+  EXPECT_EQ(files_below(workspace_.save()).size(), 1u);
+}
+
+TEST_F(MergeQuestionTest, NoKeepsWhatIsThereAndMergesOverIt) {
+  dialogs_.answers = {tk::Answer::No};
+  merge();
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[0], question());
+  EXPECT_EQ(dialogs_.shown[1].rfind(info(MERGE_DONE_TEXT), 0), 0u) << dialogs_.shown[1];
+  EXPECT_TRUE(fs::exists(workspace_.save() / "old" / "stray.json"));
+  EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
+  EXPECT_EQ(option(w().lbl_status, "-text"), "병합 저장 완료");
+}
+
+TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
+  dialogs_.answers = {tk::Answer::Yes};
+  merge();
+  EXPECT_FALSE(fs::exists(workspace_.save() / "old"));
+  EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
+}
+
+// Runs the real zavrin in `directory` and returns its exit status.
+int run_zavrin(const fs::path& directory, std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string program = ZAVRIN_EXECUTABLE;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct MergeCase {
+  const char* name;
+  bool keep_deleted;
+};
+
+class MergeLikeTheCliTest : public RunsInWindowTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
+  add_sample_workspace(workspace_);
+  open_window();
+  analyse();
+  // Deselect one file so that the selection matters.
+  const Box box = cell_box(w().tree, "FILE|Alpha|extra/new.json");
+  click(w().tree, box.x + 10, box.y + box.height / 2);
+  tk().call({"set", ui::KEEP_DELETED_VAR, GetParam().keep_deleted ? "1" : "0"});
+  merge();
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[1], info(std::string(MERGE_DONE_TEXT) +
+                                    "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
+
+  // zavrin merge restores the same selections from the settings file the
+  // window saved.
+  const fs::path cli_work = workspace_.root() / "cli";
+  fs::create_directories(cli_work);
+  fs::copy_file(workspace_.work() / "merge_settings.json", cli_work / "merge_settings.json");
+  std::vector<std::string> args = {"merge",     "--origin", workspace_.origin().string(),
+                                   "--utility", workspace_.utility().string(),
+                                   "--save",    (workspace_.root() / "cli_save").string()};
+  if (!GetParam().keep_deleted) args.push_back("--apply-deletions");
+  ASSERT_EQ(run_zavrin(cli_work, args), 0);
+
+  const auto window_files = files_below(workspace_.save());
+  EXPECT_EQ(window_files, files_below(workspace_.root() / "cli_save"));
+  EXPECT_FALSE(window_files.count("extra/new.json"));
+  ASSERT_TRUE(window_files.count("items.json"));
+  const bool b_kept = window_files.at("items.json").find("\"b\"") != std::string::npos;
+  EXPECT_EQ(b_kept, GetParam().keep_deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletions, MergeLikeTheCliTest,
+                         ::testing::Values(MergeCase{"kept", true}, MergeCase{"applied", false}),
+                         [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zavrin::test

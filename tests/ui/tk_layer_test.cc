@@ -1,0 +1,94 @@
+// The thin Tk layer: words never parsed as source, text round trips,
+// callbacks at the boundary, the hand-over queue and the Korean labels.
+#include <atomic>
+#include <thread>
+
+#include "ui/tk/dialogs.h"
+#include "ui/tk/handover.h"
+#include "window_fixture.h"
+
+using zavrin::tk::Word;
+
+namespace zavrin::test {
+namespace {
+
+using TkLayerTest = WindowTest;
+
+TEST_F(TkLayerTest, TextSurvivesTheRoundTripThroughTclStringCommands) {
+  const std::string samples[] = {"한글 파일.json", "😀📦🔍 mixed ⚙️", std::string("nul\0byte", 8), "[exit] $x {y} \\", ""};
+  for (const std::string& sample : samples) {
+    tk().set_var("::zavrin_probe", sample);
+    EXPECT_EQ(tk().get_var("::zavrin_probe"), sample);
+    // String commands that walk characters, which raw 4-byte UTF-8 breaks.
+    EXPECT_EQ(tk().call({"string", "range", sample, 0, "end"}), sample);
+    EXPECT_EQ(tk().call({"string", "reverse", Word(tk().call({"string", "reverse", sample}))}), sample);
+  }
+  EXPECT_EQ(tk().call({"string", "length", "😀"}), "2") << "Tcl 8.6 keeps a surrogate pair";
+}
+
+TEST_F(TkLayerTest, AWordIsNeverEvaluated) {
+  tk().call({"set", "::zavrin_probe", "[exit 3]"});
+  EXPECT_EQ(tk().get_var("::zavrin_probe"), "[exit 3]");
+  tk().call({"label", ".probe", "-text", "[error boom] $::env(HOME) \\"});
+  EXPECT_EQ(tk().call({".probe", "cget", "-text"}), "[error boom] $::env(HOME) \\");
+}
+
+TEST_F(TkLayerTest, CallbackExceptionsBecomeTclErrorsAndBackgroundErrorsAreCollected) {
+  const std::string name = tk().command([](const tk::Args& args) {
+    if (args.at(0) == "throw") throw std::runtime_error("kaputt 😀");
+  });
+  EXPECT_NO_THROW(tk().call({name, "fine"}));
+  try {
+    tk().call({name, "throw"});
+    ADD_FAILURE() << "no error";
+  } catch (const tk::TclError& error) {
+    EXPECT_STREQ(error.what(), "kaputt 😀");
+  }
+  // From an event binding the error goes to bgerror, not to a modal dialog.
+  tk().call({"after", "0", Word::list({name, "throw"})});
+  settle();
+  ASSERT_EQ(tk().background_errors().size(), 1u);
+  EXPECT_EQ(tk().background_errors()[0], "kaputt 😀");
+  // Keep the fixture's check for unexpected background errors meaningful.
+  tk().clear_background_errors();
+}
+
+TEST_F(TkLayerTest, HandOversFromAWorkerRunInPostingOrderOnTheUiThread) {
+  tk::HandoverQueue queue;
+  std::vector<int> seen;
+  const std::thread::id ui_thread = std::this_thread::get_id();
+  std::atomic<bool> wrong_thread{false};
+  constexpr int kCount = 20000;
+  std::thread worker([&] {
+    for (int i = 0; i < kCount; ++i) {
+      queue.post([&, i] {
+        if (std::this_thread::get_id() != ui_thread) wrong_thread = true;
+        seen.push_back(i);
+        // Progress runs "update idletasks", which may run the drain again.
+        if (i % 1000 == 0) tk().update_idletasks();
+      });
+    }
+  });
+  pump_until([&] { return static_cast<int>(seen.size()) == kCount; });
+  worker.join();
+  EXPECT_FALSE(wrong_thread);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+  EXPECT_EQ(queue.pending(), 0u);
+}
+
+TEST_F(TkLayerTest, TkDialogLabelsAreKorean) {
+  tk::install_korean_dialog_labels(tk());
+  struct Label {
+    const char* source;
+    const char* korean;
+  };
+  const Label labels[] = {{"&OK", "확인"}, {"&Cancel", "취소"}, {"&Yes", "예"}, {"&No", "아니오"},
+                          {"Choose Directory", "폴더 선택"}};
+  for (const Label& label : labels) {
+    EXPECT_EQ(tk().call({"namespace", "eval", "::tk", Word::list({"::msgcat::mc", label.source})}), label.korean);
+  }
+}
+
+}  // namespace
+}  // namespace zavrin::test

@@ -1,0 +1,220 @@
+#include "window_fixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace zavrin::test {
+
+namespace fs = std::filesystem;
+
+void ScriptedDialogs::show_warning(std::string_view title, std::string_view text) {
+  shown.push_back("warning|" + std::string(title) + "|" + std::string(text));
+}
+
+void ScriptedDialogs::show_info(std::string_view title, std::string_view text) {
+  shown.push_back("info|" + std::string(title) + "|" + std::string(text));
+}
+
+void ScriptedDialogs::show_error(std::string_view title, std::string_view text) {
+  shown.push_back("error|" + std::string(title) + "|" + std::string(text));
+}
+
+tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text) {
+  shown.push_back("question|" + std::string(title) + "|" + std::string(text));
+  if (answers.empty()) return tk::Answer::Cancel;
+  const tk::Answer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+std::string ScriptedDialogs::choose_directory() {
+  shown.push_back("choose_directory");
+  if (directories.empty()) return "";
+  std::string directory = directories.front();
+  directories.pop_front();
+  return directory;
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DiskWorkspace::DiskWorkspace() {
+  std::string pattern = (fs::temp_directory_path() / "zavrin_ui_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  root_ = pattern;
+  fs::create_directories(work());
+  fs::create_directories(mods());
+}
+
+DiskWorkspace::~DiskWorkspace() {
+  std::error_code error;
+  fs::remove_all(root_, error);
+}
+
+void DiskWorkspace::set_mods(const std::vector<std::string>& mods) {
+  std::string order = "[order]\r\n";
+  std::string flag = "[flag]\r\n";
+  for (std::size_t i = 0; i < mods.size(); ++i) {
+    order += std::to_string(i) + " = " + mods[i] + "\r\n";
+    flag += std::to_string(i) + " = 1\r\n";
+  }
+  write_file(utility() / "config" / "config.ini", order + flag);
+}
+
+void DiskWorkspace::add_original(std::string_view rel, std::string_view text) {
+  write_file(origin() / fs::path(std::string(rel)), text);
+}
+
+void DiskWorkspace::add_mod_file(std::string_view mod, std::string_view rel, std::string_view text) {
+  write_file(mods() / fs::path(std::string(mod)) / fs::path(std::string(rel)), text);
+}
+
+void DiskWorkspace::write_paths_file(bool with_origin, bool with_save) {
+  const std::string origin_text = with_origin ? origin().string() : "";
+  const std::string save_text = with_save ? save().string() : "";
+  write_file(work() / "paths_config.ini", "[LAST_PATHS]\r\norigin = " + origin_text + "\r\nutility = " +
+                                              utility().string() + "\r\nsave = " + save_text + "\r\n\r\n");
+}
+
+void WindowTest::SetUp() {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+      << "The window tests need an X server: set DISPLAY (./test starts Xvfb for them).";
+  previous_directory_ = fs::current_path();
+  tk::Interp::StartResult started = tk::Interp::start(nullptr);
+  ASSERT_TRUE(started.interp) << "Tk could not start: " << started.error;
+  interp_ = std::move(started.interp);
+}
+
+void WindowTest::TearDown() {
+  if (app_) {
+    pump_until([this] { return !app_->worker_running(); });
+    settle();
+  }
+  if (interp_) {
+    EXPECT_TRUE(interp_->background_errors().empty()) << interp_->background_errors().front();
+  }
+  app_.reset();
+  interp_.reset();
+  fs::current_path(previous_directory_);
+}
+
+void WindowTest::open_window() {
+  fs::current_path(workspace_.work());
+  app_ = std::make_unique<ui::App>(*interp_, dialogs_);
+  tk().call({"update"});
+}
+
+void WindowTest::settle() {
+  tk().call({"update"});
+  while (interp_->do_one_event()) {
+  }
+  tk().call({"update"});
+}
+
+void WindowTest::pump_until(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      ADD_FAILURE() << "the window never got there";
+      return;
+    }
+    if (!interp_->do_one_event()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void WindowTest::click(const std::string& widget, int x, int y) {
+  // Separate clicks lie far apart in event time, so that Tk never takes
+  // two of them for a double click.
+  event_time_ += 5000;
+  press_release(widget, x, y);
+}
+
+void WindowTest::press_release(const std::string& widget, int x, int y) {
+  tk().call({"event", "generate", widget, "<ButtonPress-1>", "-x", x, "-y", y, "-time", event_time_});
+  event_time_ += 10;
+  tk().call({"event", "generate", widget, "<ButtonRelease-1>", "-x", x, "-y", y, "-time", event_time_});
+  event_time_ += 10;
+  tk().call({"update", "idletasks"});
+}
+
+void WindowTest::double_click(const std::string& widget, int x, int y) {
+  click(widget, x, y);
+  press_release(widget, x, y);
+}
+
+void WindowTest::type_search(std::string_view text) {
+  tk().call({"focus", "-force", w().search_entry});
+  tk().set_var(ui::SEARCH_VAR, text);
+  tk().call({"event", "generate", w().search_entry, "<KeyRelease>", "-keysym", "a"});
+  tk().call({"update", "idletasks"});
+}
+
+WindowTest::Box WindowTest::cell_box(const std::string& tree, const std::string& row, const std::string& column) {
+  tk().call({tree, "see", row});
+  tk().call({"update", "idletasks"});
+  const std::vector<std::string> box = tk().call_list({tree, "bbox", row, column});
+  Box result;
+  if (box.size() == 4) {
+    result.x = std::stoi(box[0]);
+    result.y = std::stoi(box[1]);
+    result.width = std::stoi(box[2]);
+    result.height = std::stoi(box[3]);
+  } else {
+    ADD_FAILURE() << "row " << row << " has no box";
+  }
+  return result;
+}
+
+void WindowTest::wait_for_run() {
+  pump_until([this] { return !app_->worker_running() && !app_->is_processing(); });
+  pump_until([this] { return app_->handover().pending() == 0; });
+  settle();
+}
+
+void WindowTest::analyse() {
+  tk().call({w().btn_analyze, "invoke"});
+  wait_for_run();
+}
+
+void WindowTest::merge() {
+  tk().call({w().btn_merge, "invoke"});
+  wait_for_run();
+}
+
+}  // namespace zavrin::test
+
+namespace zavrin::test {
+
+void add_sample_workspace(DiskWorkspace& workspace, bool with_origin) {
+  workspace.set_mods({ALPHA, BETA, "Empty"});
+  if (with_origin) {
+    workspace.add_original("items.json",
+                           "{\"a\": 1, \"b\": \"칼\", \"c\": true, \"list\": [{\"id\": 1, \"v\": 1}]}");
+    workspace.add_original("same.json", "{\"x\": 1}");
+  }
+  workspace.add_mod_file(ALPHA, "items.json",
+                         "{\"a\": 2, \"b\": \"칼\", \"c\": true, \"list\": [{\"id\": 1, \"v\": 1}], "
+                         "\"new\": {\"k\": \"값\", \"n\": [1, 2]}}");
+  workspace.add_mod_file(ALPHA, "extra/new.json", "[{\"id\": 7}]");
+  workspace.add_mod_file(BETA, "Data/items.json", "{\"a\": 1, \"c\": false, \"list\": [{\"id\": 1, \"v\": 1}]}");
+  workspace.add_mod_file(BETA, "same.json", "{\"x\": 1}");
+  workspace.add_mod_file(BETA, "broken.json", "{\"x\": ");
+  std::filesystem::create_directories(workspace.mods() / "Empty" / "docs");
+  write_file(workspace.mods() / "Empty" / "docs" / "readme.txt", "no data here");
+  workspace.write_paths_file(with_origin);
+}
+
+}  // namespace zavrin::test

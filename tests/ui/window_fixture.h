@@ -1,0 +1,135 @@
+// The real main window in this process, on the X server named by DISPLAY,
+// with scripted dialogs, a scratch working directory and helpers that send
+// real Tk events (button press / release pairs, key releases).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/tk/dialogs.h"
+#include "ui/tk/interp.h"
+
+namespace zavrin::test {
+
+// One shown box or chooser, as "warning|title|text", "info|...",
+// "error|...", "question|...", "choose_directory".
+class ScriptedDialogs : public tk::Dialogs {
+ public:
+  void show_warning(std::string_view title, std::string_view text) override;
+  void show_info(std::string_view title, std::string_view text) override;
+  void show_error(std::string_view title, std::string_view text) override;
+  tk::Answer ask_yes_no_cancel(std::string_view title, std::string_view text) override;
+  std::string choose_directory() override;
+
+  std::deque<tk::Answer> answers;         // taken in order; Cancel when none is left
+  std::deque<std::string> directories;    // taken in order; "" (cancelled) when none is left
+  std::vector<std::string> shown;
+};
+
+// A workspace on disk: <root>/origin, <root>/utility/config/config.ini,
+// <root>/utility/files/<mod>, <root>/save, and <root>/work as the working
+// directory of the window.
+class DiskWorkspace {
+ public:
+  DiskWorkspace();
+  ~DiskWorkspace();
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path origin() const { return root_ / "origin"; }
+  std::filesystem::path utility() const { return root_ / "utility"; }
+  std::filesystem::path mods() const { return utility() / "files"; }
+  std::filesystem::path save() const { return root_ / "save"; }
+  std::filesystem::path work() const { return root_ / "work"; }
+
+  void set_mods(const std::vector<std::string>& mods);
+  void add_original(std::string_view rel, std::string_view text);
+  void add_mod_file(std::string_view mod, std::string_view rel, std::string_view text);
+  // Writes work/paths_config.ini naming the folders (origin empty when
+  // `with_origin` is false).
+  void write_paths_file(bool with_origin, bool with_save = true);
+
+ private:
+  std::filesystem::path root_;
+};
+
+void write_file(const std::filesystem::path& file, std::string_view bytes);
+std::string read_file(const std::filesystem::path& file);
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the window in workspace_.work() (call after writing the files
+  // the start reads).
+  void open_window();
+
+  ui::App& app() { return *app_; }
+  tk::Interp& tk() { return *interp_; }
+  const ui::Widgets& w() { return app_->widgets(); }
+
+  // Runs Tk's event loop until `done` holds (or a minute passed, which
+  // fails the test rather than hanging it).
+  void pump_until(const std::function<bool()>& done);
+  // Handles what is pending now: idle tasks, queued events, hand-overs.
+  void settle();
+
+  // A press and release of the left button at (x, y) inside `widget`.
+  void click(const std::string& widget, int x, int y);
+  void double_click(const std::string& widget, int x, int y);
+  // A key release in the search entry after typing `text` into it.
+  void type_search(std::string_view text);
+
+  // The left edge, top and height of a row's cell in column "#0" of `tree`.
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  Box cell_box(const std::string& tree, const std::string& row, const std::string& column = "#0");
+
+  std::string row_text(const std::string& row) { return tk().call({w().tree, "item", row, "-text"}); }
+  std::vector<std::string> children(const std::string& row) { return tk().call_list({w().tree, "children", row}); }
+  std::string option(const std::string& widget, const std::string& name) {
+    return tk().call({widget, "cget", name});
+  }
+
+  // Presses the analysis button and waits for the run's completion.
+  void analyse();
+  // Presses the merge button and waits for the run's completion.
+  void merge();
+  void wait_for_run();
+
+  DiskWorkspace workspace_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<tk::Interp> interp_;
+  std::unique_ptr<ui::App> app_;
+
+ private:
+  void press_release(const std::string& widget, int x, int y);
+  std::filesystem::path previous_directory_;
+  long event_time_ = 1000000;
+};
+
+}  // namespace zavrin::test
+
+namespace zavrin::test {
+
+// A small workspace whose analysis shows every status:
+//   origin: items.json, same.json
+//   "Alpha": items.json (CHANGE a, ADD new), extra/new.json (added file)
+//   "Beta 😀 [exit]": items.json (DELETE b), same.json (unchanged), broken.json (unreadable)
+//   "Empty": a folder without JSON files
+// The mod row identifiers are "MOD|" + name, the file rows
+// "FILE|" + name + "|" + rel.
+void add_sample_workspace(DiskWorkspace& workspace, bool with_origin = true);
+inline constexpr const char* ALPHA = "Alpha";
+inline constexpr const char* BETA = "Beta 😀 [exit]";
+
+}  // namespace zavrin::test

@@ -1,0 +1,148 @@
+// The main window: its state, its widgets and every handler the widgets
+// call. One instance exists; it lives in the interpreter it is given.
+//
+// Threads: everything here runs on the UI thread, except the worker of a
+// run, which only calls run_analysis / run_merge and hands every widget
+// operation back through the hand-over queue (window_events.h).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runs/run_events.h"
+#include "runs/workspace.h"
+#include "ui/tk/dialogs.h"
+#include "ui/tk/handover.h"
+#include "ui/tk/interp.h"
+
+namespace zavrin::ui {
+
+class DetailWindow;
+
+inline constexpr std::string_view MAIN_GEOMETRY = "1200x950";
+inline constexpr std::string_view ICON_ICO = "ZavrinJSONAnalyzer.ico";
+inline constexpr std::string_view ICON_PNG = "ZavrinJSONAnalyzer.png";
+inline constexpr std::string_view ICON_LOAD_ERROR_PREFIX = "Icon load error: ";
+inline constexpr std::string_view IDLE_STATUS = "대기 중...";
+inline constexpr std::string_view NOT_SET_TEXT = "미지정";
+inline constexpr std::string_view SET_COLOUR = "#388e3c";
+inline constexpr std::string_view NOT_SET_COLOUR = "#d32f2f";
+inline constexpr std::string_view COUNTER_PREFIX = "적용 대상 파일: ";
+inline constexpr std::string_view ANALYSIS_FAILED_STATUS = "분석 실패";
+inline constexpr std::string_view MERGE_FAILED_STATUS = "병합 실패";
+
+// "Zavrin JSON Analyzer (v1.0 made by Quorvel)".
+std::string window_title();
+// "Zavrin JSON Analyzer v1.0 · made by Quorvel".
+std::string footer_text();
+
+// Tk path names of the widgets that other code (and the tests) reach.
+struct Widgets {
+  std::string lbl_footer;
+  std::vector<std::pair<std::string, std::string>> btn_paths;  // key -> button; "origin_clear" too
+  std::map<std::string, std::string> lbls;                     // "origin", "utility", "save"
+  std::string btn_analyze, btn_merge, btn_save_settings;
+  std::string cb_keep_del;
+  std::string btn_select_all, btn_deselect_all;
+  std::string search_entry;
+  std::string lbl_check_status;
+  std::string prog;
+  std::string lbl_status;
+  std::string tree;
+
+  const std::string& path_button(std::string_view key) const;
+};
+
+// Tcl variable names of the two toolkit variables.
+inline constexpr const char* KEEP_DELETED_VAR = "::zavrin_keep_deleted";
+inline constexpr const char* SEARCH_VAR = "::zavrin_search";
+
+class App {
+ public:
+  // Builds the window in `interp`'s main window ".": title, geometry, icon,
+  // fonts, then the folders and saved selections of the working directory,
+  // then the widgets.
+  App(tk::Interp& interp, tk::Dialogs& dialogs);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // ---- Main-window services -------------------------------------------------
+  std::string get_resource_path(std::string_view relative_path) const;
+  void set_ui_lock(bool is_locked);
+  void update_ui_progress(std::size_t val, std::size_t max_val, std::string_view text);
+  void close_popup_if_open();
+
+  // ---- Folders and settings ------------------------------------------------
+  void pick_dir(const std::string& key);
+  void clear_origin_dir();
+  // The "💾 설정 내역 저장" button: a save with its three messages.
+  void save_settings_manually();
+  // A quiet save; a failure shows the error box of a manual save.
+  void save_settings_quietly();
+
+  // ---- Runs ------------------------------------------------------------------
+  void start_analyze_thread();
+  void finish_analysis(const AnalysisOutcome& outcome);
+  void start_merge_thread();
+  void finish_merge(const MergeOutcome& outcome);
+  // True while a worker thread has not returned yet.
+  bool worker_running() const { return worker_running_.load(); }
+
+  // ---- The tree ------------------------------------------------------------
+  void update_check_status();
+  void update_mod_ui(const std::string& m_node);
+  void update_single_file_ui(const std::string& f_id);
+  void select_all_files();
+  void deselect_all_files();
+  void on_search();
+  void on_tree_click(int x, int y);
+  // Opens the change detail window for the file row at y.
+  void on_double_click(int y);
+
+  // ---- Access ----------------------------------------------------------------
+  tk::Interp& tk() { return tk_; }
+  tk::Dialogs& dialogs() { return dialogs_; }
+  tk::HandoverQueue& handover() { return handover_; }
+  Workspace& workspace() { return workspace_; }
+  const Widgets& widgets() const { return w_; }
+  bool is_processing() const { return is_processing_; }
+  DetailWindow* detail_popup() { return detail_popup_.get(); }
+  // Whether `wm iconphoto` got an icon (the shipped PNG was found).
+  const std::string& icon_image() const { return icon_image_; }
+
+ private:
+  void set_icon();
+  void set_fonts();
+  void setup_ui();
+  void setup_folder_rows(const std::string& p_frame);
+  void setup_controls();
+  void setup_tree();
+  std::string bind_command(tk::Callback callback) { return tk_.command(std::move(callback)); }
+  void show_path_label(const std::string& key);
+  void join_worker();
+  void apply_mod_toggle(const std::string& m_node);
+  void apply_file_toggle(const std::string& f_id);
+  void set_all_shown(std::string_view state, bool selected);
+
+  tk::Interp& tk_;
+  tk::Dialogs& dialogs_;
+  tk::HandoverQueue handover_;
+  Workspace workspace_;
+  std::unique_ptr<DetailWindow> detail_popup_;
+  bool is_processing_ = false;
+  Widgets w_;
+  std::string icon_image_;
+  std::thread worker_;
+  std::atomic<bool> worker_running_{false};
+  std::unique_ptr<RunEvents> run_events_;
+};
+
+}  // namespace zavrin::ui

@@ -1,0 +1,306 @@
+#include "ui/detail_window.h"
+
+#include <functional>
+#include <utility>
+
+#include "settings/ini.h"
+#include "ui/app.h"
+#include "ui/display_text.h"
+#include "ui/fonts.h"
+
+namespace zavrin::ui {
+
+using tk::Word;
+using tk::Words;
+
+namespace {
+
+std::size_t next_window_number = 0;
+
+std::string_view glyph(bool selected) { return selected ? ICON_ALL : ICON_NONE; }
+
+std::vector<ChangeRecord> deep_copy(const std::vector<ChangeRecord>& changes) {
+  std::vector<ChangeRecord> copy;
+  copy.reserve(changes.size());
+  for (const ChangeRecord& record : changes) copy.push_back(record.clone());
+  return copy;
+}
+
+}  // namespace
+
+DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::move(iid)) {
+  tk::Interp& tk = app_.tk();
+  const FileEntry& info = *app_.workspace().registry.file_registry.find(iid_);
+  pop_ = ".detail" + std::to_string(next_window_number++);
+  tk.call({"toplevel", pop_});
+  tk.call({"wm", "title", pop_, std::string(DETAIL_TITLE_PREFIX) + info.rel + " (" + info.mod + ")"});
+  tk.call({"wm", "geometry", pop_, DETAIL_GEOMETRY});
+  tk.call({"wm", "resizable", pop_, 0, 0});
+  set_icon(pop_);
+  working_changes_ = deep_copy(info.changes);
+
+  const std::string top = pop_ + ".top_btn_frame";
+  tk.call({"frame", top});
+  tk.call({"pack", top, "-fill", "x", "-padx", 10, "-pady", 10});
+  const std::string row1 = top + ".row1";
+  const std::string row2 = top + ".row2";
+  tk.call({"frame", row1});
+  tk.call({"pack", row1, "-fill", "x", "-pady", 2});
+  tk.call({"frame", row2});
+  tk.call({"pack", row2, "-fill", "x", "-pady", 2});
+
+  struct Action {
+    const char* name;
+    const char* text;
+    const char* side;
+    const char* background;
+    std::function<void()> run;
+  };
+  const Action actions[] = {
+      {"select_all", "☑ 전체 선택", "left", nullptr, [this] { cmd_select_all(); }},
+      {"deselect_all", "☐ 전체 해제", "left", nullptr, [this] { cmd_deselect_all(); }},
+      {"save", "적용 (Save)", "right", "#e3f2fd", [this] { cmd_save(); }},
+      {"reset", "초기화 (Reset)", "right", nullptr, [this] { cmd_reset(); }},
+      {"cancel", "취소 (Cancel)", "right", nullptr, [this] { destroy_if_open(); }},
+  };
+  for (const Action& action : actions) {
+    const std::string path = row1 + "." + action.name;
+    Words words{"button", path, "-text", action.text, "-font", MG_FONT_BOLD, "-width", 12, "-height", 1,
+                "-command", command(action.run)};
+    if (action.background) {
+      words.emplace_back("-background");
+      words.emplace_back(action.background);
+    }
+    tk.call(words);
+    tk.call({"pack", path, "-side", action.side, "-padx", 5});
+    buttons_.push_back(path);
+  }
+
+  const std::string caption = row2 + ".caption";
+  tk.call({"label", caption, "-text", "▶ 필터 제어: ", "-font", MG_FONT_BOLD});
+  tk.call({"pack", caption, "-side", "left", "-padx", 5});
+  struct TypeButtons {
+    std::string_view type;
+    const char* colour;
+  };
+  const TypeButtons types[] = {{CHANGE_ADD, "#2e7d32"}, {CHANGE_CHANGE, "#1565c0"}, {CHANGE_DELETE, "#c62828"}};
+  int separator = 0;
+  for (const TypeButtons& type : types) {
+    if (separator > 0) {
+      const std::string path = row2 + ".sep" + std::to_string(separator);
+      tk.call({"label", path, "-text", " | "});
+      tk.call({"pack", path, "-side", "left"});
+    }
+    ++separator;
+    for (bool state : {true, false}) {
+      const std::string target(type.type);
+      // Tk path names must not start with a capital letter.
+      const std::string path = row2 + ".type_" + ini::fold_key(target) + (state ? "_on" : "_off");
+      tk.call({"button", path, "-text", std::string(glyph(state)) + " " + target, "-foreground", type.colour,
+               "-command", command([this, target, state] { cmd_type_select(target, state); })});
+      tk.call({"pack", path, "-side", "left", "-padx", 2});
+      buttons_.push_back(path);
+    }
+  }
+
+  const std::string info_frame = pop_ + ".info_frame";
+  tk.call({"frame", info_frame});
+  tk.call({"pack", info_frame, "-fill", "x", "-padx", 15, "-pady", 5});
+  const std::string hint = info_frame + ".hint";
+  tk.call({"label", hint, "-text",
+           "* [선택] 열을 클릭하여 체크/해제 하거나, 항목을 [더블클릭] 하여 상세 코드를 비교해 보세요.",
+           "-foreground", "#1565c0", "-font", MG_FONT});
+  tk.call({"pack", hint, "-side", "left"});
+
+  const std::string list_frame = pop_ + ".list_frame";
+  tk.call({"frame", list_frame});
+  tk.call({"pack", list_frame, "-expand", 1, "-fill", "both", "-padx", 10, "-pady", 5});
+  ptree_ = list_frame + ".ptree";
+  const std::string v_sb = list_frame + ".v_sb";
+  const std::string h_sb = list_frame + ".h_sb";
+  tk.call({"ttk::scrollbar", v_sb, "-orient", "vertical", "-command", Word::list({ptree_, "yview"})});
+  tk.call({"pack", v_sb, "-side", "right", "-fill", "y"});
+  tk.call({"ttk::scrollbar", h_sb, "-orient", "horizontal", "-command", Word::list({ptree_, "xview"})});
+  tk.call({"pack", h_sb, "-side", "bottom", "-fill", "x"});
+  tk.call({"ttk::treeview", ptree_, "-columns", Word::list({"check", "type", "detail"}), "-show", "headings",
+           "-height", 20, "-yscrollcommand", Word::list({v_sb, "set"}), "-xscrollcommand", Word::list({h_sb, "set"})});
+  tk.call({"pack", ptree_, "-side", "left", "-expand", 1, "-fill", "both"});
+
+  struct Column {
+    const char* id;
+    const char* heading;
+    int width;
+    int minwidth;
+    const char* anchor;
+    int stretch;
+  };
+  const Column columns[] = {
+      {"check", "선택", 60, 60, "center", 0},
+      {"type", "유형", 90, 90, "center", 0},
+      {"detail", "변경 상세 내용 (더블클릭 시 코드 비교창 오픈)", 1500, 800, "w", 1},
+  };
+  for (const Column& column : columns) {
+    tk.call({ptree_, "heading", column.id, "-text", column.heading});
+    tk.call({ptree_, "column", column.id, "-width", column.width, "-minwidth", column.minwidth, "-anchor",
+             column.anchor, "-stretch", column.stretch});
+  }
+  tk.call({ptree_, "tag", "configure", CHANGE_ADD, "-foreground", "#2e7d32"});
+  tk.call({ptree_, "tag", "configure", CHANGE_CHANGE, "-foreground", "#1565c0", "-font", MG_FONT_BOLD});
+  tk.call({ptree_, "tag", "configure", CHANGE_DELETE, "-foreground", "#c62828"});
+
+  populate_ptree();
+
+  const std::string click = app_.tk().command([this](const tk::Args& args) {
+    on_ptree_click(std::stoi(args.at(0)), std::stoi(args.at(1)));
+  });
+  commands_.push_back(click);
+  const std::string double_click = app_.tk().command([this](const tk::Args& args) {
+    on_ptree_double_click(std::stoi(args.at(0)), std::stoi(args.at(1)));
+  });
+  commands_.push_back(double_click);
+  tk.call({"bind", ptree_, "<ButtonRelease-1>", click + " %x %y"});
+  tk.call({"bind", ptree_, "<Double-1>", double_click + " %x %y"});
+}
+
+DetailWindow::~DetailWindow() {
+  try {
+    destroy_if_open();
+  } catch (const tk::TclError&) {
+    // The interpreter is going away with everything in it.
+  }
+  for (const std::string& name : commands_) app_.tk().delete_command(name);
+}
+
+std::string DetailWindow::command(std::function<void()> action) {
+  std::string name = app_.tk().command([action = std::move(action)](const tk::Args&) { action(); });
+  commands_.push_back(name);
+  return name;
+}
+
+void DetailWindow::set_icon(const std::string& window) {
+  // Errors in the icon are ignored here, as the windows work without it.
+  if (app_.icon_image().empty()) return;
+  try {
+    app_.tk().call({"wm", "iconphoto", window, app_.icon_image()});
+  } catch (const tk::TclError&) {
+  }
+}
+
+bool DetailWindow::exists() const { return app_.tk().call({"winfo", "exists", pop_}) == "1"; }
+
+void DetailWindow::destroy_if_open() {
+  if (exists()) app_.tk().call({"destroy", pop_});
+}
+
+void DetailWindow::populate_ptree() {
+  tk::Interp& tk = app_.tk();
+  tk.call({ptree_, "delete", Word(tk.call_obj({ptree_, "children", ""}))});
+  if (working_changes_.empty()) {
+    tk.call({ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(NO_CHANGES_TEXT)})});
+    return;
+  }
+  for (std::size_t i = 0; i < working_changes_.size(); ++i) {
+    const ChangeRecord& record = working_changes_[i];
+    tk.call({ptree_, "insert", "", "end", "-id", std::to_string(i), "-values",
+             Word::list({std::string(glyph(record.selected)), record.type, record.msg}), "-tags",
+             Word::list({record.type})});
+  }
+}
+
+void DetailWindow::on_ptree_click(int x, int y) {
+  tk::Interp& tk = app_.tk();
+  const std::string row = tk.call({ptree_, "identify", "row", x, y});
+  const std::string column = tk.call({ptree_, "identify", "column", x, y});
+  if (row.empty() || working_changes_.empty() || column != "#1") return;
+  const std::size_t i = std::stoul(row);
+  if (i >= working_changes_.size()) return;
+  working_changes_[i].selected = !working_changes_[i].selected;
+  tk.call({ptree_, "set", row, "check", glyph(working_changes_[i].selected)});
+}
+
+void DetailWindow::on_ptree_double_click(int x, int y) {
+  tk::Interp& tk = app_.tk();
+  const std::string row = tk.call({ptree_, "identify", "row", x, y});
+  const std::string column = tk.call({ptree_, "identify", "column", x, y});
+  if (row.empty() || working_changes_.empty() || column == "#1") return;
+  const std::size_t i = std::stoul(row);
+  if (i >= working_changes_.size()) return;
+  show_diff_window(working_changes_[i]);
+}
+
+void DetailWindow::cmd_select_all() {
+  for (ChangeRecord& record : working_changes_) record.selected = true;
+  populate_ptree();
+}
+
+void DetailWindow::cmd_deselect_all() {
+  for (ChangeRecord& record : working_changes_) record.selected = false;
+  populate_ptree();
+}
+
+void DetailWindow::cmd_type_select(std::string_view target_type, bool state) {
+  for (ChangeRecord& record : working_changes_) {
+    if (record.type == target_type) record.selected = state;
+  }
+  populate_ptree();
+}
+
+void DetailWindow::cmd_save() {
+  FileEntry* info = app_.workspace().registry.file_registry.find(iid_);
+  if (info != nullptr) {
+    info->changes = std::move(working_changes_);
+    working_changes_.clear();
+    app_.update_single_file_ui(iid_);
+    app_.update_check_status();
+  }
+  destroy_if_open();
+  // A failed quiet save is told now that the window is gone.
+  if (info != nullptr) app_.save_settings_quietly();
+}
+
+void DetailWindow::cmd_reset() {
+  const FileEntry* info = app_.workspace().registry.file_registry.find(iid_);
+  if (info == nullptr) return;
+  working_changes_ = deep_copy(info->changes);
+  populate_ptree();
+}
+
+std::string DetailWindow::show_diff_window(const ChangeRecord& change_data) {
+  tk::Interp& tk = app_.tk();
+  const std::string win = pop_ + ".diff" + std::to_string(next_window_number++);
+  tk.call({"toplevel", win});
+  tk.call({"wm", "title", win, std::string(DIFF_TITLE_PREFIX) + change_data.type});
+  tk.call({"wm", "geometry", win, DIFF_GEOMETRY});
+  set_icon(win);
+
+  const std::string lbl_frame = win + ".lbl_frame";
+  tk.call({"frame", lbl_frame, "-background", "#eeeeee"});
+  tk.call({"pack", lbl_frame, "-fill", "x"});
+  const std::string left_caption = lbl_frame + ".left";
+  tk.call({"label", left_caption, "-text", "▶ 기존 (Original / Base) ◀", "-font", MG_FONT_BOLD, "-foreground",
+           "#c62828", "-background", "#eeeeee", "-pady", 5});
+  tk.call({"pack", left_caption, "-side", "left", "-expand", 1});
+  const std::string right_caption = lbl_frame + ".right";
+  tk.call({"label", right_caption, "-text", "▶ 변경 (Mod Data) ◀", "-font", MG_FONT_BOLD, "-foreground",
+           "#2e7d32", "-background", "#eeeeee", "-pady", 5});
+  tk.call({"pack", right_caption, "-side", "right", "-expand", 1});
+
+  const std::string text_frame = win + ".text_frame";
+  tk.call({"frame", text_frame});
+  tk.call({"pack", text_frame, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
+  const std::string left_text = text_frame + ".left_text";
+  const std::string right_text = text_frame + ".right_text";
+  tk.call({"text", left_text, "-wrap", "none", "-font", MONO_FONT, "-background", "#fdfdfd"});
+  tk.call({"pack", left_text, "-side", "left", "-fill", "both", "-expand", 1});
+  tk.call({"text", right_text, "-wrap", "none", "-font", MONO_FONT, "-background", "#f9fff9"});
+  tk.call({"pack", right_text, "-side", "right", "-fill", "both", "-expand", 1});
+
+  tk.call({left_text, "insert", "1.0", format_to_pretty_json(change_data.old_val)});
+  tk.call({right_text, "insert", "1.0", format_to_pretty_json(change_data.new_val)});
+  tk.call({left_text, "configure", "-state", "disabled"});
+  tk.call({right_text, "configure", "-state", "disabled"});
+  diff_windows_.push_back(win);
+  return win;
+}
+
+}  // namespace zavrin::ui

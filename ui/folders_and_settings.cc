@@ -1,0 +1,53 @@
+// The folder rows' buttons and the settings button.
+#include "runs/workspace.h"
+#include "settings/app_constants.h"
+#include "settings/merge_settings.h"
+#include "settings/paths_file.h"
+#include "ui/app.h"
+
+namespace zavrin::ui {
+
+void App::pick_dir(const std::string& key) {
+  std::string* path = workspace_.folders.paths.find(key);
+  if (path == nullptr) return;
+  const std::string chosen = dialogs_.choose_directory();
+  if (chosen.empty()) return;  // cancelled: nothing changes, the file stays
+  *path = chosen;
+  tk_.call({w_.lbls.at(key), "configure", "-text", chosen, "-foreground", SET_COLOUR});
+  if (key == "utility") sync_utility_paths(workspace_.folders.ini_info, chosen);
+  // A paths file that cannot be written is not shown: the folder stays in
+  // effect until the program ends.
+  save_paths(workspace_.folders.paths);
+}
+
+void App::clear_origin_dir() {
+  workspace_.folders.paths.origin.clear();
+  tk_.call({w_.lbls.at("origin"), "configure", "-text", NOT_SET_TEXT, "-foreground", NOT_SET_COLOUR});
+  save_paths(workspace_.folders.paths);
+}
+
+void App::save_settings_manually() {
+  const SettingsSaveResult result = save_custom_settings(
+      workspace_.settings, file_choices(workspace_.registry.file_registry), /*manual=*/true, workspace_.settings_file);
+  const SaveMessage message = result.message();
+  switch (message.kind) {
+    case SaveMessage::Kind::Warning:
+      dialogs_.show_warning(message.title, message.text);
+      break;
+    case SaveMessage::Kind::Information:
+      dialogs_.show_info(message.title, message.text);
+      break;
+    case SaveMessage::Kind::Error:
+      dialogs_.show_error(message.title, message.text);
+      break;
+  }
+}
+
+void App::save_settings_quietly() {
+  const SettingsSaveReport report = save_settings_silently(workspace_);
+  if (report.failed()) {
+    dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + report.error);
+  }
+}
+
+}  // namespace zavrin::ui

@@ -1,0 +1,28 @@
+// The fonts of the window. "Malgun Gothic" and "Consolas" are asked for
+// first; where they are not installed (any system but Windows) installed
+// families that draw Korean and a monospace face stand in, so that every
+// text renders instead of falling back to a face without Hangul.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zavrin::ui {
+
+// Tk's named fonts the widgets refer to.
+inline constexpr const char* MG_FONT = "mg_font";
+inline constexpr const char* MG_FONT_BOLD = "mg_font_bold";
+inline constexpr const char* FOOTER_FONT = "mg_font_footer";
+inline constexpr const char* MONO_FONT = "mono_font";
+
+struct FontFamilies {
+  std::string text;  // for every label, button and list
+  std::string mono;  // for the diff viewer's texts
+};
+
+// Chooses from `installed` (the result of "font families"): the preferred
+// family when present, else the first present stand-in, else the preferred
+// name (Tk then substitutes on its own).
+FontFamilies choose_font_families(const std::vector<std::string>& installed);
+
+}  // namespace zavrin::ui

@@ -1,0 +1,127 @@
+// The analysis and merge runs as the window starts and finishes them: the
+// start checks and questions on the UI thread, the run on one worker, the
+// completion boxes when the worker's last hand-over arrives.
+#include "runs/analysis_run.h"
+#include "runs/merge_run.h"
+#include "settings/app_constants.h"
+#include "settings/merge_settings.h"
+#include "ui/app.h"
+#include "ui/window_events.h"
+
+namespace zavrin::ui {
+
+namespace {
+
+FolderAnswer folder_answer(tk::Answer answer) {
+  switch (answer) {
+    case tk::Answer::Yes:
+      return FolderAnswer::CleanFirst;
+    case tk::Answer::No:
+      return FolderAnswer::KeepFiles;
+    case tk::Answer::Cancel:
+      break;
+  }
+  return FolderAnswer::Cancel;
+}
+
+}  // namespace
+
+void App::start_analyze_thread() {
+  switch (check_analysis_start(workspace_.folders)) {
+    case AnalysisStart::NoUtilityFolder:
+      dialogs_.show_warning(WARNING_TITLE, UTILITY_FOLDER_REQUIRED_TEXT);
+      return;
+    case AnalysisStart::NoOriginFolder:
+      switch (dialogs_.ask_yes_no_cancel(ORIGIN_QUESTION_TITLE, ORIGIN_QUESTION_TEXT)) {
+        case tk::Answer::Cancel:
+          return;
+        case tk::Answer::No:
+          pick_dir("origin");
+          if (workspace_.folders.paths.origin.empty()) return;
+          break;
+        case tk::Answer::Yes:
+          break;  // the top-most carrier of each path stands in for its original
+      }
+      break;
+    case AnalysisStart::Ready:
+      break;
+  }
+  close_popup_if_open();
+  set_ui_lock(true);
+  join_worker();
+  run_events_ = std::make_unique<WindowRunEvents>(*this);
+  worker_running_ = true;
+  worker_ = std::thread([this] {
+    run_analysis(workspace_, *run_events_);
+    worker_running_ = false;
+  });
+}
+
+void App::finish_analysis(const AnalysisOutcome& outcome) {
+  set_ui_lock(false);
+  if (!outcome.ok) {
+    update_ui_progress(0, 100, ANALYSIS_FAILED_STATUS);
+    update_check_status();
+    dialogs_.show_error(ERROR_TITLE, outcome.error);
+    return;
+  }
+  update_ui_progress(100, 100, ANALYSIS_DONE_STATUS);
+  update_check_status();
+  // The worker saved the selections silently; a failure is told after the
+  // completion.
+  dialogs_.show_info(message_title(), ANALYSIS_DONE_TEXT);
+  if (outcome.settings_save.failed()) {
+    dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + outcome.settings_save.error);
+  }
+}
+
+void App::start_merge_thread() {
+  const MergeStart start = check_merge_start(workspace_);
+  switch (start.status) {
+    case MergeStartStatus::Ready:
+      break;
+    case MergeStartStatus::NoSaveFolder:
+    case MergeStartStatus::NoAnalysisData:
+      dialogs_.show_warning(WARNING_TITLE, start.message);
+      return;
+    case MergeStartStatus::FoldersOverlap:
+    case MergeStartStatus::SaveFolderUnusable:
+      dialogs_.show_error(ERROR_TITLE, start.message);
+      return;
+  }
+  if (start.ask_folder_question) {
+    const std::string& save = workspace_.folders.paths.save;
+    const tk::Answer answer = dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save));
+    const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
+    if (!result.error.empty()) dialogs_.show_error(ERROR_TITLE, result.error);
+    if (!result.proceed) return;
+  }
+  close_popup_if_open();
+  set_ui_lock(true);
+  // The check box is disabled from here on, so this is the choice for the
+  // whole run.
+  workspace_.keep_deleted = tk_.get_var(KEEP_DELETED_VAR) != "0";
+  join_worker();
+  run_events_ = std::make_unique<WindowRunEvents>(*this);
+  worker_running_ = true;
+  worker_ = std::thread([this] {
+    run_merge(workspace_, *run_events_);
+    worker_running_ = false;
+  });
+}
+
+void App::finish_merge(const MergeOutcome& outcome) {
+  set_ui_lock(false);
+  if (!outcome.ok) {
+    tk_.call({w_.lbl_status, "configure", "-text", MERGE_FAILED_STATUS});
+    dialogs_.show_error(ERROR_TITLE, outcome.error);
+    return;
+  }
+  tk_.call({w_.lbl_status, "configure", "-text", MERGE_DONE_STATUS});
+  dialogs_.show_info(message_title(), merge_completion_text(outcome));
+  if (outcome.settings_save.failed()) {
+    dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + outcome.settings_save.error);
+  }
+}
+
+}  // namespace zavrin::ui

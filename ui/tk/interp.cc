@@ -1,0 +1,195 @@
+#include "ui/tk/interp.h"
+
+#include <tk.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace zavrin::tk {
+namespace {
+
+// The utf-8 encoding, looked up once the library is initialised.
+Tcl_Encoding utf8_encoding() {
+  static Tcl_Encoding encoding = Tcl_GetEncoding(nullptr, "utf-8");
+  return encoding;
+}
+
+// ASCII without NUL means the same bytes inside and outside Tcl.
+bool plain_ascii(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0 || c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Tcl_Obj* new_text_obj(std::string_view utf8) {
+  if (plain_ascii(utf8.data(), utf8.size())) {
+    return Tcl_NewStringObj(utf8.data(), static_cast<int>(utf8.size()));
+  }
+  Tcl_DString converted;
+  Tcl_ExternalToUtfDString(utf8_encoding(), utf8.data(), static_cast<int>(utf8.size()), &converted);
+  Tcl_Obj* obj = Tcl_NewStringObj(Tcl_DStringValue(&converted), Tcl_DStringLength(&converted));
+  Tcl_DStringFree(&converted);
+  return obj;
+}
+
+std::string obj_text(Tcl_Obj* obj) {
+  int length = 0;
+  const char* text = Tcl_GetStringFromObj(obj, &length);
+  if (plain_ascii(text, static_cast<std::size_t>(length))) return std::string(text, static_cast<std::size_t>(length));
+  Tcl_DString converted;
+  Tcl_UtfToExternalDString(utf8_encoding(), text, length, &converted);
+  std::string result(Tcl_DStringValue(&converted), static_cast<std::size_t>(Tcl_DStringLength(&converted)));
+  Tcl_DStringFree(&converted);
+  return result;
+}
+
+Tcl_Obj* new_list_obj(const std::vector<std::string>& items) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const std::string& item : items) Tcl_ListObjAppendElement(nullptr, list, new_text_obj(item));
+  return list;
+}
+
+Interp::StartResult Interp::start(const char* argv0) {
+  StartResult result;
+  Tcl_FindExecutable(argv0);
+  // Without a locale the system encoding would be iso8859-1 and Korean file
+  // names would come back as "??".
+  Tcl_SetSystemEncoding(nullptr, "utf-8");
+  Tcl_Interp* raw = Tcl_CreateInterp();
+  if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
+    result.error = obj_text(Tcl_GetObjResult(raw));
+    Tcl_DeleteInterp(raw);
+    return result;
+  }
+  result.interp.reset(new Interp(raw));
+  return result;
+}
+
+Interp::Interp(Tcl_Interp* interp) : interp_(interp) {
+  Tcl_Preserve(interp_);
+  install_bgerror();
+}
+
+Interp::~Interp() {
+  for (auto& [name, registered] : commands_) {
+    Tcl_Command token = Tcl_FindCommand(interp_, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    if (token) Tcl_DeleteCommandFromToken(interp_, token);
+  }
+  commands_.clear();
+  if (!Tcl_InterpDeleted(interp_)) Tcl_DeleteInterp(interp_);
+  Tcl_Release(interp_);
+}
+
+ObjRef Interp::call_obj(const Words& words) {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(words.size());
+  for (const Word& word : words) objv.push_back(word.get());
+  const int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+  ObjRef result(Tcl_GetObjResult(interp_));
+  if (code != TCL_OK) {
+    std::string message = obj_text(result.get());
+    Tcl_ResetResult(interp_);
+    throw TclError(message);
+  }
+  Tcl_ResetResult(interp_);
+  return result;
+}
+
+std::string Interp::call(const Words& words) { return obj_text(call_obj(words).get()); }
+
+std::string Interp::call(std::initializer_list<Word> words) { return call(Words(words)); }
+
+std::vector<std::string> Interp::call_list(std::initializer_list<Word> words) {
+  ObjRef result = call_obj(Words(words));
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(interp_, result.get(), &count, &items) != TCL_OK) {
+    std::string message = obj_text(Tcl_GetObjResult(interp_));
+    Tcl_ResetResult(interp_);
+    throw TclError(message);
+  }
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) texts.push_back(obj_text(items[i]));
+  return texts;
+}
+
+long long Interp::call_int(std::initializer_list<Word> words) {
+  ObjRef result = call_obj(Words(words));
+  Tcl_WideInt value = 0;
+  if (Tcl_GetWideIntFromObj(interp_, result.get(), &value) != TCL_OK) {
+    std::string message = obj_text(Tcl_GetObjResult(interp_));
+    Tcl_ResetResult(interp_);
+    throw TclError(message);
+  }
+  return value;
+}
+
+int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  Registered* registered = static_cast<Registered*>(data);
+  Tcl_Preserve(interp);
+  int code = TCL_OK;
+  try {
+    Args args;
+    args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
+    for (int i = 1; i < objc; ++i) args.push_back(obj_text(objv[i]));
+    registered->callback(args);
+  } catch (const std::exception& error) {
+    Tcl_SetObjResult(interp, new_text_obj(error.what()));
+    code = TCL_ERROR;
+  } catch (...) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("unknown C++ exception", -1));
+    code = TCL_ERROR;
+  }
+  Tcl_Release(interp);
+  return code;
+}
+
+std::string Interp::command(Callback callback) {
+  std::string name = "::zavrin_cb" + std::to_string(next_command_++);
+  auto registered = std::make_unique<Registered>(Registered{this, std::move(callback)});
+  Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, registered.get(), nullptr);
+  commands_[name] = std::move(registered);
+  return name;
+}
+
+void Interp::delete_command(const std::string& name) {
+  auto found = commands_.find(name);
+  if (found == commands_.end()) return;
+  Tcl_DeleteCommand(interp_, name.c_str());
+  commands_.erase(found);
+}
+
+void Interp::install_bgerror() {
+  // A failing callback is reported on standard error instead of Tk's modal
+  // error dialog, which would block the window.
+  const std::string handler = command([this](const Args& args) {
+    const std::string message = args.empty() ? std::string() : args[0];
+    background_errors_.push_back(message);
+    std::fprintf(stderr, "ZavrinJSONAnalyzer: %s\n", message.c_str());
+  });
+  call({"interp", "bgerror", "", handler});
+}
+
+std::string Interp::get_var(const std::string& name) {
+  Tcl_Obj* value = Tcl_GetVar2Ex(interp_, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
+  return value ? obj_text(value) : std::string();
+}
+
+void Interp::set_var(const std::string& name, std::string_view value) {
+  Tcl_SetVar2Ex(interp_, name.c_str(), nullptr, new_text_obj(value), TCL_GLOBAL_ONLY);
+}
+
+void Interp::update_idletasks() { call({"update", "idletasks"}); }
+
+void Interp::main_loop() {
+  while (Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(0);
+}
+
+bool Interp::do_one_event() { return Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0; }
+
+}  // namespace zavrin::tk

@@ -1,0 +1,159 @@
+// The one Tcl interpreter with Tk that the window lives in, and the small
+// vocabulary every other file of the window talks to it with.
+//
+// Every command is a vector of words run with Tcl_EvalObjv: a path, a mod
+// name or a JSON string is always one word of its own and is never parsed as
+// Tcl source, so a mod named "[exit]" is shown, not run. Scripts that Tk
+// %-substitutes (bindings) carry only command names that we generate.
+//
+// Text crossing into Tcl goes through Tcl's utf-8 encoding: Tcl 8.6 keeps
+// characters outside the BMP as surrogate pairs internally, and handing it
+// raw 4-byte UTF-8 breaks some of its string commands. Text coming out is
+// converted back, so emoji and Korean survive the round trip.
+//
+// All of this runs on the UI thread only.
+#pragma once
+
+#include <tcl.h>
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zavrin::tk {
+
+// A Tcl command that failed; what() is the interpreter's result.
+class TclError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One owned reference to a Tcl_Obj.
+class ObjRef {
+ public:
+  ObjRef() = default;
+  explicit ObjRef(Tcl_Obj* obj) : obj_(obj) {
+    if (obj_) Tcl_IncrRefCount(obj_);
+  }
+  ObjRef(const ObjRef& other) : ObjRef(other.obj_) {}
+  ObjRef(ObjRef&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
+  ObjRef& operator=(ObjRef other) noexcept {
+    std::swap(obj_, other.obj_);
+    return *this;
+  }
+  ~ObjRef() {
+    if (obj_) Tcl_DecrRefCount(obj_);
+  }
+  Tcl_Obj* get() const { return obj_; }
+
+ private:
+  Tcl_Obj* obj_ = nullptr;
+};
+
+// UTF-8 (as the rest of the program holds text) to a new Tcl string object.
+Tcl_Obj* new_text_obj(std::string_view utf8);
+// A Tcl object's string back to UTF-8.
+std::string obj_text(Tcl_Obj* obj);
+// A Tcl list of texts.
+Tcl_Obj* new_list_obj(const std::vector<std::string>& items);
+
+// One word of a command: text, a number, or a ready object (a list).
+class Word {
+ public:
+  Word(std::string_view text) : ref_(new_text_obj(text)) {}
+  Word(const char* text) : ref_(new_text_obj(text)) {}
+  Word(const std::string& text) : ref_(new_text_obj(text)) {}
+  Word(int number) : ref_(Tcl_NewIntObj(number)) {}
+  Word(long number) : ref_(Tcl_NewWideIntObj(number)) {}
+  Word(long long number) : ref_(Tcl_NewWideIntObj(number)) {}
+  Word(unsigned long number) : ref_(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(number))) {}
+  Word(double number) : ref_(Tcl_NewDoubleObj(number)) {}
+  Word(ObjRef obj) : ref_(std::move(obj)) {}
+  // A list word, e.g. the -values of a tree row.
+  static Word list(const std::vector<std::string>& items) { return Word(ObjRef(new_list_obj(items))); }
+
+  Tcl_Obj* get() const { return ref_.get(); }
+
+ private:
+  ObjRef ref_;
+};
+
+using Words = std::vector<Word>;
+
+// The arguments a C++ callback receives (the words after its name).
+using Args = std::vector<std::string>;
+using Callback = std::function<void(const Args&)>;
+
+class Interp {
+ public:
+  struct StartResult {
+    std::unique_ptr<Interp> interp;  // null on failure
+    std::string error;               // e.g. no display
+  };
+  // Tcl_FindExecutable, utf-8 as the system encoding, a new interpreter,
+  // Tcl_Init and Tk_Init. `argv0` may be null.
+  static StartResult start(const char* argv0);
+
+  ~Interp();
+  Interp(const Interp&) = delete;
+  Interp& operator=(const Interp&) = delete;
+
+  Tcl_Interp* raw() const { return interp_; }
+
+  // Runs one command; throws TclError when it fails. The result is read
+  // before anything else is evaluated.
+  std::string call(std::initializer_list<Word> words);
+  std::string call(const Words& words);
+  ObjRef call_obj(const Words& words);
+  // The result as a list of texts.
+  std::vector<std::string> call_list(std::initializer_list<Word> words);
+  // The result as an integer.
+  long long call_int(std::initializer_list<Word> words);
+
+  // Registers a C++ callback as a new Tcl command and returns its name (an
+  // identifier, safe inside bind scripts). Exceptions are caught at the
+  // boundary and become the command's error.
+  std::string command(Callback callback);
+  void delete_command(const std::string& name);
+
+  // Texts of errors that reached `interp bgerror` (a failing binding or
+  // button command); they are also printed on standard error. Tests check
+  // that none happened.
+  const std::vector<std::string>& background_errors() const { return background_errors_; }
+  void clear_background_errors() { background_errors_.clear(); }
+
+  // Reads and sets a global variable.
+  std::string get_var(const std::string& name);
+  void set_var(const std::string& name, std::string_view value);
+
+  // Runs pending idle tasks ("update idletasks").
+  void update_idletasks();
+
+  // Runs the event loop until the main window is destroyed.
+  void main_loop();
+  // Handles one event or idle task without waiting; false when there was none.
+  bool do_one_event();
+
+ private:
+  explicit Interp(Tcl_Interp* interp);
+  static int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+  void install_bgerror();
+
+  struct Registered {
+    Interp* owner;
+    Callback callback;
+  };
+
+  Tcl_Interp* interp_;
+  std::map<std::string, std::unique_ptr<Registered>> commands_;
+  std::size_t next_command_ = 0;
+  std::vector<std::string> background_errors_;
+};
+
+}  // namespace zavrin::tk

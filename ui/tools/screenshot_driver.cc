@@ -1,0 +1,112 @@
+// Drives the real window for the documentation's screenshots: started in a
+// demo working directory on an X server, it runs an analysis, opens a
+// change detail window and a diff viewer, and saves a PNG of each window
+// into the folder given (through xwd and ImageMagick's convert).
+//
+//   zavrin_screenshots OUT_DIR
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "runs/registry.h"
+#include "ui/app.h"
+#include "ui/detail_window.h"
+#include "ui/tk/dialogs.h"
+#include "ui/tk/interp.h"
+
+namespace {
+
+using namespace zavrin;
+
+// Answers every box at once, so the run goes on without a person.
+class QuietDialogs : public tk::Dialogs {
+ public:
+  void show_warning(std::string_view, std::string_view text) override { note(text); }
+  void show_info(std::string_view, std::string_view text) override { note(text); }
+  void show_error(std::string_view, std::string_view text) override { note(text); }
+  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text) override {
+    note(text);
+    return tk::Answer::Yes;
+  }
+  std::string choose_directory() override { return ""; }
+
+ private:
+  static void note(std::string_view text) { std::fprintf(stderr, "box: %.*s\n", int(text.size()), text.data()); }
+};
+
+void settle(tk::Interp& interp) {
+  for (int i = 0; i < 50; ++i) {
+    interp.call({"update"});
+    while (interp.do_one_event()) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool capture(tk::Interp& interp, const std::string& window, const std::string& file) {
+  settle(interp);
+  const std::string geometry = interp.call({"winfo", "width", window}) + "x" +
+                               interp.call({"winfo", "height", window}) + "+" +
+                               interp.call({"winfo", "rootx", window}) + "+" + interp.call({"winfo", "rooty", window});
+  const std::string command = "xwd -root -silent | convert xwd:- -crop " + geometry + " +repage '" + file + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zavrin_screenshots OUT_DIR\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  tk::Interp::StartResult started = tk::Interp::start(argv[0]);
+  if (!started.interp) {
+    std::fprintf(stderr, "zavrin_screenshots: %s\n", started.error.c_str());
+    return 1;
+  }
+  tk::Interp& interp = *started.interp;
+  QuietDialogs dialogs;
+  ui::App app(interp, dialogs);
+  interp.call({"wm", "geometry", ".", "+0+0"});
+  settle(interp);
+
+  interp.call({app.widgets().btn_analyze, "invoke"});
+  while (app.is_processing() || app.worker_running() || app.handover().pending() > 0) {
+    if (!interp.do_one_event()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool ok = capture(interp, ".", out + "/main_window.png");
+
+  // The first file with changes of every kind it has, opened as a double
+  // click would.
+  std::string chosen;
+  for (const FileRegistry::Item& item : app.workspace().registry.file_registry) {
+    if (item.entry.changes.size() >= 3) {
+      chosen = item.f_id;
+      break;
+    }
+  }
+  if (chosen.empty()) return 1;
+  const std::vector<std::string> box = interp.call_list({app.widgets().tree, "bbox", chosen, "#0"});
+  if (box.size() != 4) return 1;
+  app.on_double_click(std::stoi(box[1]) + std::stoi(box[3]) / 2);
+  ui::DetailWindow* detail = app.detail_popup();
+  if (detail == nullptr) return 1;
+  interp.call({"wm", "geometry", detail->pop(), "+40+120"});
+  ok = capture(interp, detail->pop(), out + "/detail_window.png") && ok;
+
+  // The viewer on a change between two containers when there is one.
+  const ChangeRecord* shown = &detail->working_changes().front();
+  for (const ChangeRecord& record : detail->working_changes()) {
+    if (record.old_val.is_container() || record.new_val.is_container()) {
+      shown = &record;
+      break;
+    }
+  }
+  const std::string viewer = detail->show_diff_window(*shown);
+  interp.call({"wm", "geometry", viewer, "+80+200"});
+  ok = capture(interp, viewer, out + "/diff_viewer.png") && ok;
+  return ok ? 0 : 1;
+}

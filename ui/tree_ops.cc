@@ -1,0 +1,173 @@
+// The mod and file tree: icons, toggles, bulk selection, search, counter.
+//
+// The rows are only a view of the registry: every icon is recomputed from
+// the entries when a row is inserted or updated.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "runs/registry.h"
+#include "settings/ini.h"
+#include "ui/app.h"
+#include "ui/detail_window.h"
+
+namespace zavrin::ui {
+
+using tk::Word;
+
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string state_or_all(const FileEntry& entry) {
+  return entry.checked_state.empty() ? std::string(STATE_ALL) : entry.checked_state;
+}
+
+void set_selections(FileEntry& entry, bool selected) {
+  for (ChangeRecord& record : entry.changes) record.selected = selected;
+}
+
+}  // namespace
+
+void App::update_check_status() {
+  CheckCounts counts;
+  {
+    // Handed over while an analysis may still add entries.
+    std::lock_guard<std::mutex> guard(workspace_.registry.lock);
+    counts = count_checked(workspace_.registry.file_registry);
+  }
+  tk_.call({w_.lbl_check_status, "configure", "-text",
+            std::string(COUNTER_PREFIX) + std::to_string(counts.applied) + " / " + std::to_string(counts.total)});
+}
+
+void App::update_mod_ui(const std::string& m_node) {
+  if (tk_.call({w_.tree, "exists", m_node}) != "1") return;
+  const std::vector<std::string> rows = tk_.call_list({w_.tree, "children", m_node});
+  if (rows.empty()) return;
+  ModIcon icon;
+  {
+    std::lock_guard<std::mutex> guard(workspace_.registry.lock);
+    for (const std::string& f_id : rows) {
+      const FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+      if (entry == nullptr) continue;
+      icon.add(state_or_all(*entry));
+    }
+  }
+  tk_.call({w_.tree, "item", m_node, "-text", mod_row_text(icon.icon(), mod_name_of_row(m_node))});
+}
+
+void App::update_single_file_ui(const std::string& f_id) {
+  FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+  if (entry == nullptr) return;
+  std::string_view icon;
+  if (!entry->changes.empty()) {
+    update_entry_state(*entry);
+    icon = state_icon(entry->checked_state);
+  } else {
+    // A file-level choice shows only on or off here.
+    icon = entry->checked_state == STATE_ALL ? ICON_ALL : ICON_NONE;
+  }
+  if (tk_.call({w_.tree, "exists", f_id}) != "1") return;
+  tk_.call({w_.tree, "item", f_id, "-text", file_row_text(icon, entry->rel)});
+  const std::string parent = tk_.call({w_.tree, "parent", f_id});
+  if (!parent.empty()) update_mod_ui(parent);
+}
+
+void App::set_all_shown(std::string_view state, bool selected) {
+  if (is_processing_) return;
+  for (const std::string& m_node : tk_.call_list({w_.tree, "children", ""})) {
+    for (const std::string& f_id : tk_.call_list({w_.tree, "children", m_node})) {
+      FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+      if (entry == nullptr) continue;
+      entry->checked_state = std::string(state);
+      set_selections(*entry, selected);
+      update_single_file_ui(f_id);
+    }
+  }
+  update_check_status();
+}
+
+void App::select_all_files() { set_all_shown(STATE_ALL, true); }
+
+void App::deselect_all_files() { set_all_shown(STATE_NONE, false); }
+
+void App::on_search() {
+  if (is_processing_) return;
+  const std::string query = ini::fold_key(tk_.get_var(SEARCH_VAR));
+  tk_.call({w_.tree, "delete", Word(tk::ObjRef(tk_.call_obj({w_.tree, "children", ""})))});
+  const Registry& registry = workspace_.registry;
+  for (const ModGroup& group : registry.tree_data) {
+    const std::string m_node = mod_row_id(group.mod_name);
+    const bool mod_matches = ini::fold_key(group.mod_name).find(query) != std::string::npos;
+    std::vector<const std::string*> matched;
+    for (const std::string& f_id : group.files) {
+      const FileEntry* entry = registry.file_registry.find(f_id);
+      if (entry == nullptr) continue;
+      if (mod_matches || ini::fold_key(entry->rel).find(query) != std::string::npos) matched.push_back(&f_id);
+    }
+    if (matched.empty()) continue;
+    tk_.call({w_.tree, "insert", "", "end", "-id", m_node, "-text", mod_row_text(ICON_ALL, group.mod_name), "-open",
+              1});
+    for (const std::string* f_id : matched) {
+      const FileEntry& entry = *registry.file_registry.find(*f_id);
+      tk_.call({w_.tree, "insert", m_node, "end", "-id", *f_id, "-text",
+                file_row_text(state_icon(state_or_all(entry)), entry.rel), "-values", Word::list({entry.status}),
+                "-tags", entry.tag.empty() ? Word::list({}) : Word::list({entry.tag})});
+    }
+    update_mod_ui(m_node);
+  }
+}
+
+void App::on_tree_click(int x, int y) {
+  if (is_processing_) return;
+  const std::string row = tk_.call({w_.tree, "identify", "row", x, y});
+  if (row.empty()) return;
+  const std::vector<std::string> box = tk_.call_list({w_.tree, "bbox", row, "#0"});
+  // The check zone: the first 70 pixels of the row's cell in the tree
+  // column, both bounds included.
+  if (!box.empty() && x > std::stoi(box[0]) + 70) return;
+  if (starts_with(row, "MOD|")) {
+    apply_mod_toggle(row);
+  } else if (workspace_.registry.file_registry.contains(row)) {
+    apply_file_toggle(row);
+  }
+}
+
+void App::apply_mod_toggle(const std::string& m_node) {
+  const std::string text = tk_.call({w_.tree, "item", m_node, "-text"});
+  const bool on = starts_with(text, ICON_ALL) || starts_with(text, ICON_PARTIAL);
+  const std::string_view new_state = on ? STATE_NONE : STATE_ALL;
+  const bool new_selection = new_state == STATE_ALL;
+  for (const std::string& f_id : tk_.call_list({w_.tree, "children", m_node})) {
+    FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+    if (entry == nullptr) continue;
+    entry->checked_state = std::string(new_state);
+    set_selections(*entry, new_selection);
+    tk_.call({w_.tree, "item", f_id, "-text", file_row_text(new_selection ? ICON_ALL : ICON_NONE, entry->rel)});
+  }
+  update_mod_ui(m_node);
+  update_check_status();
+}
+
+void App::apply_file_toggle(const std::string& f_id) {
+  FileEntry& entry = *workspace_.registry.file_registry.find(f_id);
+  const std::string state = state_or_all(entry);
+  const std::string_view new_state = (state == STATE_NONE || state == STATE_PARTIAL) ? STATE_ALL : STATE_NONE;
+  set_selections(entry, new_state == STATE_ALL);
+  entry.checked_state = std::string(new_state);
+  update_single_file_ui(f_id);
+  update_check_status();
+}
+
+void App::on_double_click(int y) {
+  if (is_processing_) return;
+  const std::string iid = tk_.call({w_.tree, "identify", "row", 0, y});
+  // Mod rows, the heading and the empty area open nothing.
+  if (!workspace_.registry.file_registry.contains(iid)) return;
+  close_popup_if_open();
+  detail_popup_.reset();
+  detail_popup_ = std::make_unique<DetailWindow>(*this, iid);
+}
+
+}  // namespace zavrin::ui
