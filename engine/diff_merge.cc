@@ -1,0 +1,519 @@
+#include "engine/diff_merge.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "engine/identifier.h"
+#include "engine/scalar_equality.h"
+#include "engine/text_form.h"
+
+namespace zavrin {
+
+bool is_excluded_key(std::string_view key) {
+  // Every localisation code is two lower-case and two upper-case letters;
+  // nearly every other key fails that test at once.
+  if (key.size() != 4 || key[2] < 'A' || key[2] > 'Z') return false;
+  for (std::string_view excluded : EXCLUDED_KEYS)
+    if (key == excluded) return true;
+  return false;
+}
+
+namespace {
+
+constexpr std::string_view kAdd = "ADD";
+constexpr std::string_view kChange = "CHANGE";
+constexpr std::string_view kDelete = "DELETE";
+
+// The opening words of the change messages the change window shows.
+constexpr std::string_view kMemberAdded = "[추가] ";
+constexpr std::string_view kMemberChanged = "[변경] ";
+constexpr std::string_view kMemberDeleted = "[삭제됨] ";
+constexpr std::string_view kItemAdded = "[항목추가] ";
+constexpr std::string_view kItemDeleted = "[항목삭제됨] ";
+constexpr std::string_view kValueChanged = "[배열값변경] ";
+constexpr std::string_view kValueAdded = "[배열추가] ";
+constexpr std::string_view kValueDeleted = "[배열삭제됨] ";
+
+// Labels of the value a change replaces.
+constexpr std::string_view kLabelPrevious = "이전";
+constexpr std::string_view kLabelOriginal = "원본";
+
+constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
+
+void take_flags(DiffResult& into, const DiffResult& nested) {
+  into.has_deletion = into.has_deletion || nested.has_deletion;
+  into.has_change = into.has_change || nested.has_change;
+}
+
+// A member of the mod in the sort by key: the first eight bytes of the key
+// as a big-endian number order most keys without touching the strings again.
+struct MemberSortKey {
+  std::uint64_t prefix;
+  std::uint32_t position;
+};
+
+// Comparing prefixes agrees with comparing the keys wherever the prefixes
+// differ: a key shorter than eight bytes is padded with zero bytes, which
+// sort before any byte that could follow it.
+std::uint64_t key_prefix(std::string_view key) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, key.data(), key.size() < 8 ? key.size() : 8);
+  std::uint64_t prefix;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&prefix, bytes, 8);
+  prefix = __builtin_bswap64(prefix);
+#else
+  prefix = 0;
+  for (unsigned char byte : bytes) prefix = (prefix << 8) | byte;
+#endif
+  return prefix;
+}
+
+// The base items of one array grouped by identifier, for matching mod items
+// first-come, first-served. Each group is a queue of base positions kept as
+// a linked list through `next_`; the identifiers sit back to back in one
+// text and an open-addressing table finds their groups, so indexing a table
+// of thousands of items allocates a handful of buffers, not one per item.
+class IdentifierQueues {
+ public:
+  struct Group {
+    std::uint32_t offset;  // of the identifier in text_
+    std::uint32_t length;
+    std::uint32_t head;  // next position to hand out, or kNoPosition
+    std::uint32_t tail;
+  };
+
+  void add(std::string_view identifier, std::uint32_t position, std::size_t array_size) {
+    if (slots_.empty()) start(array_size);
+    std::uint32_t& slot = slot_of(identifier);
+    if (slot == 0) {
+      groups_.push_back({static_cast<std::uint32_t>(text_.size()),
+                         static_cast<std::uint32_t>(identifier.size()), position, position});
+      text_.append(identifier);
+      slot = static_cast<std::uint32_t>(groups_.size());
+      return;
+    }
+    Group& group = groups_[slot - 1];
+    next_[group.tail] = position;
+    group.tail = position;
+  }
+
+  // Removes and returns the first position queued under `identifier`, or
+  // kNoPosition when none is left.
+  std::uint32_t take(std::string_view identifier) {
+    if (slots_.empty()) return kNoPosition;
+    const std::uint32_t slot = slot_of(identifier);
+    if (slot == 0) return kNoPosition;
+    Group& group = groups_[slot - 1];
+    const std::uint32_t position = group.head;
+    if (position != kNoPosition) group.head = next_[position];
+    return position;
+  }
+
+  // Groups in order of first appearance of their identifier.
+  const std::vector<Group>& groups() const { return groups_; }
+  std::string_view identifier(const Group& group) const {
+    return std::string_view(text_).substr(group.offset, group.length);
+  }
+  std::uint32_t after(std::uint32_t position) const { return next_[position]; }
+
+ private:
+  void start(std::size_t array_size) {
+    std::size_t capacity = 16;
+    while (capacity < array_size * 2) capacity *= 2;  // at most half full
+    slots_.assign(capacity, 0);
+    next_.assign(array_size, kNoPosition);
+    groups_.reserve(array_size);
+  }
+
+  // The slot holding the group of `identifier` (group number + 1), or the
+  // empty slot where it belongs.
+  std::uint32_t& slot_of(std::string_view identifier) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(identifier)&mask;; i = (i + 1) & mask) {
+      std::uint32_t& slot = slots_[i];
+      if (slot == 0 || this->identifier(groups_[slot - 1]) == identifier) return slot;
+    }
+  }
+
+  std::string text_;
+  std::vector<Group> groups_;
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint32_t> next_;
+};
+
+// One top-level comparison. The route of the place being compared is kept in
+// one buffer that grows and shrinks with the walk, so members without
+// changes cost no string building. The walk recurses once per nesting
+// level; the rare paths (adds, changes, deletions, sorting, indexing) stay
+// out of line so that the recursive frames are small and a document nested
+// 1,000 levels deep fits a worker thread's stack many times over.
+class DiffWalk {
+ public:
+  DiffWalk(const DiffOptions& options, std::string_view route)
+      : options_(options),
+        route_(route),
+        // Decided once for the whole call: the first mod to touch a file
+        // labels every one of its changes "previous", even though the call
+        // itself fills the history map as it goes.
+        labels_from_history_(options.history_map != nullptr && !options.history_map->empty()) {}
+
+  DiffResult compare(Value& base, const Value& mod) {
+    DiffResult result;
+    // An object paired with an array, or anything with a scalar, is left
+    // alone.
+    if (base.is_object() && mod.is_object())
+      compare_objects(base.as_object(), mod.as_object(), result);
+    else if (base.is_array() && mod.is_array())
+      compare_arrays(base.as_array(), mod.as_array(), result);
+    return result;
+  }
+
+ private:
+  // ---- objects -------------------------------------------------------------
+
+  void compare_objects(Object& base, const Object& mod, DiffResult& result) {
+    const auto& mod_members = mod.members();
+    const std::size_t first = member_order_.size();
+    sort_members(mod_members);
+    const std::size_t last = member_order_.size();
+    const std::size_t base_size = base.size();
+    std::size_t matched = 0;  // mod members found in the base
+
+    for (std::size_t n = first; n < last; ++n) {
+      const std::uint32_t position = member_order_[n].position;
+      const auto& [key, value] = mod_members[position];
+      if (is_excluded_key(key)) continue;
+      const std::size_t mark = push_member(key);
+      Value* own = find_member(base, position, key);
+      if (own == nullptr) {
+        add_member(base, key, value, result);
+      } else {
+        ++matched;
+        if (own->is_container() && value.is_container())
+          take_flags(result, compare(*own, value));
+        else
+          compare_scalar(*own, value, kMemberChanged, result);
+      }
+      route_.resize(mark);
+    }
+    member_order_.resize(first);
+
+    // Each matched mod member accounts for one base member, so when they
+    // account for every base member that could be deleted, none is missing
+    // from the mod and the search can be skipped.
+    if (options_.apply_delete && deletable_members(base, base_size) != matched)
+      delete_members(base, mod, result);
+  }
+
+  static std::size_t deletable_members(const Object& object, std::size_t count) {
+    std::size_t deletable = 0;
+    for (std::size_t i = 0; i < count; ++i) deletable += is_excluded_key(object.members()[i].first) ? 0 : 1;
+    return deletable;
+  }
+
+  // Pushes the positions of `members` onto member_order_ in code-point
+  // order of their keys (the byte order of UTF-8). The stack is shared with
+  // the nested calls, which push past the caller's part and pop back before
+  // returning.
+  [[gnu::noinline]] void sort_members(const std::vector<Object::Member>& members) {
+    const auto first = static_cast<std::ptrdiff_t>(member_order_.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+      member_order_.push_back({key_prefix(members[i].first), static_cast<std::uint32_t>(i)});
+    std::sort(member_order_.begin() + first, member_order_.end(),
+              [&members](const MemberSortKey& a, const MemberSortKey& b) {
+                if (a.prefix != b.prefix) return a.prefix < b.prefix;
+                return members[a.position].first < members[b.position].first;
+              });
+  }
+
+  // Versions of one table mostly share the member layout, so the member at
+  // the same position is tried before the lookup.
+  static Value* find_member(Object& object, std::size_t hint, std::string_view key) {
+    if (hint < object.size() && object.members()[hint].first == key) return &object.value_at(hint);
+    return object.find(key);
+  }
+
+  static bool has_member(const Object& object, std::size_t hint, std::string_view key) {
+    if (hint < object.size() && object.members()[hint].first == key) return true;
+    return object.contains(key);
+  }
+
+  [[gnu::noinline]] void add_member(Object& base, const std::string& key, const Value& value,
+                                    DiffResult& result) {
+    if (!admits(kAdd)) return;
+    if (options_.logs != nullptr) {
+      std::string message(kMemberAdded);
+      message += route_;
+      message += ": ";
+      message += plain_text(value);
+      log(kAdd, std::move(message), Value(), value.clone());
+    }
+    base.set(key, value.clone());
+    record_history();
+    result.has_change = true;
+  }
+
+  [[gnu::noinline]] void delete_members(Object& base, const Object& mod, DiffResult& result) {
+    std::vector<std::string> doomed;
+    // Members added above sit at the end and are in the mod, so they are
+    // never candidates.
+    for (std::size_t i = 0; i < base.size(); ++i) {
+      const std::string& key = base.members()[i].first;
+      if (is_excluded_key(key) || has_member(mod, i, key)) continue;
+      const std::size_t mark = push_member(key);
+      if (admits(kDelete)) {
+        if (options_.logs != nullptr) {
+          std::string message(kMemberDeleted);
+          message += route_;
+          // The member goes away below, so its value moves into the log.
+          log(kDelete, std::move(message), std::move(base.value_at(i)), Value());
+        }
+        doomed.push_back(key);
+        result.has_deletion = true;
+      }
+      route_.resize(mark);
+    }
+    base.erase(doomed);
+  }
+
+  // ---- arrays --------------------------------------------------------------
+
+  void compare_arrays(Array& base, const Array& mod, DiffResult& result) {
+    // The unidentified items of both sides live on stacks shared with the
+    // nested calls, which push past this call's part and pop back.
+    const std::size_t base_first = unidentified_base_.size();
+    const std::size_t mod_first = unidentified_mod_.size();
+
+    IdentifierQueues queues;
+    index_items(base, queues);
+    const std::size_t base_count = unidentified_base_.size() - base_first;
+
+    // First pass: items with identifiers, matched through the queues.
+    for (const Value& item : mod) {
+      identifier_.clear();
+      if (!append_identifier(item, identifier_)) {
+        unidentified_mod_.push_back(&item);
+        continue;
+      }
+      const std::size_t mark = push_item_identifier(identifier_);
+      const std::uint32_t position = queues.take(identifier_);
+      if (position != kNoPosition)
+        take_flags(result, compare(base[position], item));
+      else
+        add_item(base, item, kItemAdded, result);
+      route_.resize(mark);
+    }
+    const std::size_t mod_count = unidentified_mod_.size() - mod_first;
+
+    // Second pass: the rest, paired by their ordinal among the unidentified.
+    for (std::size_t i = 0; i < mod_count; ++i) {
+      const Value& item = *unidentified_mod_[mod_first + i];
+      const std::size_t mark = push_item_ordinal(i);
+      if (i < base_count) {
+        Value& own = base[unidentified_base_[base_first + i]];
+        if (own.is_container() && item.is_container())
+          take_flags(result, compare(own, item));
+        else
+          compare_scalar(own, item, kValueChanged, result);
+      } else {
+        add_item(base, item, kValueAdded, result);
+      }
+      route_.resize(mark);
+    }
+
+    if (options_.apply_delete) delete_items(base, queues, base_first, base_count, mod_count, result);
+    unidentified_base_.resize(base_first);
+    unidentified_mod_.resize(mod_first);
+  }
+
+  // Queues the identified base items by identifier and pushes the positions
+  // of the others onto unidentified_base_.
+  [[gnu::noinline]] void index_items(const Array& base, IdentifierQueues& queues) {
+    for (std::size_t i = 0; i < base.size(); ++i) {
+      identifier_.clear();
+      if (append_identifier(base[i], identifier_))
+        queues.add(identifier_, static_cast<std::uint32_t>(i), base.size());
+      else
+        unidentified_base_.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+
+  // Identified leftovers by identifier in order of first appearance, then
+  // the unidentified base items no mod item was paired with.
+  [[gnu::noinline]] void delete_items(Array& base, const IdentifierQueues& queues, std::size_t base_first,
+                                      std::size_t base_count, std::size_t mod_count, DiffResult& result) {
+    std::vector<std::uint32_t> doomed;
+    for (const IdentifierQueues::Group& group : queues.groups()) {
+      for (std::uint32_t p = group.head; p != kNoPosition; p = queues.after(p)) {
+        const std::size_t mark = push_item_identifier(queues.identifier(group));
+        if (delete_item(base[p], kItemDeleted)) doomed.push_back(p);
+        route_.resize(mark);
+      }
+    }
+    for (std::size_t i = mod_count; i < base_count; ++i) {
+      const std::uint32_t p = unidentified_base_[base_first + i];
+      const std::size_t mark = push_item_ordinal(i);
+      if (delete_item(base[p], kValueDeleted)) doomed.push_back(p);
+      route_.resize(mark);
+    }
+    if (doomed.empty()) return;
+    result.has_deletion = true;
+    remove_positions(base, doomed);
+  }
+
+  [[gnu::noinline]] void add_item(Array& base, const Value& item, std::string_view tag, DiffResult& result) {
+    if (!admits(kAdd)) return;
+    base.push_back(item.clone());
+    if (options_.logs != nullptr) {
+      std::string message(tag);
+      message += route_;
+      log(kAdd, std::move(message), Value(), item.clone());
+    }
+    record_history();
+    result.has_change = true;
+  }
+
+  // Logs the deletion of `item` when the filters let it through; the caller
+  // removes it afterwards.
+  [[gnu::noinline]] bool delete_item(Value& item, std::string_view tag) {
+    if (!admits(kDelete)) return false;
+    if (options_.logs != nullptr) {
+      std::string message(tag);
+      message += route_;
+      log(kDelete, std::move(message), std::move(item), Value());
+    }
+    return true;
+  }
+
+  // Removes the items at `positions` (distinct, in any order) and keeps the
+  // others in their order: the result of removing them one by one from the
+  // highest down, in one pass.
+  [[gnu::noinline]] static void remove_positions(Array& items, const std::vector<std::uint32_t>& positions) {
+    std::vector<bool> doomed(items.size(), false);
+    for (std::uint32_t p : positions) doomed[p] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (doomed[i]) continue;
+      if (kept != i) items[kept] = std::move(items[i]);
+      ++kept;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+  }
+
+  // ---- scalars, shared by members and unidentified items -------------------
+
+  void compare_scalar(Value& own, const Value& theirs, std::string_view tag, DiffResult& result) {
+    if (!equal_after_normalising(own, theirs)) change_scalar(own, theirs, tag, result);
+  }
+
+  [[gnu::noinline]] void change_scalar(Value& own, const Value& theirs, std::string_view tag,
+                                       DiffResult& result) {
+    if (!admits(kChange)) return;
+    if (options_.logs != nullptr) {
+      const std::string old_text = plain_text(own);
+      const std::string new_text = plain_text(theirs);
+      const std::string_view previous = previous_label();
+      std::string message;
+      message.reserve(tag.size() + route_.size() + previous.size() + old_text.size() +
+                      options_.current_mod.size() + new_text.size() + 16);
+      message += tag;
+      message += route_;
+      message += ": (";
+      message += previous;
+      message += ") '";
+      message += old_text;
+      message += "' -> (";
+      message += options_.current_mod;
+      message += ") '";
+      message += new_text;
+      message += "'";
+      // The old value is replaced below, so it moves into the log.
+      log(kChange, std::move(message), std::move(own), theirs.clone());
+    }
+    own = theirs.clone();
+    record_history();
+    result.has_change = true;
+  }
+
+  // ---- routes, keys, filters, log, history ---------------------------------
+
+  std::size_t push_member(std::string_view key) {
+    const std::size_t mark = route_.size();
+    if (mark != 0) route_ += '/';
+    route_ += key;
+    return mark;
+  }
+
+  std::size_t push_item_identifier(std::string_view identifier) {
+    const std::size_t mark = route_.size();
+    route_ += "[ID:";
+    route_ += identifier;
+    route_ += ']';
+    return mark;
+  }
+
+  std::size_t push_item_ordinal(std::size_t ordinal) {
+    const std::size_t mark = route_.size();
+    char digits[24];
+    auto converted = std::to_chars(digits, digits + sizeof digits, ordinal);
+    route_ += "[Index:";
+    route_.append(digits, converted.ptr);
+    route_ += ']';
+    return mark;
+  }
+
+  // Whether the filters let a change of `kind` at the current route through.
+  // Builds the change key into key_ whenever a filter or the log needs it.
+  bool admits(std::string_view kind) {
+    const bool deleting = kind == kDelete;
+    const ChangeKeySet* protected_keys = deleting ? options_.protected_keys : nullptr;
+    if (options_.logs == nullptr && options_.allowed_keys == nullptr && protected_keys == nullptr)
+      return true;
+    key_.assign(kind);
+    key_ += '|';
+    key_ += route_;
+    if (protected_keys != nullptr && protected_keys->count(key_) != 0) return false;
+    if (options_.allowed_keys != nullptr && options_.allowed_keys->count(key_) == 0) return false;
+    return true;
+  }
+
+  // Appends an entry under the change key admits() just built.
+  void log(std::string_view kind, std::string message, Value old_value, Value new_value) {
+    options_.logs->push_back(ChangeLogEntry{std::string(kind), std::move(message), key_, std::move(old_value),
+                                            std::move(new_value)});
+  }
+
+  std::string_view previous_label() const {
+    if (!labels_from_history_) return kLabelPrevious;
+    auto it = options_.history_map->find(route_);
+    return it == options_.history_map->end() ? kLabelOriginal : std::string_view(it->second);
+  }
+
+  void record_history() {
+    if (options_.history_map != nullptr) (*options_.history_map)[route_] = options_.current_mod;
+  }
+
+  const DiffOptions& options_;
+  std::string route_;
+  std::string key_;
+  std::string identifier_;  // scratch for the item being matched
+  std::vector<MemberSortKey> member_order_;
+  std::vector<std::uint32_t> unidentified_base_;
+  std::vector<const Value*> unidentified_mod_;
+  const bool labels_from_history_;
+};
+
+}  // namespace
+
+DiffResult deep_diff_merge(Value& base, const Value& mod, const DiffOptions& options,
+                           std::string_view route) {
+  DiffWalk walk(options, route);
+  return walk.compare(base, mod);
+}
+
+}  // namespace zavrin

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/diff_merge.h"
+#include "engine/identifier.h"
+#include "tests/engine/diff_fixtures.h"
+
+namespace zavrin {
+namespace {
+
+using diff_fixtures::json;
+
+struct IdentifierCase {
+  const char* item;        // JSON text
+  const char* identifier;  // nullptr: no identifier
+};
+
+const IdentifierCase kCases[] = {
+    {R"({"Key": "k", "id": 5})", "k_ID5"},
+    {R"({"id": 5, "Key": "k"})", "k_ID5"},
+    {R"({"Key": "  k  ", "ID": "x"})", "k_IDx"},
+    {R"({"Key": "k", "id": 5, "ID": 6})", "k_ID5"},
+    {R"({"Key": "k", "name": "n"})", "k"},
+    {R"({"Key": "k", "id": "  "})", "k"},
+    {R"({"Key": "", "id": 5})", "5"},
+    {R"({"Key": null, "id": 3})", "3"},
+    {R"({"Key": null})", nullptr},
+    {R"({"Key": null, "name": "n"})", "n"},
+    // A null id or ID is the text "None".
+    {R"({"id": null})", "None"},
+    {R"({"ID": null})", "None"},
+    {R"({"Key": "k", "id": null})", "k_IDNone"},
+    // "id" shadows "ID" even when it trims to nothing.
+    {R"({"id": "", "ID": 5})", nullptr},
+    {R"({"id": " ", "ID": 5, "name": "n"})", "n"},
+    // The plain text form of any value.
+    {R"({"id": 7})", "7"},
+    {R"({"id": 7.0})", "7.0"},
+    {R"({"id": -0.0})", "-0.0"},
+    {R"({"id": 1e16})", "1e+16"},
+    {R"({"id": 12345678901234567890123})", "12345678901234567890123"},
+    {R"({"id": NaN})", "nan"},
+    {R"({"id": true})", "True"},
+    {R"({"name": false})", "False"},
+    {R"({"Key": {"a": 1, "b": [true, null, "s"]}})", "{'a': 1, 'b': [True, None, 's']}"},
+    {R"({"id": []})", "[]"},
+    {R"({"id": " 7 "})", "7"},
+    {"{\"Key\": \"a\u00a0\u3000\"}", "a"},
+    {"{\"id\": \"\\t\\n\"}", nullptr},
+    // Names: "Name" only when "name" is absent or null.
+    {R"({"name": "n", "Name": "N"})", "n"},
+    {R"({"name": null, "Name": "N"})", "N"},
+    {R"({"Name": "N"})", "N"},
+    {R"({"name": "", "Name": "N"})", nullptr},
+    {R"({"name": "  ", "Name": "N"})", nullptr},
+    {R"({"Name": null})", nullptr},
+    // Member names are matched exactly.
+    {R"({"key": "k", "Id": 1, "NAME": "n", "iD": 2})", nullptr},
+    {R"({})", nullptr},
+    // Only objects have identifiers.
+    {R"("k")", nullptr},
+    {R"(5)", nullptr},
+    {R"(null)", nullptr},
+    {R"([{"id": 1}])", nullptr},
+};
+
+TEST(GetIdentifierTest, FollowsKeyIdAndNameRules) {
+  for (const IdentifierCase& c : kCases) {
+    Value item = json(c.item);
+    std::optional<std::string> identifier = get_identifier(item);
+    if (c.identifier == nullptr) {
+      EXPECT_FALSE(identifier.has_value()) << c.item << " gave " << identifier.value_or("");
+    } else {
+      ASSERT_TRUE(identifier.has_value()) << c.item;
+      EXPECT_EQ(*identifier, c.identifier) << c.item;
+    }
+  }
+}
+
+TEST(GetIdentifierTest, AppendingKeepsWhatTheBufferHeld) {
+  for (const IdentifierCase& c : kCases) {
+    Value item = json(c.item);
+    std::string buffer = "prefix:";
+    const bool found = append_identifier(item, buffer);
+    EXPECT_EQ(found, c.identifier != nullptr) << c.item;
+    EXPECT_EQ(buffer, std::string("prefix:") + (c.identifier ? c.identifier : "")) << c.item;
+  }
+}
+
+}  // namespace
+}  // namespace zavrin
