@@ -1,0 +1,39 @@
+// The one JSON parser behind both reading modes (see json_reader.h for the
+// modes and load.h for the lenient pipeline around it).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/json_reader.h"
+#include "engine/value.h"
+
+namespace zavrin {
+
+struct ParseOptions {
+  ReadMode mode = ReadMode::Lenient;
+  // The lenient pipeline's one-scan path: comments between tokens and a
+  // trailing comma (after blanks and comments) before its closing bracket
+  // are taken in stride, as if the comment and trailing-comma passes had
+  // run. Only these plain cases are taken; on any error the caller runs the
+  // real passes and parses again, so the two paths agree on every document
+  // this one accepts.
+  bool extras_between_tokens = false;
+};
+
+struct ParseOutcome {
+  Value value;
+  bool ok = false;
+  std::string message;     // when !ok: what is wrong
+  std::size_t offset = 0;  // when !ok: byte offset in the parsed text
+};
+
+// Parses `text`, which the caller has already checked to be valid UTF-8
+// (string contents are copied without decoding them again). CR and CR LF
+// inside strings read as LF, as after line-end unification. Throws nothing
+// but std::bad_alloc. Nesting is limited to kMaxNesting and the parser keeps
+// its own stack, so no input can exhaust the thread's stack.
+ParseOutcome parse_valid_utf8(std::string_view text, const ParseOptions& options);
+
+}  // namespace zavrin
