@@ -1,1 +1,43 @@
-int main() { return 0; }
+// zavrin: the analysis engine on the command line.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/usage.h"
+
+namespace zavrin::cli {
+namespace {
+
+const Command* find_command(std::string_view name) {
+  for (const Command* command : kCommands) {
+    if (command->name == name) return command;
+  }
+  return nullptr;
+}
+
+int dispatch(const Words& words) {
+  if (words.empty()) return usage_error(nullptr, "no command given");
+  std::string_view name = words.front();
+  if (name == "--help" || name == "-h") {
+    print_overview(stdout);
+    return finish_output(kExitSuccess);
+  }
+  const Command* command = find_command(name);
+  if (command == nullptr) return usage_error(nullptr, "unknown command '" + std::string(name) + "'");
+  Words rest(words.begin() + 1, words.end());
+  if (asks_for_help(rest)) {
+    print_command_help(*command, stdout);
+    return finish_output(kExitSuccess);
+  }
+  return command->run(rest);
+}
+
+}  // namespace
+}  // namespace zavrin::cli
+
+int main(int argc, char** argv) {
+  zavrin::cli::Words words(argv + 1, argv + argc);
+  return zavrin::cli::dispatch(words);
+}

@@ -14,8 +14,11 @@ endfunction()
 
 # One test executable per *_test.cc file of a tests/ folder, so a newcomer
 # can build and run the tests of a single unit.
+# PROGRAMS names executables the tests start as child processes: each is
+# built before the tests and its path reaches them as the definition
+# <NAME>_EXECUTABLE (zavrin -> ZAVRIN_EXECUTABLE).
 function(zavrin_tests layer)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PROGRAMS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   list(FILTER support EXCLUDE REGEX "_test\\.cc$")
@@ -27,6 +30,12 @@ function(zavrin_tests layer)
     target_compile_definitions(${target} PRIVATE
       ZAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ZAVRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    foreach(program ${ARG_PROGRAMS})
+      string(MAKE_C_IDENTIFIER ${program} program_id)
+      string(TOUPPER ${program_id} program_id)
+      add_dependencies(${target} ${program})
+      target_compile_definitions(${target} PRIVATE ${program_id}_EXECUTABLE="$<TARGET_FILE:${program}>")
+    endforeach()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${layer})
   endforeach()
 endfunction()

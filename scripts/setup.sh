@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need,
+# and nothing when they are all there. ./run and ./test call it first; it can
+# also be run (or sourced) on its own.
+set -euo pipefail
+
+# The one list of packages. Add to it here, grouped by what needs them.
+ZAVRIN_PACKAGES=(
+  # build
+  g++ cmake ninja-build pkg-config
+  # libraries
+  libicu-dev tcl8.6-dev tk8.6-dev
+  # tests
+  libgtest-dev libgmock-dev
+  # the window's tests and screenshots: an X server, fonts that draw Korean
+  # and colour emoji, and xwd + ImageMagick for scripts/screenshots.sh
+  xvfb xauth fonts-nanum fonts-noto-color-emoji x11-apps imagemagick
+  # the clang 14 check of the headless layers
+  clang-14
+  # benchmarks (RapidJSON is the yardstick parser, used only in bench/)
+  libbenchmark-dev rapidjson-dev
+)
+
+zavrin_missing_packages() {
+  local installed
+  # Status-Abbrev is "ii " for an installed package; unknown ones print nothing.
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${ZAVRIN_PACKAGES[@]}" 2>/dev/null |
+    awk '$2 == "ii" { print $1 }' || true)
+  local package
+  for package in "${ZAVRIN_PACKAGES[@]}"; do
+    grep -qxF -- "$package" <<<"$installed" || printf '%s\n' "$package"
+  done
+}
+
+zavrin_setup() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "setup: not a Debian system; install these yourself: ${ZAVRIN_PACKAGES[*]}" >&2
+    return 0
+  fi
+  local -a missing
+  mapfile -t missing < <(zavrin_missing_packages)
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+
+  local -a as_root=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "setup: missing packages, and no sudo to install them: ${missing[*]}" >&2
+      return 1
+    fi
+    as_root=(sudo)
+  fi
+  echo "setup: installing ${missing[*]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  zavrin_setup
+fi
