@@ -1,0 +1,73 @@
+// zavrin analyze: the cumulative analysis of the window, on the workspace
+// the paths file names, with the saved selections restored and saved back.
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/usage.h"
+#include "cli/workspace_call.h"
+
+namespace zavrin::cli {
+namespace {
+
+constexpr std::string_view kDetails =
+    "Walks every JSON file of every mod the mod manager has enabled (its folder's\n"
+    "config/config.ini, mods in files/<mod>), in load order, and compares each with\n"
+    "the original data and all the mods before it, as the window's analysis does.\n"
+    "The selections saved in the settings file are restored, and the settings file is\n"
+    "written back afterwards. Folders not given here come from the paths file.\n"
+    "\n"
+    "  --origin DIR         the game's original data folder\n"
+    "  --no-origin          analyse without one: the first mod carrying a path serves\n"
+    "                       as its original (also when the paths file names none)\n"
+    "  --utility DIR        the mod manager's folder\n"
+    "  --settings FILE      the settings file (default merge_settings.json)\n"
+    "  --paths FILE         the paths file, only read (default paths_config.ini)\n"
+    "  --report FILE|-      write the analysis as JSON (mods, then files with their\n"
+    "                       change records), to FILE or standard output\n"
+    "  --no-save-settings   leave the settings file as it is\n"
+    "\n"
+    "Standard output carries only the report (with -) and the settings file's load\n"
+    "failure line. A summary, warnings and, on a terminal, progress go to standard\n"
+    "error.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed (no utility folder, the mod list cannot\n"
+    "be read, the report or the settings file cannot be written), 2 wrong call.\n";
+
+int run_analyze(const Words& words) {
+  ParsedWorkspaceCall parsed = parse_workspace_call(
+      words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility, WorkspaceOption::Settings,
+              WorkspaceOption::Paths, WorkspaceOption::Report, WorkspaceOption::NoSaveSettings});
+  if (!parsed.ok()) return usage_error(&kAnalyzeCommand, parsed.problem);
+  const WorkspaceCall& call = parsed.call;
+
+  Workspace workspace;
+  prepare_workspace(call, workspace);
+  CliRunEvents events;
+  AnalysisOutcome outcome;
+  if (int status = analyse(call, workspace, events, outcome); status != kExitSuccess) return finish_output(status);
+  if (int status = write_report(call, workspace); status != kExitSuccess) return finish_output(status);
+
+  std::string summary =
+      "analysed " + counted(outcome.files_analysed, "file") + " of " + counted(outcome.mods_analysed, "mod");
+  if (outcome.unreadable_files > 0) summary += ", " + std::to_string(outcome.unreadable_files) + " unreadable";
+  if (outcome.duplicates_skipped > 0) {
+    summary += ", " + counted(outcome.duplicates_skipped, "duplicate path") + " skipped";
+  }
+  summary += "; " + settings_summary(call, outcome.settings_save);
+  report_line(summary);
+  return finish_output(kExitSuccess);
+}
+
+}  // namespace
+
+const Command kAnalyzeCommand = {
+    "analyze",
+    "[--origin DIR | --no-origin] [--utility DIR] [--settings FILE] [--paths FILE] [--report FILE|-] "
+    "[--no-save-settings]",
+    "analyse the enabled mods against the original data, as the window does",
+    kDetails,
+    run_analyze,
+};
+
+}  // namespace zavrin::cli

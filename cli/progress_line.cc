@@ -1,0 +1,85 @@
+#include "cli/progress_line.h"
+
+#include <sys/ioctl.h>
+#include <unicode/uchar.h>
+#include <unistd.h>
+
+#include "engine/utf8.h"
+
+namespace zavrin::cli {
+
+namespace {
+
+// Redrawing for every file of a large workspace would make the terminal the
+// bottleneck; a few redraws a second are all a reader can follow.
+constexpr std::chrono::milliseconds kRedrawInterval{50};
+
+std::size_t columns_of(char32_t cp) {
+  if (cp == utf8::kInvalid) return 1;
+  const int width = u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_EAST_ASIAN_WIDTH);
+  return (width == U_EA_WIDE || width == U_EA_FULLWIDTH) ? 2 : 1;
+}
+
+std::size_t terminal_width(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+}  // namespace
+
+std::string fit_to_columns(std::string_view text, std::size_t columns) {
+  std::string out;
+  std::size_t used = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t cp = utf8::decode(text, pos);
+    // Control characters would move the cursor; show them as blanks.
+    if (cp < 0x20 || cp == 0x7F) {
+      if (used + 1 > columns) break;
+      out.push_back(' ');
+      used += 1;
+      continue;
+    }
+    const std::size_t width = columns_of(cp);
+    if (used + width > columns) break;
+    out.append(text.substr(start, pos - start));
+    used += width;
+  }
+  return out;
+}
+
+ProgressLine::ProgressLine(std::FILE* out, bool enabled, std::size_t width)
+    : out_(out), enabled_(enabled), width_(width) {}
+
+ProgressLine ProgressLine::for_stderr() {
+  const int fd = fileno(stderr);
+  const bool tty = isatty(fd) != 0;
+  return ProgressLine(stderr, tty, tty ? terminal_width(fd) : 80);
+}
+
+ProgressLine::~ProgressLine() { clear(); }
+
+void ProgressLine::update(std::size_t done, std::size_t total, std::string_view text) {
+  if (!enabled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && done < total && now - last_draw_ < kRedrawInterval) return;
+  last_draw_ = now;
+  std::string line = std::to_string(done) + "/" + std::to_string(total) + " ";
+  line.append(text);
+  const std::size_t columns = width_ > 1 ? width_ - 1 : 1;
+  // Carriage return, the new text, then erase what a longer line left.
+  std::fputs(("\r" + fit_to_columns(line, columns) + "\x1b[K").c_str(), out_);
+  std::fflush(out_);
+  drawn_ = true;
+}
+
+void ProgressLine::clear() {
+  if (!enabled_ || !drawn_) return;
+  std::fputs("\r\x1b[K", out_);
+  std::fflush(out_);
+  drawn_ = false;
+}
+
+}  // namespace zavrin::cli

@@ -1,0 +1,231 @@
+#include "cli/workspace_call.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <initializer_list>
+
+#include "cli/output.h"
+#include "cli/report.h"
+#include "settings/atomic_write.h"
+#include "settings/file_bytes.h"
+#include "settings/merge_settings.h"
+#include "settings/paths_file.h"
+
+namespace zavrin::cli {
+namespace {
+
+struct OptionName {
+  WorkspaceOption option;
+  std::string_view name;
+  bool takes_value;
+};
+
+constexpr std::array<OptionName, 10> kOptionNames = {{
+    {WorkspaceOption::Origin, "--origin", true},
+    {WorkspaceOption::NoOrigin, "--no-origin", false},
+    {WorkspaceOption::Utility, "--utility", true},
+    {WorkspaceOption::Save, "--save", true},
+    {WorkspaceOption::Settings, "--settings", true},
+    {WorkspaceOption::Paths, "--paths", true},
+    {WorkspaceOption::Report, "--report", true},
+    {WorkspaceOption::NoSaveSettings, "--no-save-settings", false},
+    {WorkspaceOption::ApplyDeletions, "--apply-deletions", false},
+    {WorkspaceOption::Clean, "--clean", false},
+}};
+
+void set_option(WorkspaceCall& call, WorkspaceOption option, std::string value) {
+  switch (option) {
+    case WorkspaceOption::Origin:
+      call.origin = std::move(value);
+      break;
+    case WorkspaceOption::NoOrigin:
+      call.no_origin = true;
+      break;
+    case WorkspaceOption::Utility:
+      call.utility = std::move(value);
+      break;
+    case WorkspaceOption::Save:
+      call.save = std::move(value);
+      break;
+    case WorkspaceOption::Settings:
+      call.settings_file = std::move(value);
+      break;
+    case WorkspaceOption::Paths:
+      call.paths_file = std::move(value);
+      break;
+    case WorkspaceOption::Report:
+      call.report = std::move(value);
+      break;
+    case WorkspaceOption::NoSaveSettings:
+      call.no_save_settings = true;
+      break;
+    case WorkspaceOption::ApplyDeletions:
+      call.apply_deletions = true;
+      break;
+    case WorkspaceOption::Clean:
+      call.clean = true;
+      break;
+  }
+}
+
+std::string one_line(std::string_view text) {
+  std::string line(text);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  return line;
+}
+
+}  // namespace
+
+ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_list<WorkspaceOption> allowed) {
+  ParsedWorkspaceCall parsed;
+  std::vector<WorkspaceOption> seen;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    std::string_view name = word;
+    std::optional<std::string> inline_value;
+    if (std::size_t equals = word.find('='); word.substr(0, 2) == "--" && equals != std::string_view::npos) {
+      name = word.substr(0, equals);
+      inline_value = std::string(word.substr(equals + 1));
+    }
+    const OptionName* known = nullptr;
+    for (const OptionName& option : kOptionNames) {
+      if (option.name == name && std::find(allowed.begin(), allowed.end(), option.option) != allowed.end()) {
+        known = &option;
+      }
+    }
+    if (known == nullptr) {
+      if (word.empty() || word.front() != '-') {
+        parsed.problem = "unexpected argument '" + std::string(word) + "'";
+      } else {
+        parsed.problem = "unknown option '" + std::string(name) + "'";
+      }
+      return parsed;
+    }
+    if (std::find(seen.begin(), seen.end(), known->option) != seen.end()) {
+      parsed.problem = "option " + std::string(known->name) + " given twice";
+      return parsed;
+    }
+    seen.push_back(known->option);
+    std::string value;
+    if (known->takes_value) {
+      if (inline_value) {
+        value = std::move(*inline_value);
+      } else if (i + 1 < words.size()) {
+        value = std::string(words[++i]);
+      } else {
+        parsed.problem = "option " + std::string(known->name) + " needs a value";
+        return parsed;
+      }
+      if (value.empty()) {
+        parsed.problem = "option " + std::string(known->name) + " needs a non-empty value";
+        return parsed;
+      }
+    } else if (inline_value) {
+      parsed.problem = "option " + std::string(known->name) + " takes no value";
+      return parsed;
+    }
+    set_option(parsed.call, known->option, std::move(value));
+  }
+  if (parsed.call.origin && parsed.call.no_origin) parsed.problem = "--origin and --no-origin exclude each other";
+  return parsed;
+}
+
+void CliRunEvents::progress(std::size_t done, std::size_t total, const std::string& text,
+                            std::string_view /*current*/) {
+  progress_.update(done, total, text);
+}
+
+void CliRunEvents::warning(const std::string& text) {
+  progress_.clear();
+  report_line("warning: " + text);
+}
+
+void report_line(std::string_view text) { report_error(one_line(text)); }
+
+void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
+  const std::filesystem::path paths_file(call.paths_file.value_or(std::string(PATHS_INI)));
+  PathsLoadResult paths = load_paths(workspace.folders, paths_file);
+  if (!paths.ok) {
+    report_line("warning: " + paths_file.string() + " could not be read, its folders are not used: " + paths.error);
+  } else if (!paths.found && call.paths_file) {
+    report_line("warning: no paths file " + paths_file.string());
+  }
+
+  Paths& folders = workspace.folders.paths;
+  // An empty or missing origin in the paths file also means no original:
+  // the first mod that carries a path stands in for it.
+  if (call.no_origin) folders.origin.clear();
+  if (call.origin) folders.origin = *call.origin;
+  if (call.utility) {
+    folders.utility = *call.utility;
+    sync_utility_paths(workspace.folders.ini_info, folders.utility);
+  }
+  if (call.save) folders.save = *call.save;
+
+  workspace.settings_file = call.settings_file;
+  SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
+  if (!settings.ok) write_stdout(settings.stdout_line + "\n");
+}
+
+int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome) {
+  AnalysisOptions options;
+  options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
+  outcome = run_analysis(workspace, events, options);
+  events.clear_progress();
+  if (!outcome.ok) {
+    report_line(outcome.error);
+    return kExitFailed;
+  }
+  if (outcome.settings_save.failed()) {
+    report_settings_save_failure(call, outcome.settings_save);
+    return kExitFailed;
+  }
+  return kExitSuccess;
+}
+
+int write_report(const WorkspaceCall& call, const Workspace& workspace) {
+  if (!call.report) return kExitSuccess;
+  const std::string text = registry_report_text(workspace.registry);
+  if (*call.report == "-") {
+    if (!write_stdout(text)) {
+      report_line("cannot write the report to standard output");
+      return kExitFailed;
+    }
+    return kExitSuccess;
+  }
+  WriteResult written = atomic_write(std::filesystem::path(*call.report), text, Durability::Flush);
+  if (!written.ok) {
+    report_line("cannot write the report: " + written.error);
+    return kExitFailed;
+  }
+  return kExitSuccess;
+}
+
+void report_settings_save_failure(const WorkspaceCall& call, const SettingsSaveReport& save) {
+  report_line(std::string(SETTINGS_SAVE_ERROR_PREFIX) + save.error + " (" + call.settings_file + ")");
+}
+
+std::string counted(std::size_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " ";
+  text.append(noun);
+  if (count != 1) text.push_back('s');
+  return text;
+}
+
+std::string settings_summary(const WorkspaceCall& call, const SettingsSaveReport& save) {
+  switch (save.outcome) {
+    case SettingsSaveOutcome::NotAsked:
+      return "settings not saved";
+    case SettingsSaveOutcome::NothingToSave:
+      return "nothing to save in " + call.settings_file;
+    case SettingsSaveOutcome::Saved:
+      return "settings saved to " + call.settings_file;
+    case SettingsSaveOutcome::Failed:
+      return "settings not saved";
+  }
+  return {};
+}
+
+}  // namespace zavrin::cli

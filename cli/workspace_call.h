@@ -1,0 +1,104 @@
+// What `zavrin analyze` and `zavrin merge` share: their options, the
+// workspace they build from the paths file, the settings file and the
+// command line, the analysis with its silent save, and the report.
+//
+// Standard output carries only the report (for `--report -`) and the
+// settings file's load-failure line; everything else goes to standard
+// error: warnings one line each, a one-line summary, a progress line on a
+// terminal, and one line for a refusal or failure.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "runs/analysis_run.h"
+#include "runs/merge_run.h"
+#include "runs/run_events.h"
+#include "runs/workspace.h"
+
+namespace zavrin::cli {
+
+// The run was refused or failed (the reason is on standard error).
+inline constexpr int kExitFailed = 1;
+
+enum class WorkspaceOption {
+  Origin,          // --origin DIR
+  NoOrigin,        // --no-origin: analyse without an original folder
+  Utility,         // --utility DIR
+  Save,            // --save DIR
+  Settings,        // --settings FILE
+  Paths,           // --paths FILE
+  Report,          // --report FILE|-
+  NoSaveSettings,  // --no-save-settings
+  ApplyDeletions,  // --apply-deletions
+  Clean,           // --clean: empty the save folder first
+};
+
+struct WorkspaceCall {
+  std::optional<std::string> origin;
+  bool no_origin = false;
+  std::optional<std::string> utility;
+  std::optional<std::string> save;
+  std::string settings_file{SETTINGS_JSON};
+  std::optional<std::string> paths_file;  // default PATHS_INI
+  std::optional<std::string> report;      // "-": standard output
+  bool no_save_settings = false;
+  bool apply_deletions = false;
+  bool clean = false;
+};
+
+struct ParsedWorkspaceCall {
+  WorkspaceCall call;
+  std::string problem;  // empty when the call is well-formed
+  bool ok() const { return problem.empty(); }
+};
+
+// Options take their value as the next word or after "=" (--origin=DIR).
+// Only the options in `allowed` are known; each may be given once; no
+// operands.
+ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_list<WorkspaceOption> allowed);
+
+// Prints progress on a terminal and warnings on standard error.
+class CliRunEvents : public RunEvents {
+ public:
+  CliRunEvents() : progress_(ProgressLine::for_stderr()) {}
+
+  void progress(std::size_t done, std::size_t total, const std::string& text, std::string_view current) override;
+  void warning(const std::string& text) override;
+
+  // Clears the progress line before other output to standard error.
+  void clear_progress() { progress_.clear(); }
+
+ private:
+  ProgressLine progress_;
+};
+
+// Fills `workspace` from the paths file and the command line, and loads the
+// settings file (its load-failure line goes to standard output).
+void prepare_workspace(const WorkspaceCall& call, Workspace& workspace);
+
+// The analysis and its silent save. Returns kExitSuccess or, after printing
+// the reason, kExitFailed (the run failed or the save failed).
+int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome);
+
+// Writes the report when the call asks for one. kExitSuccess or kExitFailed.
+int write_report(const WorkspaceCall& call, const Workspace& workspace);
+
+// "zavrin: " + `text` on standard error, line breaks inside turned to
+// blanks so that it stays one line.
+void report_line(std::string_view text);
+
+// The line for a failed silent save.
+void report_settings_save_failure(const WorkspaceCall& call, const SettingsSaveReport& save);
+
+// "1 file", "2 files": `count` and `noun`, plural with an "s".
+std::string counted(std::size_t count, std::string_view noun);
+
+// What the summary says about the settings file.
+std::string settings_summary(const WorkspaceCall& call, const SettingsSaveReport& save);
+
+}  // namespace zavrin::cli

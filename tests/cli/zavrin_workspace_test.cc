@@ -1,0 +1,411 @@
+// zavrin analyze and zavrin merge end to end: the real program on a small
+// workspace written into a fresh folder (the original data, the mod
+// manager's folder with its list and mods, the paths file), checked by exit
+// status, by what reaches standard output and error, and by the exact bytes
+// of every file it writes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The written layout: CR LF between lines, none after the last.
+std::string crlf(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// <dir>/game              the original data folder
+// <dir>/manager           the mod manager: config/config.ini, files/<mod>/...
+// <dir>/paths_config.ini  names both, and <dir>/out as the save folder
+// zavrin runs with <dir> as its working directory.
+class ZavrinWorkspaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zavrin_ws_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    write("paths_config.ini", "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = out\r\n\r\n");
+    write("game/t.json", R"({"a": 1, "b": 2, "gone": true})");
+    write("manager/files/M1/Data/t.json", R"({"a": 5, "b": 2})");
+    write("manager/files/M2/t.json", R"({"a": 5, "b": 3})");
+    mod_list({"M1", "M2"});
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void write(const std::string& name, const std::string& bytes) {
+    fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const { return read_bytes(dir_ / name); }
+  bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
+
+  void mod_list(const std::vector<std::string>& mods) {
+    std::string order = "[order]\r\n", flag = "[flag]\r\n";
+    for (std::size_t i = 0; i < mods.size(); ++i) {
+      order += std::to_string(i) + " = " + mods[i] + "\r\n";
+      flag += std::to_string(i) + " = 1\r\n";
+    }
+    write("manager/config/config.ini", order + flag);
+  }
+
+  Outcome zavrin(const std::vector<std::string>& args) {
+    const std::string out_path = (dir_ / ".stdout").string();
+    const std::string err_path = (dir_ / ".stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv{const_cast<char*>(ZAVRIN_EXECUTABLE)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    Outcome run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, ZAVRIN_EXECUTABLE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << ZAVRIN_EXECUTABLE;
+      return run;
+    }
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    run.out = read_bytes(out_path);
+    run.err = read_bytes(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+// The report of the fixture's analysis.
+const std::string kReport = crlf({
+    "{",
+    R"(    "mods": [)",
+    "        {",
+    R"(            "mod_name": "M1",)",
+    R"(            "files": [)",
+    R"(                "FILE|M1|t.json")",
+    "            ]",
+    "        },",
+    "        {",
+    R"(            "mod_name": "M2",)",
+    R"(            "files": [)",
+    R"(                "FILE|M2|t.json")",
+    "            ]",
+    "        }",
+    "    ],",
+    R"(    "files": [)",
+    "        {",
+    R"(            "f_id": "FILE|M1|t.json",)",
+    R"(            "mod": "M1",)",
+    R"(            "rel": "t.json",)",
+    R"(            "path": "manager/files/M1/Data/t.json",)",
+    R"(            "checked_state": "ALL",)",
+    R"(            "status": "삭제/변경 포함",)",
+    R"(            "tag": "DELETED",)",
+    R"(            "changes": [)",
+    "                {",
+    R"(                    "type": "CHANGE",)",
+    R"(                    "msg": "[변경] a: (이전) '1' -> (M1) '5'",)",
+    R"(                    "change_key": "CHANGE|a",)",
+    R"(                    "old_val": 1,)",
+    R"(                    "new_val": 5,)",
+    R"(                    "selected": true)",
+    "                },",
+    "                {",
+    R"(                    "type": "DELETE",)",
+    R"(                    "msg": "[삭제됨] gone",)",
+    R"(                    "change_key": "DELETE|gone",)",
+    R"(                    "old_val": true,)",
+    R"(                    "new_val": null,)",
+    R"(                    "selected": true)",
+    "                }",
+    "            ]",
+    "        },",
+    "        {",
+    R"(            "f_id": "FILE|M2|t.json",)",
+    R"(            "mod": "M2",)",
+    R"(            "rel": "t.json",)",
+    R"(            "path": "manager/files/M2/t.json",)",
+    R"(            "checked_state": "PARTIAL",)",
+    R"(            "status": "삭제/변경 포함",)",
+    R"(            "tag": "DELETED",)",
+    R"(            "changes": [)",
+    "                {",
+    R"(                    "type": "CHANGE",)",
+    R"(                    "msg": "[변경] b: (원본) '2' -> (M2) '3'",)",
+    R"(                    "change_key": "CHANGE|b",)",
+    R"(                    "old_val": 2,)",
+    R"(                    "new_val": 3,)",
+    R"(                    "selected": false)",
+    "                },",
+    "                {",
+    R"(                    "type": "DELETE",)",
+    R"(                    "msg": "[삭제됨] gone",)",
+    R"(                    "change_key": "DELETE|gone",)",
+    R"(                    "old_val": true,)",
+    R"(                    "new_val": null,)",
+    R"(                    "selected": true)",
+    "                }",
+    "            ]",
+    "        }",
+    "    ]",
+    "}",
+});
+
+// The settings file after the fixture's analysis with M2's change of b
+// deselected.
+const std::string kSettings = crlf({
+    "{",
+    R"(    "M2": {)",
+    R"(        "t.json": {)",
+    R"(            "file_check": "PARTIAL",)",
+    R"(            "changes": {)",
+    R"(                "CHANGE|b": false,)",
+    R"(                "DELETE|gone": true)",
+    "            }",
+    "        }",
+    "    },",
+    R"(    "M1": {)",
+    R"(        "t.json": {)",
+    R"(            "file_check": "ALL",)",
+    R"(            "changes": {)",
+    R"(                "CHANGE|a": true,)",
+    R"(                "DELETE|gone": true)",
+    "            }",
+    "        }",
+    "    }",
+    "}",
+});
+
+const char* kDeselectB = R"({"M2": {"t.json": {"file_check": "ALL", "changes": {"CHANGE|b": false}}}})";
+
+TEST_F(ZavrinWorkspaceTest, AnalyzeRestoresTheSelectionsPrintsTheReportAndSavesTheSettings) {
+  write("merge_settings.json", kDeselectB);
+  Outcome run = zavrin({"analyze", "--report", "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kReport);
+  EXPECT_EQ(lines_of(run.err),
+            std::vector<std::string>{"zavrin: analysed 2 files of 2 mods; settings saved to merge_settings.json"});
+  EXPECT_EQ(read("merge_settings.json"), kSettings);
+  EXPECT_FALSE(exists("out"));
+  // The paths file is only read.
+  EXPECT_EQ(read("paths_config.ini"), "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = out\r\n\r\n");
+}
+
+TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsAlone) {
+  Outcome run = zavrin({"analyze", "--report=report.json", "--no-save-settings", "--settings", "my.json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(exists("my.json"));
+  EXPECT_FALSE(exists("merge_settings.json"));
+  const std::string report = read("report.json");
+  EXPECT_NE(report.find(R"("checked_state": "ALL",)"), std::string::npos);
+  EXPECT_EQ(report.find("PARTIAL"), std::string::npos);
+}
+
+TEST_F(ZavrinWorkspaceTest, AnUnreadableSettingsFileIsReportedOnStandardOutputAndKept) {
+  write("merge_settings.json", "not json");
+  Outcome run = zavrin({"analyze"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(lines_of(run.out).size(), 1u) << run.out;
+  EXPECT_EQ(run.out.rfind("설정 파일 로드 실패: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(read("merge_settings.json.unreadable"), "not json");
+  EXPECT_NE(read("merge_settings.json").find("\"M1\""), std::string::npos);
+}
+
+TEST_F(ZavrinWorkspaceTest, MergeKeepsDeletionsByDefaultAndAppliesOnlySelectedChanges) {
+  write("merge_settings.json", kDeselectB);
+  Outcome run = zavrin({"merge"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 2,)", R"(    "gone": true)", "}"}));
+  EXPECT_EQ(read("merge_settings.json"), kSettings);
+  EXPECT_EQ(lines_of(run.err), std::vector<std::string>{"zavrin: merged 1 file into out (analysed 2 files of 2 "
+                                                        "mods); settings saved to merge_settings.json"});
+  // No progress line when standard error is not a terminal.
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}
+
+TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderFirst) {
+  write("out/stale.json", "{}");
+  write("out/sub/old.json", "{}");
+  write("elsewhere/target.json", "target");
+  fs::create_symlink(dir_ / "elsewhere" / "target.json", dir_ / "out" / "link.json");
+  Outcome run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "out")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"t.json"});
+  EXPECT_EQ(read("elsewhere/target.json"), "target");
+}
+
+TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
+  write("out/t.json", "old");
+  write("out/other.json", "other");
+  Outcome run = zavrin({"merge"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
+  EXPECT_EQ(read("out/other.json"), "other");
+}
+
+TEST_F(ZavrinWorkspaceTest, ARefusedMergeHasAlreadyWrittenTheSettingsAndTheReport) {
+  const std::string original = read("game/t.json");
+  Outcome run = zavrin({"merge", "--save", "game", "--clean", "--report", "report.json"});
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(lines_of(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("원본 Data 폴더"), std::string::npos) << run.err;
+  EXPECT_EQ(read("game/t.json"), original);
+  EXPECT_TRUE(exists("report.json"));
+  EXPECT_TRUE(exists("merge_settings.json"));
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* stderr_part;
+};
+
+TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
+  write("a-file", "x");
+  const RefusalCase cases[] = {
+      {"save folder inside a mod", {"merge", "--save", "manager/files/M1/out"}, "모드 폴더"},
+      {"save folder holding the working directory", {"merge", "--save", "."}, "겹쳐"},
+      {"save path that is a file", {"merge", "--save", "a-file"}, "a-file"},
+      {"no utility folder", {"analyze", "--paths", "none.ini"}, "[2. 모드 유틸리티 폴더]"},
+      {"mod list missing", {"merge", "--utility", "nowhere"}, "config.ini"},
+      {"settings file cannot be saved", {"merge", "--settings", "missing/s.json"}, "설정 저장 중 오류 발생:"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = zavrin(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.stderr_part), std::string::npos) << run.err;
+    EXPECT_EQ(lines.back().rfind("zavrin: ", 0), 0u) << run.err;
+    EXPECT_FALSE(exists("out"));
+  }
+}
+
+TEST_F(ZavrinWorkspaceTest, AFailedSettingsSaveStopsMergeBeforeTheReport) {
+  Outcome run = zavrin({"merge", "--settings", "missing/s.json", "--report", "report.json"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(exists("report.json"));
+  EXPECT_FALSE(exists("out"));
+}
+
+TEST_F(ZavrinWorkspaceTest, NoSaveFolderIsRefused) {
+  write("paths_config.ini", "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = \r\n\r\n");
+  Outcome run = zavrin({"merge"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("[3. 병합 저장 폴더]"), std::string::npos) << run.err;
+}
+
+TEST_F(ZavrinWorkspaceTest, WrongCallsExitTwo) {
+  const std::vector<std::vector<std::string>> calls = {
+      {"analyze", "--save", "out"},  // merge only
+      {"analyze", "--origin", "game", "--no-origin"},
+      {"analyze", "--origin"},
+      {"analyze", "--report", ""},
+      {"analyze", "stray"},
+      {"merge", "--clean=yes"},
+      {"merge", "--utility", "a", "--utility", "b"},
+  };
+  for (const std::vector<std::string>& call : calls) {
+    SCOPED_TRACE(call.back());
+    Outcome run = zavrin(call);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: zavrin " + call.front()), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(exists("merge_settings.json"));
+}
+
+TEST_F(ZavrinWorkspaceTest, NoOriginLetsTheFirstCarrierStandIn) {
+  Outcome run = zavrin({"merge", "--no-origin", "--report", "-", "--no-save-settings"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(R"("tag": "BASELINE",)"), std::string::npos);
+  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
+}
+
+TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach) {
+  // Same path as M1/Data/t.json, and met first: the files of a folder come
+  // before those of its sub-folders.
+  write("manager/files/M1/t.json", R"({"a": 9, "b": 2, "gone": true, "x": 1})");
+  write("manager/files/M2/broken.json", "{ broken");
+  write("manager/files/M2/also_broken.json", "[1,");
+  Outcome run = zavrin({"merge"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(run.err);
+  ASSERT_EQ(lines.size(), 4u) << run.err;
+  EXPECT_EQ(lines[0].rfind("zavrin: warning: ", 0), 0u);
+  EXPECT_NE(lines[0].find("t.json"), std::string::npos);
+  EXPECT_EQ(lines[1], "zavrin: warning: not written, nothing of it could be read: also_broken.json");
+  EXPECT_EQ(lines[2], "zavrin: warning: not written, nothing of it could be read: broken.json");
+  EXPECT_NE(lines[3].find("merged 1 file into out, 2 not written"), std::string::npos) << lines[3];
+  EXPECT_FALSE(exists("out/broken.json"));
+  EXPECT_EQ(read("out/t.json"),
+            crlf({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true,)", R"(    "x": 1)", "}"}));
+}
+
+}  // namespace
