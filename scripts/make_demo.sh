@@ -49,11 +49,12 @@ put "$mods/더 강한 무기/Data/tables/items.json" '{
 }'
 put "$mods/더 강한 무기/Data/tables/weapons_extra.json" '[{"id": "dagger", "damage": 6}]'
 
-# 2. deletions and changes over the first mod
-put "$mods/📦 Skill Rework/tables/skills.json" '{
+# 2. deletions and changes over the first mod; an emoji beyond the BMP in
+#    the mod's name, as real mod names have them
+put "$mods/Skill Rework 🔥/tables/skills.json" '{
     "fireball": {"mana": 10, "damage": 30, "tags": ["fire", "ranged", "aoe"]}
 }'
-put "$mods/📦 Skill Rework/tables/items.json" '{
+put "$mods/Skill Rework 🔥/tables/items.json" '{
     "sword": {"name": "롱소드 +1", "damage": 16, "price": 120},
     "shield": {"name": "둥근 방패", "armor": 5, "price": 80},
     "potions": [{"id": "hp_small", "heal": 25}, {"id": "hp_large", "heal": 60}]
@@ -68,7 +69,7 @@ put "$mods/Monster Pack/tables/skills.json" '{
 put "$mods/Monster Pack/tables/quests.json" '{"intro": {"reward": 100, "title": "첫 걸음"}}'
 put "$mods/Monster Pack/tables/broken.json" '{"boss": {"hp": '
 
-printf '[order]\r\n0 = 더 강한 무기\r\n1 = 📦 Skill Rework\r\n2 = Monster Pack\r\n[flag]\r\n0 = 1\r\n1 = 1\r\n2 = 1\r\n' \
+printf '[order]\r\n0 = 더 강한 무기\r\n1 = Skill Rework 🔥\r\n2 = Monster Pack\r\n[flag]\r\n0 = 1\r\n1 = 1\r\n2 = 1\r\n' \
   >"$utility/config/config.ini"
 printf '[LAST_PATHS]\r\norigin = %s\r\nutility = %s\r\nsave = %s\r\n\r\n' "$origin" "$utility" "$dir/병합 결과" \
   >"$dir/work/paths_config.ini"

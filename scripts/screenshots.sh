@@ -14,7 +14,11 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
 
-work=$(scripts/make_demo.sh "$build/demo")
+# A demo folder outside the build folder, so that the folder rows in the
+# pictures do not depend on where the program was built.
+demo=${TMPDIR:-/tmp}/zavrin-demo
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$demo"' EXIT
+work=$(scripts/make_demo.sh "$demo")
 mkdir -p docs
 out=$PWD/docs
 (cd "$work" && DISPLAY=$display "$OLDPWD/$build/bin/zavrin_screenshots" "$out")

@@ -100,6 +100,7 @@ void App::set_icon() {
 
 void App::set_fonts() {
   const FontFamilies families = choose_font_families(tk_.call_list({"font", "families"}));
+  if (tk_.call({"tk", "windowingsystem"}) == "x11") draw_stand_ins_unhinted(families);
   tk_.call({"font", "create", MG_FONT, "-family", families.text, "-size", 10});
   tk_.call({"font", "create", MG_FONT_BOLD, "-family", families.text, "-size", 10, "-weight", "bold"});
   tk_.call({"font", "create", FOOTER_FONT, "-family", families.text, "-size", 9});
@@ -294,10 +295,14 @@ void App::set_ui_lock(bool is_locked) {
 }
 
 void App::update_ui_progress(std::size_t val, std::size_t max_val, std::string_view text) {
+  show_run_progress(val, max_val, text);
+  tk_.update_idletasks();
+}
+
+void App::show_run_progress(std::size_t val, std::size_t max_val, std::string_view text) {
   tk_.call({w_.prog, "configure", "-maximum", static_cast<unsigned long>(max_val)});
   tk_.call({w_.prog, "configure", "-value", static_cast<unsigned long>(val)});
   tk_.call({w_.lbl_status, "configure", "-text", text});
-  tk_.update_idletasks();
 }
 
 void App::close_popup_if_open() {

@@ -78,6 +78,12 @@ class App {
   std::string get_resource_path(std::string_view relative_path) const;
   void set_ui_lock(bool is_locked);
   void update_ui_progress(std::size_t val, std::size_t max_val, std::string_view text);
+  // The progress a run hands over for every file: the bar and the status
+  // line as update_ui_progress sets them, drawn when the hand-over yields
+  // to the event loop rather than at once. Drawing at once would redraw the
+  // whole tree for every file (its rows were just inserted), some
+  // milliseconds each; this way a slice of hand-overs costs one redraw.
+  void show_run_progress(std::size_t val, std::size_t max_val, std::string_view text);
   void close_popup_if_open();
 
   // ---- Folders and settings ------------------------------------------------

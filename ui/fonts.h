@@ -15,6 +15,9 @@ inline constexpr const char* MG_FONT_BOLD = "mg_font_bold";
 inline constexpr const char* FOOTER_FONT = "mg_font_footer";
 inline constexpr const char* MONO_FONT = "mono_font";
 
+inline constexpr const char* PREFERRED_TEXT_FAMILY = "Malgun Gothic";
+inline constexpr const char* PREFERRED_MONO_FAMILY = "Consolas";
+
 struct FontFamilies {
   std::string text;  // for every label, button and list
   std::string mono;  // for the diff viewer's texts
@@ -24,5 +27,13 @@ struct FontFamilies {
 // family when present, else the first present stand-in, else the preferred
 // name (Tk then substitutes on its own).
 FontFamilies choose_font_families(const std::vector<std::string>& installed);
+
+// On X11 (fontconfig), before the first of our fonts is opened: the
+// stand-in families among `families` are drawn without hinting. Debian's
+// fontconfig rules turn on the Nanum fonts' own hinting, which at 10 points
+// on a 96 dpi screen (13 pixels) cuts the descenders of g, j, p, q and y
+// short, so that "damage" reads like "damaoe". Unhinted they draw whole. The
+// preferred families keep the system's settings. Once per process.
+void draw_stand_ins_unhinted(const FontFamilies& families);
 
 }  // namespace zavrin::ui

@@ -2,6 +2,7 @@
 //
 // The rows are only a view of the registry: every icon is recomputed from
 // the entries when a row is inserted or updated.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -95,27 +96,51 @@ void App::deselect_all_files() { set_all_shown(STATE_NONE, false); }
 void App::on_search() {
   if (is_processing_) return;
   const std::string query = ini::fold_key(tk_.get_var(SEARCH_VAR));
-  tk_.call({w_.tree, "delete", Word(tk::ObjRef(tk_.call_obj({w_.tree, "children", ""})))});
+  tk_.call_obj({w_.tree, "delete", Word(tk_.call_obj({w_.tree, "children", ""}))});
+  // Thousands of rows go in at every key release: the words all rows share
+  // are made once, so Tcl resolves the command and the option names once,
+  // and every entry is looked up once.
+  const Word tree(w_.tree), insert("insert"), end("end"), item("item"), id("-id"), text("-text"),
+      values("-values"), tags("-tags");
+  const Word no_tag = Word::list({});
+  std::map<std::string_view, Word> status_words, tag_words;
+  auto list_word = [](std::map<std::string_view, Word>& words, const std::string& value) -> const Word& {
+    auto found = words.find(value);
+    if (found == words.end()) found = words.emplace(value, Word::list({value})).first;
+    return found->second;
+  };
   const Registry& registry = workspace_.registry;
+  struct Match {
+    const std::string* f_id;
+    const FileEntry* entry;
+  };
+  std::vector<Match> matched;
   for (const ModGroup& group : registry.tree_data) {
     const std::string m_node = mod_row_id(group.mod_name);
     const bool mod_matches = ini::fold_key(group.mod_name).find(query) != std::string::npos;
-    std::vector<const std::string*> matched;
+    matched.clear();
     for (const std::string& f_id : group.files) {
       const FileEntry* entry = registry.file_registry.find(f_id);
       if (entry == nullptr) continue;
-      if (mod_matches || ini::fold_key(entry->rel).find(query) != std::string::npos) matched.push_back(&f_id);
+      if (mod_matches || ini::fold_key(entry->rel).find(query) != std::string::npos)
+        matched.push_back({&f_id, entry});
     }
     if (matched.empty()) continue;
-    tk_.call({w_.tree, "insert", "", "end", "-id", m_node, "-text", mod_row_text(ICON_ALL, group.mod_name), "-open",
-              1});
-    for (const std::string* f_id : matched) {
-      const FileEntry& entry = *registry.file_registry.find(*f_id);
-      tk_.call({w_.tree, "insert", m_node, "end", "-id", *f_id, "-text",
-                file_row_text(state_icon(state_or_all(entry)), entry.rel), "-values", Word::list({entry.status}),
-                "-tags", entry.tag.empty() ? Word::list({}) : Word::list({entry.tag})});
+    const Word mod_row(m_node);
+    tk_.call_obj(
+        {tree, insert, "", end, id, mod_row, text, mod_row_text(ICON_ALL, group.mod_name), "-open", 1});
+    // The mod icon of update_mod_ui, from the rows just inserted (each has
+    // its entry).
+    ModIcon icon;
+    for (const Match& match : matched) {
+      const std::string state = state_or_all(*match.entry);
+      icon.add(state);
+      tk_.call_obj({tree, insert, mod_row, end, id, *match.f_id, text,
+                    file_row_text(state_icon(state), match.entry->rel), values,
+                    list_word(status_words, match.entry->status), tags,
+                    match.entry->tag.empty() ? no_tag : list_word(tag_words, match.entry->tag)});
     }
-    update_mod_ui(m_node);
+    tk_.call_obj({tree, item, mod_row, text, mod_row_text(icon.icon(), mod_name_of_row(m_node))});
   }
 }
 

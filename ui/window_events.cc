@@ -38,7 +38,7 @@ void WindowRunEvents::insert_file_row(const std::string& m_node, const std::stri
 void WindowRunEvents::progress(std::size_t done, std::size_t total, const std::string& text,
                                std::string_view /*current*/) {
   App& app = app_;
-  app.handover().post([&app, done, total, text] { app.update_ui_progress(done, total, text); });
+  app.handover().post([&app, done, total, text] { app.show_run_progress(done, total, text); });
 }
 
 void WindowRunEvents::update_check_status() {

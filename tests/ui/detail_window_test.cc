@@ -1,13 +1,17 @@
 // The change detail window and the diff viewer, opened and driven by real
 // double clicks and clicks.
+#include "ui/detail_window.h"
 #include "engine/json_reader.h"
 #include "runs/registry.h"
-#include "ui/detail_window.h"
+#include "settings/app_constants.h"
+#include "settings/merge_settings.h"
 #include "ui/display_text.h"
 #include "window_fixture.h"
 
 namespace zavrin::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class DetailWindowTest : public WindowTest {
  protected:
@@ -105,6 +109,32 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_FALSE(again.exists());
   EXPECT_FALSE(entry(f_id).changes[0].selected);
   EXPECT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
+}
+
+TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShowsTheErrorOnceClosed) {
+  // The tests run as root, which writes anywhere: the file's folder is a
+  // file instead.
+  const fs::path blocker = workspace_.work() / "blocker";
+  write_file(blocker, "not a folder");
+  app().workspace().settings_file = blocker / "merge_settings.json";
+  const std::string f_id = file(ALPHA, "items.json");
+  ui::DetailWindow& window = open(f_id);
+  press(window, kDeselectAll);
+  dialogs_.shown.clear();
+  bool open_during_box = true;
+  dialogs_.on_show = [&] { open_during_box = window.exists(); };
+  press(window, kSave);
+
+  EXPECT_FALSE(window.exists());
+  EXPECT_FALSE(open_during_box) << "the box comes after the window has closed";
+  EXPECT_EQ(entry(f_id).checked_state, "NONE");
+  EXPECT_EQ(row_text(f_id), "☐ items.json");
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  const std::string prefix =
+      "error|" + std::string(ERROR_TITLE) + "|" + std::string(SETTINGS_SAVE_ERROR_PREFIX);
+  EXPECT_EQ(dialogs_.shown[0].substr(0, prefix.size()), prefix);
+  EXPECT_GT(dialogs_.shown[0].size(), prefix.size()) << "the box names the failure";
+  EXPECT_EQ(read_file(blocker), "not a folder");
 }
 
 TEST_F(DetailWindowTest, OpeningAnotherFileDropsTheFirstWindowsEdits) {

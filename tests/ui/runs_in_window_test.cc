@@ -10,6 +10,7 @@
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "settings/app_constants.h"
+#include "ui/window_events.h"
 #include "window_fixture.h"
 
 namespace zavrin::test {
@@ -45,6 +46,23 @@ TEST_F(RunsInWindowTest, ControlsAreLockedFromTheStartUntilTheCompletion) {
   for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "normal") << control;
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(ANALYSIS_DONE_TEXT)}));
   EXPECT_EQ(option(w().prog, "-value"), "100");
+}
+
+// Each file's progress used to run "update idletasks", which redrew the
+// whole tree for every file: an analysis of 5,000 files took half a minute
+// in the window against one second in zavrin analyze.
+TEST_F(RunsInWindowTest, RunProgressDoesNotRedrawTheWindowForEveryFile) {
+  open_window();
+  tk().call({"after", "idle", "set ::zavrin_idle_ran 1"});
+  ui::WindowRunEvents events(app());
+  events.progress(3, 10, "분석 중: a/😀.json", "a/😀.json");
+  app().handover().drain();
+  EXPECT_EQ(option(w().prog, "-maximum"), "10");
+  EXPECT_EQ(option(w().prog, "-value"), "3");
+  EXPECT_EQ(option(w().lbl_status, "-text"), "분석 중: a/😀.json");
+  EXPECT_EQ(tk().call({"info", "exists", "::zavrin_idle_ran"}), "0") << "idle tasks ran inside the hand-over";
+  settle();
+  EXPECT_EQ(tk().call({"info", "exists", "::zavrin_idle_ran"}), "1");
 }
 
 TEST_F(RunsInWindowTest, NoOriginQuestionCancelStopsSilently) {

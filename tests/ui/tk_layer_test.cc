@@ -1,6 +1,7 @@
 // The thin Tk layer: words never parsed as source, text round trips,
 // callbacks at the boundary, the hand-over queue and the Korean labels.
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "ui/tk/dialogs.h"
@@ -15,7 +16,12 @@ namespace {
 using TkLayerTest = WindowTest;
 
 TEST_F(TkLayerTest, TextSurvivesTheRoundTripThroughTclStringCommands) {
-  const std::string samples[] = {"한글 파일.json", "😀📦🔍 mixed ⚙️", std::string("nul\0byte", 8), "[exit] $x {y} \\", ""};
+  const std::string samples[] = {"한글 파일.json",
+                                 "😀📦🔍 mixed ⚙️",
+                                 std::string("nul\0byte", 8),
+                                 "[exit] $x {y} \\",
+                                 "",
+                                 "\xEF\xBF\xBF \xEE\x80\x80 \xE0\xA0\x80 \xED\x9F\xBF"};
   for (const std::string& sample : samples) {
     tk().set_var("::zavrin_probe", sample);
     EXPECT_EQ(tk().get_var("::zavrin_probe"), sample);
@@ -24,6 +30,37 @@ TEST_F(TkLayerTest, TextSurvivesTheRoundTripThroughTclStringCommands) {
     EXPECT_EQ(tk().call({"string", "reverse", Word(tk().call({"string", "reverse", sample}))}), sample);
   }
   EXPECT_EQ(tk().call({"string", "length", "😀"}), "2") << "Tcl 8.6 keeps a surrogate pair";
+}
+
+// Words of BMP text skip Tcl's conversion: that is only right while Tcl's
+// own conversion leaves their bytes as they are, both ways.
+TEST_F(TkLayerTest, EveryBmpCharacterCrossesAsTclsConversionWouldCarryIt) {
+  Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
+  for (std::uint32_t c = 1; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string text = "a";
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    Tcl_DString converted;
+    Tcl_ExternalToUtfDString(utf8, text.data(), static_cast<int>(text.size()), &converted);
+    const std::string by_tcl(Tcl_DStringValue(&converted),
+                             static_cast<std::size_t>(Tcl_DStringLength(&converted)));
+    Tcl_DStringFree(&converted);
+    const Word word(text);
+    int length = 0;
+    const char* inside = Tcl_GetStringFromObj(word.get(), &length);
+    ASSERT_EQ(std::string(inside, static_cast<std::size_t>(length)), by_tcl) << "U+" << std::hex << c;
+    ASSERT_EQ(tk::obj_text(word.get()), text) << "U+" << std::hex << c;
+  }
+  Tcl_FreeEncoding(utf8);
 }
 
 TEST_F(TkLayerTest, AWordIsNeverEvaluated) {

@@ -12,20 +12,25 @@ namespace zavrin::test {
 
 namespace fs = std::filesystem;
 
+void ScriptedDialogs::note(std::string entry) {
+  shown.push_back(std::move(entry));
+  if (on_show) on_show();
+}
+
 void ScriptedDialogs::show_warning(std::string_view title, std::string_view text) {
-  shown.push_back("warning|" + std::string(title) + "|" + std::string(text));
+  note("warning|" + std::string(title) + "|" + std::string(text));
 }
 
 void ScriptedDialogs::show_info(std::string_view title, std::string_view text) {
-  shown.push_back("info|" + std::string(title) + "|" + std::string(text));
+  note("info|" + std::string(title) + "|" + std::string(text));
 }
 
 void ScriptedDialogs::show_error(std::string_view title, std::string_view text) {
-  shown.push_back("error|" + std::string(title) + "|" + std::string(text));
+  note("error|" + std::string(title) + "|" + std::string(text));
 }
 
 tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text) {
-  shown.push_back("question|" + std::string(title) + "|" + std::string(text));
+  note("question|" + std::string(title) + "|" + std::string(text));
   if (answers.empty()) return tk::Answer::Cancel;
   const tk::Answer answer = answers.front();
   answers.pop_front();
@@ -33,7 +38,7 @@ tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::strin
 }
 
 std::string ScriptedDialogs::choose_directory() {
-  shown.push_back("choose_directory");
+  note("choose_directory");
   if (directories.empty()) return "";
   std::string directory = directories.front();
   directories.pop_front();

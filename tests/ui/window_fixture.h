@@ -32,6 +32,11 @@ class ScriptedDialogs : public tk::Dialogs {
   std::deque<tk::Answer> answers;         // taken in order; Cancel when none is left
   std::deque<std::string> directories;    // taken in order; "" (cancelled) when none is left
   std::vector<std::string> shown;
+  // Runs as each box or chooser is shown, to see the window as it is then.
+  std::function<void()> on_show;
+
+ private:
+  void note(std::string entry);
 };
 
 // A workspace on disk: <root>/origin, <root>/utility/config/config.ini,

@@ -63,7 +63,10 @@ void HandoverQueue::on_idle(ClientData data) {
 void HandoverQueue::drain() {
   if (draining_ || destroyed_) return;  // the outer drain goes on and re-arms
   draining_ = true;
-  const auto deadline = std::chrono::steady_clock::now() + kSlice;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + kSlice;
+  auto operation_start = start;
+  std::size_t ran = 0;
   for (;;) {
     Operation operation;
     {
@@ -79,10 +82,26 @@ void HandoverQueue::drain() {
     } catch (const std::exception& error) {
       std::fprintf(stderr, "ZavrinJSONAnalyzer: %s\n", error.what());
     }
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (stats_) record_operation(now - operation_start);
+    operation_start = now;
+    ++ran;
+    if (now >= deadline) break;
   }
+  if (stats_ && ran > 0) record_drain(operation_start - start);
   draining_ = false;
   finish_drain();
+}
+
+void HandoverQueue::record_operation(std::chrono::nanoseconds took) {
+  ++stats_->operations;
+  stats_->busy += took;
+  if (took > stats_->longest_operation) stats_->longest_operation = took;
+}
+
+void HandoverQueue::record_drain(std::chrono::nanoseconds took) {
+  ++stats_->drains;
+  if (took > stats_->longest_drain) stats_->longest_drain = took;
 }
 
 void HandoverQueue::finish_drain() {

@@ -17,11 +17,22 @@
 #include <tcl.h>
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 
 namespace zavrin::tk {
+
+// What the drains cost the UI thread, for the window benchmark: filled only
+// while a HandoverQueue measures into it.
+struct HandoverStats {
+  std::size_t operations = 0;
+  std::size_t drains = 0;
+  std::chrono::nanoseconds busy{0};               // all operations together
+  std::chrono::nanoseconds longest_operation{0};  // one operation
+  std::chrono::nanoseconds longest_drain{0};      // one drain: how long input waits at most
+};
 
 class HandoverQueue {
  public:
@@ -47,6 +58,11 @@ class HandoverQueue {
   // How long one drain may run before it yields to the event loop.
   static constexpr std::chrono::milliseconds kSlice{8};
 
+  // UI thread: adds the cost of every following drain to `stats` (null
+  // stops it). The drain reads the clock after each operation anyway, so
+  // measuring adds no clock reads.
+  void measure_into(HandoverStats* stats) { stats_ = stats; }
+
  private:
   struct WakeEvent {
     Tcl_Event header;  // must come first: Tcl frees the event as a Tcl_Event
@@ -56,6 +72,8 @@ class HandoverQueue {
   static void on_idle(ClientData data);
   static int is_wake_event_of(Tcl_Event* event, ClientData queue);
   void finish_drain();
+  void record_operation(std::chrono::nanoseconds took);
+  void record_drain(std::chrono::nanoseconds took);
 
   Tcl_ThreadId ui_thread_;
   mutable std::mutex mutex_;
@@ -70,6 +88,7 @@ class HandoverQueue {
   bool draining_ = false;
   bool idle_armed_ = false;
   bool destroyed_ = false;
+  HandoverStats* stats_ = nullptr;
 };
 
 }  // namespace zavrin::tk

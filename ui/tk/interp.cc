@@ -14,11 +14,30 @@ Tcl_Encoding utf8_encoding() {
   return encoding;
 }
 
-// ASCII without NUL means the same bytes inside and outside Tcl.
-bool plain_ascii(const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0 || c >= 0x80) return false;
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Well-formed UTF-8 of characters inside the BMP, without NUL and without
+// surrogates, means the same bytes inside and outside Tcl: only NUL (C0 80
+// inside), characters beyond the BMP (surrogate pairs inside) and malformed
+// bytes need the conversion. Korean and the check glyphs of every tree row
+// take this path, which spares a conversion buffer per word.
+bool same_bytes_inside_tcl(const char* text, std::size_t length) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < length;) {
+    const unsigned char c = p[i];
+    if (c >= 0x01 && c < 0x80) {
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (i + 1 >= length || !continuation(p[i + 1])) return false;
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (i + 2 >= length || !continuation(p[i + 1]) || !continuation(p[i + 2])) return false;
+      if (c == 0xE0 && p[i + 1] < 0xA0) return false;   // overlong
+      if (c == 0xED && p[i + 1] >= 0xA0) return false;  // a surrogate
+      i += 3;
+    } else {
+      return false;  // NUL, beyond the BMP, or malformed
+    }
   }
   return true;
 }
@@ -26,7 +45,7 @@ bool plain_ascii(const char* text, std::size_t length) {
 }  // namespace
 
 Tcl_Obj* new_text_obj(std::string_view utf8) {
-  if (plain_ascii(utf8.data(), utf8.size())) {
+  if (same_bytes_inside_tcl(utf8.data(), utf8.size())) {
     return Tcl_NewStringObj(utf8.data(), static_cast<int>(utf8.size()));
   }
   Tcl_DString converted;
@@ -39,7 +58,9 @@ Tcl_Obj* new_text_obj(std::string_view utf8) {
 std::string obj_text(Tcl_Obj* obj) {
   int length = 0;
   const char* text = Tcl_GetStringFromObj(obj, &length);
-  if (plain_ascii(text, static_cast<std::size_t>(length))) return std::string(text, static_cast<std::size_t>(length));
+  if (same_bytes_inside_tcl(text, static_cast<std::size_t>(length))) {
+    return std::string(text, static_cast<std::size_t>(length));
+  }
   Tcl_DString converted;
   Tcl_UtfToExternalDString(utf8_encoding(), text, length, &converted);
   std::string result(Tcl_DStringValue(&converted), static_cast<std::size_t>(Tcl_DStringLength(&converted)));
