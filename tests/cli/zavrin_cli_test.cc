@@ -1,46 +1,20 @@
 // zavrin end to end: the real program on files written into a fresh folder,
 // checked by exit status and by the exact bytes it prints.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/cli/zavrin_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal that ended the program
-  std::string out;
-  std::string err;
-};
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Lines of the written layout: CR LF between them, none after the last.
-std::string crlf_lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += line;
-  }
-  return text;
-}
+using namespace zavrin::testing;
 
 std::string joined(const std::vector<std::string>& args) {
   std::string call = "zavrin";
@@ -69,35 +43,8 @@ class ZavrinCliTest : public ::testing::Test {
 
   // Runs zavrin in the test folder with `args`; standard output goes to
   // `stdout_path` when given (and is then not read back).
-  Outcome zavrin(const std::vector<std::string>& args, const std::string& stdout_path = "") {
-    const std::string out_path = stdout_path.empty() ? (dir_ / ".stdout").string() : stdout_path;
-    const std::string err_path = (dir_ / ".stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv{const_cast<char*>(ZAVRIN_EXECUTABLE)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    Outcome outcome;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, ZAVRIN_EXECUTABLE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << ZAVRIN_EXECUTABLE;
-      return outcome;
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    if (stdout_path.empty()) outcome.out = read_bytes(out_path);
-    outcome.err = read_bytes(err_path);
-    return outcome;
+  ZavrinRun zavrin(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+    return run_zavrin(dir_, args, stdout_path);
   }
 
   fs::path dir_;
@@ -118,7 +65,7 @@ TEST_F(ZavrinCliTest, DiffPrintsEveryChangeMessageInLogOrder) {
         "{\"cost\": 12, \"items\": [{\"id\": 7, \"hp\": 6}, {\"id\": 9, \"hp\": 2}],"
         " \"name\": \"sword\", \"new\": {\"k\": 1}, \"tags\": [\"a\", \"c\"]}");
 
-  Outcome run = zavrin({"diff", "base.json", "mods/balance_mod.json"});
+  ZavrinRun run = zavrin({"diff", "base.json", "mods/balance_mod.json"});
 
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
@@ -168,7 +115,7 @@ TEST_F(ZavrinCliTest, DiffJsonPrintsChangeRecordsInWrittenLayout) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"diff", "base.json", "m.json", "--json"},
         std::vector<std::string>{"diff", "--json", "base.json", "m.json"}}) {
-    Outcome run = zavrin(args);
+    ZavrinRun run = zavrin(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
@@ -187,7 +134,7 @@ TEST_F(ZavrinCliTest, DiffWithoutChangesExitsZero) {
     SCOPED_TRACE(c.flag ? c.flag : "text");
     std::vector<std::string> args{"diff", "base.json", "mod.json"};
     if (c.flag) args.push_back(c.flag);
-    Outcome run = zavrin(args);
+    ZavrinRun run = zavrin(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
@@ -200,12 +147,12 @@ TEST_F(ZavrinCliTest, NullDocumentIsNotTrouble) {
   for (const auto& [base, mod] : {std::pair{"null.json", "table.json"}, std::pair{"table.json", "null.json"},
                                   std::pair{"null.json", "null.json"}}) {
     SCOPED_TRACE(std::string(base) + " " + mod);
-    Outcome run = zavrin({"diff", base, mod});
+    ZavrinRun run = zavrin({"diff", base, mod});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
   }
-  Outcome formatted = zavrin({"format", "null.json"});
+  ZavrinRun formatted = zavrin({"format", "null.json"});
   EXPECT_EQ(formatted.status, 0);
   EXPECT_EQ(formatted.out, "null");
 }
@@ -215,18 +162,18 @@ TEST_F(ZavrinCliTest, DiffReportsEveryUnusableFileOnStandardError) {
   // The position counts in the file as read, the comment included.
   write("broken.json", "{\n    \"a\": 1,\n    \"b\" /* x */ 2\n}");
 
-  Outcome missing = zavrin({"diff", "good.json", "absent.json"});
+  ZavrinRun missing = zavrin({"diff", "good.json", "absent.json"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "zavrin: absent.json: File not found\n");
 
-  Outcome broken = zavrin({"diff", "broken.json", "good.json", "--json"});
+  ZavrinRun broken = zavrin({"diff", "broken.json", "good.json", "--json"});
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.out, "");
   EXPECT_EQ(broken.err.rfind("zavrin: broken.json: ", 0), 0u) << broken.err;
   EXPECT_NE(broken.err.find("line 3, column 17"), std::string::npos) << broken.err;
 
-  Outcome both = zavrin({"diff", "broken.json", "absent.json"});
+  ZavrinRun both = zavrin({"diff", "broken.json", "absent.json"});
   EXPECT_EQ(both.status, 2);
   EXPECT_NE(both.err.find("broken.json: "), std::string::npos) << both.err;
   EXPECT_NE(both.err.find("absent.json: File not found"), std::string::npos) << both.err;
@@ -238,7 +185,7 @@ TEST_F(ZavrinCliTest, FormatWritesTheWrittenLayout) {
   write("table.json",
         "\xEF\xBB\xBF// 무기 표\r\n"
         "{\"이름\": \"검\", \"n\": [1e2, 1.10, 12345678901234567890,], \"e\": {}, /* x */ \"f\": []}\r\n");
-  Outcome run = zavrin({"format", "table.json"});
+  ZavrinRun run = zavrin({"format", "table.json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, crlf_lines({
                          "{",
@@ -276,11 +223,11 @@ TEST_F(ZavrinCliTest, StrictFormatReadsOnlyWhatTheSettingsFileMayHold) {
     const std::string file = std::string(c.name) + ".json";
     write(file, c.bytes);
 
-    Outcome lenient = zavrin({"format", file});
+    ZavrinRun lenient = zavrin({"format", file});
     EXPECT_EQ(lenient.status, 0) << lenient.err;
     EXPECT_EQ(lenient.out, c.lenient_out);
 
-    Outcome strict = zavrin({"format", "--strict", file});
+    ZavrinRun strict = zavrin({"format", "--strict", file});
     if (c.strict_ok) {
       EXPECT_EQ(strict.status, 0) << strict.err;
       EXPECT_EQ(strict.out, c.lenient_out);
@@ -312,7 +259,7 @@ TEST_F(ZavrinCliTest, FormatReportsUnusableFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
-    Outcome run = zavrin(c.args);
+    ZavrinRun run = zavrin(c.args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << run.err;
@@ -323,7 +270,7 @@ TEST_F(ZavrinCliTest, FormatReportsUnusableFiles) {
 TEST_F(ZavrinCliTest, FailedWriteToStandardOutputIsTrouble) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   write("table.json", "{\"a\": 1}");
-  Outcome run = zavrin({"format", "table.json"}, "/dev/full");
+  ZavrinRun run = zavrin({"format", "table.json"}, "/dev/full");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "zavrin: cannot write to standard output\n");
 }
@@ -351,7 +298,7 @@ TEST_F(ZavrinCliTest, WrongCallPrintsUsageAndExitsTwo) {
   };
   for (const auto& [args, err] : cases) {
     SCOPED_TRACE(joined(args));
-    Outcome run = zavrin(args);
+    ZavrinRun run = zavrin(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, err);
@@ -359,7 +306,7 @@ TEST_F(ZavrinCliTest, WrongCallPrintsUsageAndExitsTwo) {
 }
 
 TEST_F(ZavrinCliTest, HelpGoesToStandardOutput) {
-  Outcome overview = zavrin({"--help"});
+  ZavrinRun overview = zavrin({"--help"});
   EXPECT_EQ(overview.status, 0);
   EXPECT_EQ(overview.err, "");
   EXPECT_EQ(overview.out.rfind("usage: zavrin COMMAND [ARGUMENTS]", 0), 0u) << overview.out;
@@ -377,7 +324,7 @@ TEST_F(ZavrinCliTest, HelpGoesToStandardOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    Outcome run = zavrin(c.args);
+    ZavrinRun run = zavrin(c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << run.out;
@@ -386,7 +333,7 @@ TEST_F(ZavrinCliTest, HelpGoesToStandardOutput) {
 
 TEST_F(ZavrinCliTest, DoubleDashLetsFileNamesBeginWithADash) {
   write("-h.json", "[true]");
-  Outcome run = zavrin({"format", "--", "-h.json"});
+  ZavrinRun run = zavrin({"format", "--", "-h.json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "[\r\n    true\r\n]");
 }

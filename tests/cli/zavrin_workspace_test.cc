@@ -3,47 +3,21 @@
 // manager's folder with its list and mods, the paths file), checked by exit
 // status, by what reaches standard output and error, and by the exact bytes
 // of every file it writes.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/cli/zavrin_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The written layout: CR LF between lines, none after the last.
-std::string crlf(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += line;
-  }
-  return text;
-}
+using namespace zavrin::testing;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -95,44 +69,13 @@ class ZavrinWorkspaceTest : public ::testing::Test {
     write("manager/config/config.ini", order + flag);
   }
 
-  Outcome zavrin(const std::vector<std::string>& args) {
-    const std::string out_path = (dir_ / ".stdout").string();
-    const std::string err_path = (dir_ / ".stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv{const_cast<char*>(ZAVRIN_EXECUTABLE)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    Outcome run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, ZAVRIN_EXECUTABLE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << ZAVRIN_EXECUTABLE;
-      return run;
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    run.out = read_bytes(out_path);
-    run.err = read_bytes(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return run;
-  }
+  ZavrinRun zavrin(const std::vector<std::string>& args) { return run_zavrin(dir_, args); }
 
   fs::path dir_;
 };
 
 // The report of the fixture's analysis.
-const std::string kReport = crlf({
+const std::string kReport = crlf_lines({
     "{",
     R"(    "mods": [)",
     "        {",
@@ -209,7 +152,7 @@ const std::string kReport = crlf({
 
 // The settings file after the fixture's analysis with M2's change of b
 // deselected.
-const std::string kSettings = crlf({
+const std::string kSettings = crlf_lines({
     "{",
     R"(    "M2": {)",
     R"(        "t.json": {)",
@@ -236,7 +179,7 @@ const char* kDeselectB = R"({"M2": {"t.json": {"file_check": "ALL", "changes": {
 
 TEST_F(ZavrinWorkspaceTest, AnalyzeRestoresTheSelectionsPrintsTheReportAndSavesTheSettings) {
   write("merge_settings.json", kDeselectB);
-  Outcome run = zavrin({"analyze", "--report", "-"});
+  ZavrinRun run = zavrin({"analyze", "--report", "-"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kReport);
   EXPECT_EQ(lines_of(run.err),
@@ -248,7 +191,7 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeRestoresTheSelectionsPrintsTheReportAndSavesT
 }
 
 TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsAlone) {
-  Outcome run = zavrin({"analyze", "--report=report.json", "--no-save-settings", "--settings", "my.json"});
+  ZavrinRun run = zavrin({"analyze", "--report=report.json", "--no-save-settings", "--settings", "my.json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(exists("my.json"));
@@ -260,7 +203,7 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsA
 
 TEST_F(ZavrinWorkspaceTest, AnUnreadableSettingsFileIsReportedOnStandardOutputAndKept) {
   write("merge_settings.json", "not json");
-  Outcome run = zavrin({"analyze"});
+  ZavrinRun run = zavrin({"analyze"});
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(lines_of(run.out).size(), 1u) << run.out;
   EXPECT_EQ(run.out.rfind("설정 파일 로드 실패: ", 0), 0u) << run.out;
@@ -271,10 +214,10 @@ TEST_F(ZavrinWorkspaceTest, AnUnreadableSettingsFileIsReportedOnStandardOutputAn
 
 TEST_F(ZavrinWorkspaceTest, MergeKeepsDeletionsByDefaultAndAppliesOnlySelectedChanges) {
   write("merge_settings.json", kDeselectB);
-  Outcome run = zavrin({"merge"});
+  ZavrinRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 2,)", R"(    "gone": true)", "}"}));
+  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 2,)", R"(    "gone": true)", "}"}));
   EXPECT_EQ(read("merge_settings.json"), kSettings);
   EXPECT_EQ(lines_of(run.err), std::vector<std::string>{"zavrin: merged 1 file into out (analysed 2 files of 2 "
                                                         "mods); settings saved to merge_settings.json"});
@@ -287,9 +230,9 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   write("out/sub/old.json", "{}");
   write("elsewhere/target.json", "target");
   fs::create_symlink(dir_ / "elsewhere" / "target.json", dir_ / "out" / "link.json");
-  Outcome run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
+  ZavrinRun run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
+  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "out")) {
     left.push_back(entry.path().filename().string());
@@ -301,15 +244,15 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
 TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
   write("out/t.json", "old");
   write("out/other.json", "other");
-  Outcome run = zavrin({"merge"});
+  ZavrinRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
+  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
   EXPECT_EQ(read("out/other.json"), "other");
 }
 
 TEST_F(ZavrinWorkspaceTest, ARefusedMergeHasAlreadyWrittenTheSettingsAndTheReport) {
   const std::string original = read("game/t.json");
-  Outcome run = zavrin({"merge", "--save", "game", "--clean", "--report", "report.json"});
+  ZavrinRun run = zavrin({"merge", "--save", "game", "--clean", "--report", "report.json"});
   EXPECT_EQ(run.status, 1);
   ASSERT_EQ(lines_of(run.err).size(), 1u) << run.err;
   EXPECT_NE(run.err.find("원본 Data 폴더"), std::string::npos) << run.err;
@@ -336,7 +279,7 @@ TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome run = zavrin(c.args);
+    ZavrinRun run = zavrin(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     const std::vector<std::string> lines = lines_of(run.err);
@@ -348,7 +291,7 @@ TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
 }
 
 TEST_F(ZavrinWorkspaceTest, AFailedSettingsSaveStopsMergeBeforeTheReport) {
-  Outcome run = zavrin({"merge", "--settings", "missing/s.json", "--report", "report.json"});
+  ZavrinRun run = zavrin({"merge", "--settings", "missing/s.json", "--report", "report.json"});
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(exists("report.json"));
   EXPECT_FALSE(exists("out"));
@@ -356,7 +299,7 @@ TEST_F(ZavrinWorkspaceTest, AFailedSettingsSaveStopsMergeBeforeTheReport) {
 
 TEST_F(ZavrinWorkspaceTest, NoSaveFolderIsRefused) {
   write("paths_config.ini", "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = \r\n\r\n");
-  Outcome run = zavrin({"merge"});
+  ZavrinRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("[3. 병합 저장 폴더]"), std::string::npos) << run.err;
 }
@@ -373,7 +316,7 @@ TEST_F(ZavrinWorkspaceTest, WrongCallsExitTwo) {
   };
   for (const std::vector<std::string>& call : calls) {
     SCOPED_TRACE(call.back());
-    Outcome run = zavrin(call);
+    ZavrinRun run = zavrin(call);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: zavrin " + call.front()), std::string::npos) << run.err;
@@ -382,10 +325,10 @@ TEST_F(ZavrinWorkspaceTest, WrongCallsExitTwo) {
 }
 
 TEST_F(ZavrinWorkspaceTest, NoOriginLetsTheFirstCarrierStandIn) {
-  Outcome run = zavrin({"merge", "--no-origin", "--report", "-", "--no-save-settings"});
+  ZavrinRun run = zavrin({"merge", "--no-origin", "--report", "-", "--no-save-settings"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(R"("tag": "BASELINE",)"), std::string::npos);
-  EXPECT_EQ(read("out/t.json"), crlf({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
+  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
 }
 
 TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach) {
@@ -394,7 +337,7 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
   write("manager/files/M1/t.json", R"({"a": 9, "b": 2, "gone": true, "x": 1})");
   write("manager/files/M2/broken.json", "{ broken");
   write("manager/files/M2/also_broken.json", "[1,");
-  Outcome run = zavrin({"merge"});
+  ZavrinRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.err);
   ASSERT_EQ(lines.size(), 4u) << run.err;
@@ -405,7 +348,7 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
   EXPECT_NE(lines[3].find("merged 1 file into out, 2 not written"), std::string::npos) << lines[3];
   EXPECT_FALSE(exists("out/broken.json"));
   EXPECT_EQ(read("out/t.json"),
-            crlf({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true,)", R"(    "x": 1)", "}"}));
+            crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true,)", R"(    "x": 1)", "}"}));
 }
 
 }  // namespace
