@@ -1,0 +1,166 @@
+// The mod manager's list as other programs leave it: code page 949, UTF-16,
+// empty, binary, and ten thousand mods. A list that cannot be read ends the
+// analysis with one line naming the file, and nothing is saved; the ones
+// that can be read give the mods in load order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runs/analysis_run.h"
+#include "tests/faults/fault_support.h"
+
+namespace zavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Strings = std::vector<std::string>;
+
+const std::string kList = "[order]\r\n0 = M1\r\n[flag]\r\n0 = 1\r\n";
+
+// ASCII text as UTF-16, little or big endian.
+std::string utf16(std::string_view ascii, bool little_endian) {
+  std::string bytes;
+  for (char c : ascii) {
+    bytes += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return bytes;
+}
+
+fs::path list_file(const test::WorkspaceFixture& fixture) {
+  return fixture.utility() / "config" / "config.ini";
+}
+
+struct UnreadableListCase {
+  const char* name;
+  std::string bytes;
+  std::string stderr_line;
+};
+
+// The line for a list that neither reading takes, with each one's reason.
+std::string unreadable_list(const std::string& as_utf8, const std::string& as_cp949) {
+  return "zavrin: 모드 목록을 읽을 수 없습니다 (UTF-8: " + as_utf8 + "; CP949: " + as_cp949 +
+         "): utility/config/config.ini";
+}
+
+TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothing) {
+  const std::string not_utf8 = "line 1: the text is not valid UTF-8";
+  const std::string unmapped = "변환할 수 없는 바이트가 있습니다";
+  const std::string key_first = "line 1: a key line comes before the first section header";
+  const std::string no_form = "line 2: the line is neither a section header, a key line nor a comment";
+  const UnreadableListCase cases[] = {
+      {"UTF-16 with a byte-order mark (Notepad's \"Unicode\")", "\xff\xfe"s + utf16(kList, true),
+       unreadable_list(not_utf8, unmapped)},
+      {"UTF-16 big endian without one", utf16(kList, false), unreadable_list(key_first, key_first)},
+      {"UTF-16 little endian without one", utf16(kList, true), unreadable_list(no_form, no_form)},
+      {"empty", "", "zavrin: 모드 목록에 [order] 구역이 없습니다: utility/config/config.ini"},
+      {"binary",
+       "\x7f"
+       "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\x80\x81"s,
+       unreadable_list(not_utf8, unmapped)},
+  };
+  for (const UnreadableListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorkspaceFixture fixture;
+    fixture.set_mod_list({"M1"});
+    fixture.add_original("t.json", R"({"a": 1})");
+    fixture.add_mod_file("M1", "t.json", R"({"a": 2})");
+    test::write_paths_file(fixture);
+    test::write_file(list_file(fixture), c.bytes);
+    const std::string settings = R"({"M1": {"t.json": {"file_check": "NONE", "changes": {}}}})";
+    test::write_file(fixture.settings_file(), settings);
+
+    test::ProgramRun run = test::run_zavrin(fixture.root(), {"merge", "--report", "report.json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test::lines_of(run.err), Strings{c.stderr_line});
+    EXPECT_EQ(test::read_file(list_file(fixture)), c.bytes);
+    EXPECT_EQ(test::read_file(fixture.settings_file()), settings);
+    EXPECT_FALSE(fs::exists(fixture.root() / "report.json"));
+    EXPECT_FALSE(fs::exists(fixture.root() / "out"));
+    EXPECT_EQ(test::temp_files_below(fixture.root()), Strings{});
+
+    // The same run in the window's terms: one failed finish after the tree
+    // and the counter were cleared, an empty registry, the lock free.
+    Workspace workspace;
+    fixture.configure(workspace);
+    test::RecordingEvents events(&workspace.registry);
+    AnalysisOutcome outcome = run_analysis(workspace, events);
+    test::expect_ended_in_order(events, workspace.registry, "finish_analysis failed");
+    EXPECT_EQ(events.lines, (Strings{"clear_tree", "clear_search_text", "update_check_status", "clear_tree",
+                                     "update_check_status", "finish_analysis failed"}));
+    // The same text, naming the file as the window knows it.
+    std::string error = c.stderr_line.substr(std::string("zavrin: ").size());
+    error.replace(error.rfind("utility/config/config.ini"), std::string::npos, list_file(fixture).string());
+    EXPECT_EQ(outcome.error, error);
+    EXPECT_TRUE(workspace.registry.file_registry.empty());
+    EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
+  }
+}
+
+TEST(ModListFaults, AListInCodePage949GivesTheKoreanModNames) {
+  test::WorkspaceFixture fixture;
+  fixture.add_original("t.json", R"({"a": 1})");
+  fixture.add_mod_file("한글모드", "t.json", R"({"a": 2})");
+  fixture.add_mod_file("M1", "t.json", R"({"a": 3})");
+  test::write_paths_file(fixture);
+  // "한글모드" in code page 949, loaded first.
+  const std::string list =
+      "[order]\r\n1 = M1\r\n0 = \xc7\xd1\xb1\xdb\xb8\xf0\xb5\xe5\r\n[flag]\r\n0 = 1\r\n1 = 1\r\n";
+  test::write_file(list_file(fixture), list);
+
+  test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(test::lines_of(run.err),
+            Strings{"zavrin: analysed 2 files of 2 mods; settings saved to merge_settings.json"});
+  const Strings saved = test::lines_of(test::read_file(fixture.settings_file()));
+  ASSERT_GT(saved.size(), 9u);
+  EXPECT_EQ(saved[1], "    \"한글모드\": {\r");
+  EXPECT_EQ(saved[5], "                \"CHANGE|a\": true\r");
+  EXPECT_EQ(test::read_file(list_file(fixture)), list);
+}
+
+// Ten thousand enabled mods, positions from -5000 to 4999 written in a
+// scrambled order: numeric order decides, and every mod is analysed once.
+TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
+  constexpr int kMods = 10000;
+  test::WorkspaceFixture fixture;
+  fixture.add_original("p.json", R"({"v": -1})");
+  test::write_paths_file(fixture);
+  std::string order = "[order]\r\n";
+  std::string flag = "[flag]\r\n";
+  // 7919 is prime to 10000, so this visits every position once.
+  for (int k = 0; k < kMods; ++k) {
+    const int i = (k * 7919) % kMods;
+    order += std::to_string(i - 5000) + " = mod" + std::to_string(i) + "\r\n";
+    flag += std::to_string(i - 5000) + " = 1\r\n";
+  }
+  test::write_file(list_file(fixture), order + flag);
+  for (int i = 0; i < kMods; ++i) {
+    fixture.add_mod_file("mod" + std::to_string(i), "p.json", "{\"v\": " + std::to_string(i) + "}");
+  }
+
+  test::ProgramRun run = test::run_zavrin(fixture.root(), {"merge"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(test::lines_of(run.err), Strings{"zavrin: merged 1 file into out (analysed 10000 files of 10000 "
+                                             "mods); settings saved to merge_settings.json"});
+  // The last mod in load order wins.
+  EXPECT_EQ(test::read_file(fixture.root() / "out" / "p.json"), test::crlf({"{", R"(    "v": 9999)", "}"}));
+  // The settings file lists the mods in load order.
+  Strings mods;
+  for (const std::string& line : test::lines_of(test::read_file(fixture.settings_file()))) {
+    if (line.rfind("    \"mod", 0) == 0) mods.push_back(line.substr(5, line.find('"', 5) - 5));
+  }
+  ASSERT_EQ(mods.size(), static_cast<std::size_t>(kMods));
+  for (int i = 0; i < kMods; ++i) {
+    if (mods[static_cast<std::size_t>(i)] != "mod" + std::to_string(i)) {
+      ADD_FAILURE() << "load position " << i << " holds " << mods[static_cast<std::size_t>(i)];
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zavrin

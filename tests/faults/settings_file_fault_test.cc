@@ -1,0 +1,183 @@
+// Settings files that cannot be read: a merge settings file that is cut
+// off, binary, not UTF-8, starts with a byte-order mark or has the wrong
+// shape, and a paths file that is cut off, binary or not UTF-8. The
+// program still runs; an unreadable merge settings file is reported on the
+// one standard-output line and kept beside itself before the first save
+// replaces it; an unreadable paths file is only read, so it stays as it is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_support.h"
+
+namespace zavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+void fill(test::WorkspaceFixture& fixture) {
+  fixture.set_mod_list({"M1"});
+  fixture.add_original("t.json", R"({"a": 1})");
+  fixture.add_mod_file("M1", "t.json", R"({"a": 2})");
+  test::write_paths_file(fixture);
+}
+
+// The settings after analysing the fixture with nothing restored.
+const std::vector<std::string> kFreshM1 = {
+    R"(    "M1": {)",
+    R"(        "t.json": {)",
+    R"(            "file_check": "ALL",)",
+    R"(            "changes": {)",
+    R"(                "CHANGE|a": true)",
+    "            }",
+    "        }",
+    "    }",
+};
+
+std::string settings_with(std::vector<std::string> mods_then_rest) {
+  std::vector<std::string> lines{"{"};
+  lines.insert(lines.end(), mods_then_rest.begin(), mods_then_rest.end());
+  lines.push_back("}");
+  return test::crlf(lines);
+}
+
+const char* const kSaved = "zavrin: analysed 1 file of 1 mod; settings saved to merge_settings.json";
+
+struct UnreadableSettingsCase {
+  const char* name;
+  std::string bytes;
+  const char* error;  // after "설정 파일 로드 실패: "
+};
+
+TEST(SettingsFileFaults, AnUnreadableSettingsFileIsReportedOnceAndKeptBesideItself) {
+  const UnreadableSettingsCase cases[] = {
+      {"cut off", R"({"M1": {"t.json": {"file_ch)", "Unterminated string (line 1, column 20)"},
+      {"binary", "PK\x03\x04\x14\x00\x00\x00\x08\x00\xb7\x9c\x00\xff"s, "Invalid UTF-8 (line 1, column 11)"},
+      // Saved as "ANSI" by a Korean Windows editor: the mod name in code page 949.
+      {"not UTF-8", "{\"\xc7\xd1\xb1\xdb\": {}}", "Invalid UTF-8 (line 1, column 3)"},
+      {"byte-order mark", "\xef\xbb\xbf{\"M1\": {}}",
+       "Unexpected byte-order mark at the start of the file (line 1, column 1)"},
+      {"an array", R"([{"M1": {}}])", "the top level of merge_settings.json is not a JSON object"},
+      {"a string", R"("M1")", "the top level of merge_settings.json is not a JSON object"},
+      {"null", "null", "the top level of merge_settings.json is not a JSON object"},
+      {"empty", "", "Expecting value (line 1, column 1)"},
+  };
+  for (const UnreadableSettingsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorkspaceFixture fixture;
+    fill(fixture);
+    test::write_file(fixture.settings_file(), c.bytes);
+
+    test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "설정 파일 로드 실패: "s + c.error + "\n");
+    EXPECT_EQ(test::lines_of(run.err), std::vector<std::string>{kSaved});
+    EXPECT_EQ(test::read_file(fixture.root() / "merge_settings.json.unreadable"), c.bytes);
+    EXPECT_EQ(test::read_file(fixture.settings_file()), settings_with(kFreshM1));
+    EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+  }
+}
+
+TEST(SettingsFileFaults, ASecondUnreadableFileNeverReplacesTheFirstCopy) {
+  test::WorkspaceFixture fixture;
+  fill(fixture);
+  test::write_file(fixture.settings_file(), "first [");
+  ASSERT_EQ(test::run_zavrin(fixture.root(), {"analyze"}).status, 0);
+  test::write_file(fixture.settings_file(), "second {");
+  test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(test::lines_of(run.out).size(), 1u);
+  EXPECT_EQ(test::read_file(fixture.root() / "merge_settings.json.unreadable"), "first [");
+  EXPECT_EQ(test::read_file(fixture.root() / "merge_settings.json.unreadable.1"), "second {");
+  EXPECT_EQ(test::read_file(fixture.settings_file()), settings_with(kFreshM1));
+}
+
+struct WrongShapeCase {
+  const char* name;
+  const char* bytes;
+  std::vector<std::string> saved;  // the members of the saved file
+};
+
+// Readable JSON whose inner levels are not what the program writes: no
+// message, nothing kept aside; the analysed mod's levels are made afresh
+// and everything else stays as it was.
+TEST(SettingsFileFaults, InnerLevelsOfTheWrongShapeAreReplacedAndTheRestKept) {
+  std::vector<std::string> fresh_then_other = kFreshM1;
+  fresh_then_other.back() += ",";
+  fresh_then_other.push_back(R"(    "Other": {)");
+  fresh_then_other.push_back(R"(        "x.json": 5)");
+  fresh_then_other.push_back("    }");
+  const WrongShapeCase cases[] = {
+      {"a mod that is a list", R"({"M1": [1, 2], "Other": {"x.json": 5}})", fresh_then_other},
+      {"a file entry that is a number", R"({"M1": {"t.json": 7}, "Other": {"x.json": 5}})", fresh_then_other},
+      {"changes that are a list",
+       R"({"M1": {"t.json": {"file_check": 3, "changes": [false]}}, "Other": {"x.json": 5}})",
+       fresh_then_other},
+      // Not a boolean: counts as absent, so the change comes back selected.
+      {"a selection that is text",
+       R"({"M1": {"t.json": {"file_check": "NONE", "changes": {"CHANGE|a": "no"}}}})", kFreshM1},
+  };
+  for (const WrongShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorkspaceFixture fixture;
+    fill(fixture);
+    test::write_file(fixture.settings_file(), c.bytes);
+    test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test::lines_of(run.err), std::vector<std::string>{kSaved});
+    EXPECT_EQ(test::read_file(fixture.settings_file()), settings_with(c.saved));
+    EXPECT_FALSE(fs::exists(fixture.root() / "merge_settings.json.unreadable"));
+  }
+}
+
+struct UnreadablePathsCase {
+  const char* name;
+  std::string bytes;
+  const char* error;  // why it could not be read
+};
+
+// The paths file is only read by the commands. One that cannot be read
+// gives a warning and no folders: the folders given on the command line
+// still work, and without them the start check asks for the mod manager.
+TEST(SettingsFileFaults, AnUnreadablePathsFileIsWarnedAboutAndLeftAsItIs) {
+  const UnreadablePathsCase cases[] = {
+      {"cut off in a key", "[LAST_PATHS]\r\norigin = origin\r\nutil",
+       "line 3: the line is neither a section header, a key line nor a comment"},
+      {"cut off in the header", "[LAST_PAT", "line 1: a key line comes before the first section header"},
+      {"binary", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s, "line 1: the text is not valid UTF-8"},
+      // A Korean folder name in code page 949.
+      {"not UTF-8", "[LAST_PATHS]\r\norigin = D:\\\xb0\xd4\xc0\xd3\r\nutility = utility\r\n",
+       "line 2: the text is not valid UTF-8"},
+  };
+  for (const UnreadablePathsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorkspaceFixture fixture;
+    fill(fixture);
+    const fs::path paths_file = fixture.root() / "paths_config.ini";
+    test::write_file(paths_file, c.bytes);
+    const std::string warning =
+        "zavrin: warning: paths_config.ini could not be read, its folders are not used: paths_config.ini, "s +
+        c.error;
+
+    test::ProgramRun with_folders =
+        test::run_zavrin(fixture.root(), {"analyze", "--origin", "origin", "--utility", "utility"});
+    EXPECT_EQ(with_folders.status, 0);
+    EXPECT_EQ(with_folders.out, "");
+    EXPECT_EQ(test::lines_of(with_folders.err), (std::vector<std::string>{warning, kSaved}));
+
+    test::ProgramRun without = test::run_zavrin(fixture.root(), {"analyze"});
+    EXPECT_EQ(without.status, 1);
+    const std::string no_utility =
+        "zavrin: 작업을 진행하려면 [2. 모드 유틸리티 폴더]를 반드시 지정해야 합니다.";
+    EXPECT_EQ(test::lines_of(without.err), (std::vector<std::string>{warning, no_utility}));
+    EXPECT_EQ(test::read_file(paths_file), c.bytes);
+    EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace zavrin
