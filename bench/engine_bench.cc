@@ -50,6 +50,7 @@
 #include "bench/mod_version.h"
 #include "bench/table_generator.h"
 #include "bench/table_text.h"
+#include "engine/allocator_tuning.h"
 #include "engine/diff_merge.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
@@ -326,6 +327,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator setting of the programs, so the figures are theirs.
+  zavrin::tune_allocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SummaryReporter reporter;

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/allocator_tuning.h"
 #include "engine/load.h"
 #include "engine/rel_path.h"
 #include "runs/base_document.h"
@@ -40,6 +41,8 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator setting of zavrin, so the yardstick is measured alike.
+  zavrin::tune_allocator();
   if (argc != 3) {
     std::fprintf(stderr, "usage: parse_all ORIGIN_DIR UTILITY_DIR\n");
     return 2;

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/usage.h"
+#include "engine/allocator_tuning.h"
 
 namespace zavrin::cli {
 namespace {
@@ -38,6 +39,7 @@ int dispatch(const Words& words) {
 }  // namespace zavrin::cli
 
 int main(int argc, char** argv) {
+  zavrin::tune_allocator();
   zavrin::cli::Words words(argv + 1, argv + argc);
   return zavrin::cli::dispatch(words);
 }

@@ -13,15 +13,6 @@
 
 namespace zavrin {
 
-bool is_excluded_key(std::string_view key) {
-  // Every localisation code is two lower-case and two upper-case letters;
-  // nearly every other key fails that test at once.
-  if (key.size() != 4 || key[2] < 'A' || key[2] > 'Z') return false;
-  for (std::string_view excluded : EXCLUDED_KEYS)
-    if (key == excluded) return true;
-  return false;
-}
-
 namespace {
 
 constexpr std::string_view kAdd = "ADD";
@@ -53,7 +44,8 @@ void take_flags(DiffResult& into, const DiffResult& nested) {
 // as a big-endian number order most keys without touching the strings again.
 struct MemberSortKey {
   std::uint64_t prefix;
-  std::uint32_t position;
+  std::uint32_t position;       // in the mod object
+  std::uint32_t base_position;  // of the same key in the base, or kNoPosition
 };
 
 // Comparing prefixes agrees with comparing the keys wherever the prefixes
@@ -160,7 +152,8 @@ class DiffWalk {
         // Decided once for the whole call: the first mod to touch a file
         // labels every one of its changes "previous", even though the call
         // itself fills the history map as it goes.
-        labels_from_history_(options.history_map != nullptr && !options.history_map->empty()) {}
+        labels_from_history_(options.history_map != nullptr && !options.history_map->empty()),
+        finds_deletions_(options.apply_delete || options.record_unapplied_deletions) {}
 
   DiffResult compare(Value& base, const Value& mod) {
     DiffResult result;
@@ -179,25 +172,41 @@ class DiffWalk {
   void compare_objects(Object& base, const Object& mod, DiffResult& result) {
     const auto& mod_members = mod.members();
     const std::size_t first = member_order_.size();
-    sort_members(mod_members);
-    const std::size_t last = member_order_.size();
     const std::size_t base_size = base.size();
     std::size_t matched = 0;  // mod members found in the base
 
-    for (std::size_t n = first; n < last; ++n) {
-      const std::uint32_t position = member_order_[n].position;
-      const auto& [key, value] = mod_members[position];
+    // A member whose scalar equals the base's changes nothing, in whatever
+    // order it is met, and most members of most rows are such. So only the
+    // others (new members, changed values and containers to walk) are put
+    // in key order and visited; the rest are settled here in one pass.
+    for (std::size_t i = 0; i < mod_members.size(); ++i) {
+      const auto& [key, value] = mod_members[i];
       if (is_excluded_key(key)) continue;
+      const std::uint32_t own = base_position(base, i, key);
+      if (own != kNoPosition) {
+        ++matched;
+        const Value& theirs = base.members()[own].second;
+        if (!(theirs.is_container() && value.is_container()) && equal_after_normalising_fast(theirs, value))
+          continue;
+      }
+      member_order_.push_back({key_prefix(key), static_cast<std::uint32_t>(i), own});
+    }
+    sort_members(mod_members, first);
+    const std::size_t last = member_order_.size();
+
+    for (std::size_t n = first; n < last; ++n) {
+      // A copy: the nested calls push onto member_order_.
+      const MemberSortKey visit = member_order_[n];
+      const auto& [key, value] = mod_members[visit.position];
       const std::size_t mark = push_member(key);
-      Value* own = find_member(base, position, key);
-      if (own == nullptr) {
+      if (visit.base_position == kNoPosition) {
         add_member(base, key, value, result);
       } else {
-        ++matched;
-        if (own->is_container() && value.is_container())
-          take_flags(result, compare(*own, value));
+        Value& own = base.value_at(visit.base_position);
+        if (own.is_container() && value.is_container())
+          take_flags(result, compare(own, value));
         else
-          compare_scalar(*own, value, kMemberChanged, result);
+          change_scalar(own, value, kMemberChanged, result);
       }
       route_.resize(mark);
     }
@@ -206,8 +215,7 @@ class DiffWalk {
     // Each matched mod member accounts for one base member, so when they
     // account for every base member that could be deleted, none is missing
     // from the mod and the search can be skipped.
-    if (options_.apply_delete && deletable_members(base, base_size) != matched)
-      delete_members(base, mod, result);
+    if (finds_deletions_ && deletable_members(base, base_size) != matched) delete_members(base, mod, result);
   }
 
   static std::size_t deletable_members(const Object& object, std::size_t count) {
@@ -216,15 +224,12 @@ class DiffWalk {
     return deletable;
   }
 
-  // Pushes the positions of `members` onto member_order_ in code-point
-  // order of their keys (the byte order of UTF-8). The stack is shared with
-  // the nested calls, which push past the caller's part and pop back before
+  // Puts the entries of member_order_ from `first` on in code-point order
+  // of their keys (the byte order of UTF-8). The stack is shared with the
+  // nested calls, which push past the caller's part and pop back before
   // returning.
-  [[gnu::noinline]] void sort_members(const std::vector<Object::Member>& members) {
-    const auto first = static_cast<std::ptrdiff_t>(member_order_.size());
-    for (std::size_t i = 0; i < members.size(); ++i)
-      member_order_.push_back({key_prefix(members[i].first), static_cast<std::uint32_t>(i)});
-    std::sort(member_order_.begin() + first, member_order_.end(),
+  [[gnu::noinline]] void sort_members(const std::vector<Object::Member>& members, std::size_t first) {
+    std::sort(member_order_.begin() + static_cast<std::ptrdiff_t>(first), member_order_.end(),
               [&members](const MemberSortKey& a, const MemberSortKey& b) {
                 if (a.prefix != b.prefix) return a.prefix < b.prefix;
                 return members[a.position].first < members[b.position].first;
@@ -233,9 +238,10 @@ class DiffWalk {
 
   // Versions of one table mostly share the member layout, so the member at
   // the same position is tried before the lookup.
-  static Value* find_member(Object& object, std::size_t hint, std::string_view key) {
-    if (hint < object.size() && object.members()[hint].first == key) return &object.value_at(hint);
-    return object.find(key);
+  static std::uint32_t base_position(const Object& object, std::size_t hint, std::string_view key) {
+    if (hint < object.size() && object.members()[hint].first == key) return static_cast<std::uint32_t>(hint);
+    const std::size_t position = object.position(key);
+    return position == Object::npos ? kNoPosition : static_cast<std::uint32_t>(position);
   }
 
   static bool has_member(const Object& object, std::size_t hint, std::string_view key) {
@@ -270,15 +276,14 @@ class DiffWalk {
         if (options_.logs != nullptr) {
           std::string message(kMemberDeleted);
           message += route_;
-          // The member goes away below, so its value moves into the log.
-          log(kDelete, std::move(message), std::move(base.value_at(i)), Value());
+          log(kDelete, std::move(message), deleted_value(base.value_at(i)), Value());
         }
         doomed.push_back(key);
         result.has_deletion = true;
       }
       route_.resize(mark);
     }
-    base.erase(doomed);
+    if (options_.apply_delete) base.erase(doomed);
   }
 
   // ---- arrays --------------------------------------------------------------
@@ -326,7 +331,7 @@ class DiffWalk {
       route_.resize(mark);
     }
 
-    if (options_.apply_delete) delete_items(base, queues, base_first, base_count, mod_count, result);
+    if (finds_deletions_) delete_items(base, queues, base_first, base_count, mod_count, result);
     unidentified_base_.resize(base_first);
     unidentified_mod_.resize(mod_first);
   }
@@ -363,7 +368,7 @@ class DiffWalk {
     }
     if (doomed.empty()) return;
     result.has_deletion = true;
-    remove_positions(base, doomed);
+    if (options_.apply_delete) remove_positions(base, doomed);
   }
 
   [[gnu::noinline]] void add_item(Array& base, const Value& item, std::string_view tag, DiffResult& result) {
@@ -379,13 +384,13 @@ class DiffWalk {
   }
 
   // Logs the deletion of `item` when the filters let it through; the caller
-  // removes it afterwards.
+  // removes it afterwards when deletions apply.
   [[gnu::noinline]] bool delete_item(Value& item, std::string_view tag) {
     if (!admits(kDelete)) return false;
     if (options_.logs != nullptr) {
       std::string message(tag);
       message += route_;
-      log(kDelete, std::move(message), std::move(item), Value());
+      log(kDelete, std::move(message), deleted_value(item), Value());
     }
     return true;
   }
@@ -405,10 +410,14 @@ class DiffWalk {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
   }
 
+  // What the log keeps of a deleted member or item: the value itself when
+  // the deletion removes it anyway, else a copy.
+  Value deleted_value(Value& doomed) const { return options_.apply_delete ? std::move(doomed) : doomed.clone(); }
+
   // ---- scalars, shared by members and unidentified items -------------------
 
   void compare_scalar(Value& own, const Value& theirs, std::string_view tag, DiffResult& result) {
-    if (!equal_after_normalising(own, theirs)) change_scalar(own, theirs, tag, result);
+    if (!equal_after_normalising_fast(own, theirs)) change_scalar(own, theirs, tag, result);
   }
 
   [[gnu::noinline]] void change_scalar(Value& own, const Value& theirs, std::string_view tag,
@@ -506,6 +515,7 @@ class DiffWalk {
   std::vector<std::uint32_t> unidentified_base_;
   std::vector<const Value*> unidentified_mod_;
   const bool labels_from_history_;
+  const bool finds_deletions_;
 };
 
 }  // namespace

@@ -19,7 +19,15 @@ namespace zavrin {
 inline constexpr std::array<std::string_view, 7> EXCLUDED_KEYS = {
     "zhCN", "esES", "plPL", "jaJP", "itIT", "zhTW", "ruRU"};
 
-bool is_excluded_key(std::string_view key);
+// Every localisation code is two lower-case and two upper-case letters;
+// nearly every other key fails that test at once. (Inline: it is asked for
+// every member the diff walks.)
+inline bool is_excluded_key(std::string_view key) {
+  if (key.size() != 4 || key[2] < 'A' || key[2] > 'Z') return false;
+  for (std::string_view excluded : EXCLUDED_KEYS)
+    if (key == excluded) return true;
+  return false;
+}
 
 struct ChangeLogEntry {
   std::string type;        // "ADD", "CHANGE" or "DELETE"
@@ -38,6 +46,20 @@ struct DiffOptions {
   HistoryMap* history_map = nullptr;            // read for labels, written for ADD / CHANGE
   std::string current_mod;
   bool apply_delete = false;
+  // With apply_delete false: deletions are still looked for, logged (old
+  // value: a copy of what the base holds) and flagged in has_deletion, but
+  // the members and items stay in the base. No effect when apply_delete is
+  // true.
+  //
+  // The analysis needs each mod's deletions reported while its cumulative
+  // base keeps them. Diffing a copy of the base with deletions applied and
+  // then the base itself without gives exactly what one walk with this flag
+  // gives: the two calls apply the same additions and changes in the same
+  // order and write the same history; a level removes its deletions only
+  // after its own loops, so they never reach another comparison; and what a
+  // deletion logs is absent from the mod, so neither call changed it. The
+  // one walk saves a copy, a walk and a free of the base per file.
+  bool record_unapplied_deletions = false;
   const ChangeKeySet* allowed_keys = nullptr;    // when set, only these changes apply
   const ChangeKeySet* protected_keys = nullptr;  // when set, these DELETEs never apply
 };

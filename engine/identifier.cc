@@ -15,41 +15,76 @@ namespace zavrin {
 
 namespace {
 
-// The five members an identifier can come from, found in one walk over the
-// item (items are small, and every item of a table is looked at).
-struct IdentifierMembers {
-  const Value* key = nullptr;
-  const Value* id_lower = nullptr;
-  const Value* id_upper = nullptr;
-  const Value* name_lower = nullptr;
-  const Value* name_upper = nullptr;
-};
-
-IdentifierMembers find_identifier_members(const Object& item) {
-  IdentifierMembers found;
-  for (const auto& [name, value] : item) {
-    switch (name.size()) {
-      case 2:
-        if (name == "id")
-          found.id_lower = &value;
-        else if (name == "ID")
-          found.id_upper = &value;
-        break;
-      case 3:
-        if (name == "Key") found.key = &value;
-        break;
-      case 4:
-        if (name == "name")
-          found.name_lower = &value;
-        else if (name == "Name")
-          found.name_upper = &value;
-        break;
-      default:
-        break;
+// The five members an identifier can come from. A narrow object is scanned
+// once for all of them. A wide one (a row of a big table) is asked through
+// its index, and only for the members the rules get to: every row of a
+// table is looked at before the comparison proper, and scanning a wide row
+// would read all of it.
+class ScannedMembers {
+ public:
+  explicit ScannedMembers(const Object& item) {
+    for (const auto& [name, value] : item) {
+      switch (name.size()) {
+        case 2:
+          if (name == "id")
+            id_lower_ = &value;
+          else if (name == "ID")
+            id_upper_ = &value;
+          break;
+        case 3:
+          if (name == "Key") key_ = &value;
+          break;
+        case 4:
+          if (name == "name")
+            name_lower_ = &value;
+          else if (name == "Name")
+            name_upper_ = &value;
+          break;
+        default:
+          break;
+      }
     }
   }
-  return found;
-}
+  const Value* key() const { return key_; }
+  const Value* id() const { return id_lower_ != nullptr ? id_lower_ : id_upper_; }
+  const Value* name_lower() const { return name_lower_; }
+  const Value* name_upper() const { return name_upper_; }
+
+ private:
+  const Value* key_ = nullptr;
+  const Value* id_lower_ = nullptr;
+  const Value* id_upper_ = nullptr;
+  const Value* name_lower_ = nullptr;
+  const Value* name_upper_ = nullptr;
+};
+
+struct MemberName {
+  explicit MemberName(std::string_view name) : text(name), hash(Object::key_hash(name)) {}
+  std::string_view text;
+  std::size_t hash;
+};
+
+const MemberName kKey("Key");
+const MemberName kIdLower("id");
+const MemberName kIdUpper("ID");
+const MemberName kNameLower("name");
+const MemberName kNameUpper("Name");
+
+class IndexedMembers {
+ public:
+  explicit IndexedMembers(const Object& item) : item_(item) {}
+  const Value* key() const { return find(kKey); }
+  const Value* id() const {
+    const Value* lower = find(kIdLower);
+    return lower != nullptr ? lower : find(kIdUpper);
+  }
+  const Value* name_lower() const { return find(kNameLower); }
+  const Value* name_upper() const { return find(kNameUpper); }
+
+ private:
+  const Value* find(const MemberName& name) const { return item_.find(name.text, name.hash); }
+  const Object& item_;
+};
 
 // Appends the trimmed plain text form of `value`; returns whether it added
 // anything.
@@ -73,18 +108,15 @@ bool append_trimmed_plain_text(std::string& out, const Value& value) {
   return !trimmed.empty();
 }
 
-}  // namespace
-
-bool append_identifier(const Value& item, std::string& out) {
-  if (!item.is_object()) return false;
-  const IdentifierMembers m = find_identifier_members(item.as_object());
+template <typename Members>
+bool append_identifier_of(const Members& m, std::string& out) {
   const std::size_t start = out.size();
 
   // "Key" text, then "_ID", then the "id" / "ID" text; either part alone when
   // the other is empty. A null id is not skipped: it reads "None".
-  bool has_key = m.key != nullptr && !m.key->is_null() && append_trimmed_plain_text(out, *m.key);
-  const Value* id = m.id_lower != nullptr ? m.id_lower : m.id_upper;
-  if (id != nullptr) {
+  const Value* key = m.key();
+  bool has_key = key != nullptr && !key->is_null() && append_trimmed_plain_text(out, *key);
+  if (const Value* id = m.id()) {
     const std::size_t before_id = out.size();
     if (has_key) out += "_ID";
     if (!append_trimmed_plain_text(out, *id)) out.resize(before_id);
@@ -93,11 +125,24 @@ bool append_identifier(const Value& item, std::string& out) {
 
   // "Name" is a fallback for a missing or null "name" only; a blank "name"
   // still shadows it.
-  const Value* name = m.name_lower != nullptr && !m.name_lower->is_null() ? m.name_lower : nullptr;
-  if (name == nullptr && m.name_upper != nullptr && !m.name_upper->is_null()) name = m.name_upper;
+  const Value* name = m.name_lower();
+  if (name != nullptr && name->is_null()) name = nullptr;
+  if (name == nullptr) {
+    name = m.name_upper();
+    if (name != nullptr && name->is_null()) name = nullptr;
+  }
   if (name != nullptr && append_trimmed_plain_text(out, *name)) return true;
   out.resize(start);
   return false;
+}
+
+}  // namespace
+
+bool append_identifier(const Value& item, std::string& out) {
+  if (!item.is_object()) return false;
+  const Object& object = item.as_object();
+  if (object.has_index()) return append_identifier_of(IndexedMembers(object), out);
+  return append_identifier_of(ScannedMembers(object), out);
 }
 
 std::optional<std::string> get_identifier(const Value& item) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/byte_scan.h"
+#include "engine/source_text.h"
 #include "engine/utf8.h"
 
 namespace zavrin {
@@ -67,6 +68,7 @@ double out_of_range_real(const char* begin, const char* end) {
 
 // The elements gathered in a reused buffer, as an array of exactly their
 // size; the buffer keeps its capacity for the next array at its level.
+// (Objects do the same through Object::from_members.)
 Array take_items(Array& buffer) {
   Array items;
   items.reserve(buffer.size());
@@ -82,7 +84,8 @@ class Parser {
         p_(begin_),
         end_(begin_ + text.size()),
         strict_(options.mode == ReadMode::Strict),
-        extras_(options.extras_between_tokens) {}
+        extras_(options.extras_between_tokens),
+        check_utf8_(options.check_utf8) {}
 
   ParseOutcome run();
 
@@ -90,11 +93,14 @@ class Parser {
   // One open array or object. The parser keeps these on a heap stack of its
   // own instead of recursing, so the depth of the input never touches the
   // thread's stack.
+  //
+  // Scalars are read straight into their place at the end of the innermost
+  // frame's elements (an object's member is added when its name is read),
+  // so a value is moved only when its container closes.
   struct Frame {
     bool is_object = false;
     Array items;
-    Object members;
-    std::string key;  // objects: the name of the member being read
+    std::vector<Object::Member> members;
   };
 
   bool fail(const char* at, std::string message) {
@@ -130,12 +136,26 @@ class Parser {
 
   bool at(char c) const { return p_ < end_ && *p_ == c; }
 
+  // Whether [from, to) is valid UTF-8, or not to be checked here. Member
+  // names and most short texts are ASCII, which is told a word at a time
+  // without a call.
+  bool valid_run(const char* from, const char* to) const {
+    if (!check_utf8_) return true;
+    const char* p = from;
+    while (to - p >= 8 && (byte_scan::load(p) & byte_scan::kHighBits) == 0) p += 8;
+    while (p < to && static_cast<unsigned char>(*p) < 0x80) ++p;
+    if (p == to) return true;
+    // Everything before p is ASCII, so p starts a sequence.
+    const auto length = static_cast<std::size_t>(to - p);
+    return first_invalid_utf8(std::string_view(p, length)) == length;
+  }
+
   bool matches(const char* word, std::size_t length) const {
     return static_cast<std::size_t>(end_ - p_) >= length && std::memcmp(p_, word, length) == 0;
   }
 
   const char* find_string_stop(const char* from) const;
-  bool parse_member_name(std::string& key);
+  bool parse_member_name(Frame& object);
   bool parse_string(std::string& out);
   bool parse_escape(const char*& c, std::string& out);
   bool parse_number(Value& out);
@@ -146,6 +166,7 @@ class Parser {
   const char* end_;
   bool strict_;
   bool extras_;
+  bool check_utf8_;
   const char* error_at_ = nullptr;
   std::string message_;
 };
@@ -157,7 +178,8 @@ ParseOutcome Parser::run() {
   std::vector<Frame> frames;
   frames.reserve(32);
   std::size_t depth = 0;
-  Value value;
+  Value value;          // the value just completed, when not read in place
+  bool placed = false;  // it was read in place
   for (;;) {
     // A value starts here.
     skip_blanks();
@@ -177,11 +199,17 @@ ParseOutcome Parser::run() {
         if (depth == frames.size()) frames.emplace_back();
         Frame& opened = frames[depth++];
         opened.is_object = is_object;
-        if (is_object && !parse_member_name(opened.key)) break;
+        if (is_object && !parse_member_name(opened)) break;
         complete = false;
       }
-    } else if (!parse_scalar(value)) {
-      break;
+    } else {
+      Value* slot = &value;
+      if (depth > 0) {
+        Frame& top = frames[depth - 1];
+        slot = top.is_object ? &top.members.back().second : &top.items.emplace_back();
+      }
+      if (!parse_scalar(*slot)) break;
+      placed = true;
     }
     if (!complete) continue;
 
@@ -200,11 +228,13 @@ ParseOutcome Parser::run() {
         break;
       }
       Frame& top = frames[depth - 1];
-      if (top.is_object) {
-        top.members.set(std::move(top.key), std::move(value));
-      } else {
-        top.items.push_back(std::move(value));
+      if (!placed) {
+        if (top.is_object)
+          top.members.back().second = std::move(value);
+        else
+          top.items.push_back(std::move(value));
       }
+      placed = false;
       skip_blanks();
       const char close = top.is_object ? '}' : ']';
       if (at(',')) {
@@ -212,14 +242,15 @@ ParseOutcome Parser::run() {
         skip_blanks();
         // A trailing comma: the one-scan path reads it as the bracket alone.
         if (!(extras_ && at(close))) {
-          if (top.is_object && !parse_member_name(top.key)) break;
+          if (top.is_object && !parse_member_name(top)) break;
           expect_value = true;
           continue;
         }
       }
       if (at(close)) {
         ++p_;
-        value = top.is_object ? Value::object(std::move(top.members)) : Value::array(take_items(top.items));
+        value = top.is_object ? Value::object(Object::from_members(top.members))
+                              : Value::array(take_items(top.items));
         --depth;
       } else {
         fail(p_,
@@ -244,20 +275,23 @@ bool Parser::skip_comment() {
   if (p_[1] == '*') {
     std::string_view rest(p_ + 2, static_cast<std::size_t>(end_ - p_ - 2));
     std::size_t close = rest.find("*/");
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos || !valid_run(rest.data(), rest.data() + close)) return false;
     p_ += 2 + close + 2;
     return true;
   }
   if (p_[1] == '/') {
-    p_ = byte_scan::find_first<'\n', '\r', '\n', false>(p_ + 2, end_);
+    const char* line_end = byte_scan::find_first<'\n', '\r', '\n', false>(p_ + 2, end_);
+    if (!valid_run(p_ + 2, line_end)) return false;
+    p_ = line_end;
     return true;
   }
   return false;
 }
 
-bool Parser::parse_member_name(std::string& key) {
+// Reads a member name into a new member at the end of `object`'s.
+bool Parser::parse_member_name(Frame& object) {
   if (!at('"')) return fail(p_, "Expecting a member name in double quotes");
-  if (!parse_string(key)) return false;
+  if (!parse_string(object.members.emplace_back().first)) return false;
   skip_blanks();
   if (!at(':')) return fail(p_, "Expecting ':' after a member name");
   ++p_;
@@ -276,6 +310,7 @@ bool Parser::parse_string(std::string& out) {
   const char* open = p_;
   const char* run = p_ + 1;
   const char* stop = find_string_stop(run);
+  if (!valid_run(run, stop)) return fail(run, "Invalid UTF-8");
   if (stop < end_ && *stop == '"') {
     out.assign(run, stop);
     p_ = stop + 1;
@@ -301,6 +336,7 @@ bool Parser::parse_string(std::string& out) {
                          std::to_string(static_cast<unsigned char>(*c)) + ")");
     }
     stop = find_string_stop(c);
+    if (!valid_run(c, stop)) return fail(c, "Invalid UTF-8");
     out.append(c, stop);
     c = stop;
   }
@@ -416,12 +452,9 @@ bool Parser::parse_number(Value& out) {
 bool Parser::parse_scalar(Value& out) {
   if (p_ >= end_) return fail(p_, "Expecting value");
   switch (*p_) {
-    case '"': {
-      std::string text;
-      if (!parse_string(text)) return false;
-      out = Value::string(std::move(text));
-      return true;
-    }
+    case '"':
+      out = Value::string(std::string());
+      return parse_string(out.as_string());
     case 't':
       if (!matches("true", 4)) break;
       p_ += 4;

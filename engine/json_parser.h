@@ -20,6 +20,13 @@ struct ParseOptions {
   // real passes and parses again, so the two paths agree on every document
   // this one accepts.
   bool extras_between_tokens = false;
+  // The text has not been checked for UTF-8 yet: the parser checks what it
+  // steps over without a closer look (the raw runs of strings and the
+  // bodies of comments) and fails on the first invalid sequence. Everything
+  // else it accepts is ASCII, so a document it reads came from valid text.
+  // The failure's message and offset are not meant for the user; the caller
+  // checks the whole text itself then.
+  bool check_utf8 = false;
 };
 
 struct ParseOutcome {
@@ -30,7 +37,8 @@ struct ParseOutcome {
 };
 
 // Parses `text`, which the caller has already checked to be valid UTF-8
-// (string contents are copied without decoding them again). CR and CR LF
+// unless options.check_utf8 is set (string contents are copied without
+// decoding them again). CR and CR LF
 // inside strings read as LF, as after line-end unification. Throws nothing
 // but std::bad_alloc. Nesting is limited to kMaxNesting and the parser keeps
 // its own stack, so no input can exhaust the thread's stack.

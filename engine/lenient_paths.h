@@ -1,6 +1,7 @@
 // The two ways load_lenient_bytes reads a data file, for tests that hold
 // them to each other. Both take the bytes after the byte-order mark has been
-// dropped and the UTF-8 check has passed.
+// dropped; by_passes needs them checked for UTF-8 as well, while in_one_scan
+// checks them on its way and gives up on invalid UTF-8.
 //
 //  - by_passes: the definition. Line ends unified, the comment pass, the
 //    trailing-comma pass, a lenient parse; error positions mapped back
@@ -19,6 +20,6 @@
 namespace zavrin::lenient {
 
 LoadResult by_passes(std::string_view valid_utf8);
-bool in_one_scan(std::string_view valid_utf8, Value& document);
+bool in_one_scan(std::string_view bytes, Value& document);
 
 }  // namespace zavrin::lenient

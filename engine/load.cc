@@ -67,8 +67,8 @@ LoadResult by_passes(std::string_view valid_utf8) {
   return result;
 }
 
-bool in_one_scan(std::string_view valid_utf8, Value& document) {
-  ParseOutcome outcome = parse_valid_utf8(valid_utf8, ParseOptions{ReadMode::Lenient, true});
+bool in_one_scan(std::string_view bytes, Value& document) {
+  ParseOutcome outcome = parse_valid_utf8(bytes, ParseOptions{ReadMode::Lenient, true, true});
   if (!outcome.ok) return false;
   document = std::move(outcome.value);
   return true;
@@ -81,12 +81,13 @@ LoadResult load_lenient_bytes(std::string_view bytes) {
     if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
       bytes.remove_prefix(kUtf8ByteOrderMark.size());
     }
-    if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure("Invalid UTF-8", bytes, bad);
-    // Nearly every data file reads in one scan; the passes are the rule, and
-    // they decide whenever the scan meets anything unusual, errors included.
+    // Nearly every data file reads in one scan, which checks the UTF-8 on
+    // its way; the passes are the rule, and they decide whenever the scan
+    // meets anything unusual, errors and invalid UTF-8 included.
     LoadResult result;
     if (lenient::in_one_scan(bytes, result.document)) return result;
+    if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
+      return failure("Invalid UTF-8", bytes, bad);
     return lenient::by_passes(bytes);
   } catch (const std::bad_alloc&) {
     LoadResult result;

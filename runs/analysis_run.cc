@@ -122,11 +122,15 @@ class AnalysisRun {
     auto base_it = virtual_base_.find(rel);
     const bool first_encounter = base_it == virtual_base_.end();
     HistoryMap* history = nullptr;
+    // A document compared with itself shows no change (every value equals
+    // itself, NaN included), so a copy that becomes the base is not compared.
+    bool copy_is_base = false;
     if (first_encounter) {
       Value loaded;
       if (original_missing(registry_.origin_dir, rel)) {
         new_files_.insert(rel);
-        loaded = copy.document.clone();
+        loaded = std::move(copy.document);
+        copy_is_base = true;
       } else {
         loaded = safe_load_json(original_path(registry_.origin_dir, rel)).document;
       }
@@ -140,25 +144,20 @@ class AnalysisRun {
     }
     Value& cumulative_base = base_it->second;
 
-    // Twice: once on a copy, deletions applied, to log what this mod does;
-    // once on the cumulative base itself, without deletions, to fold it in.
+    // One walk on the cumulative base itself: it logs what this mod does,
+    // its deletions included, and folds the additions and changes in while
+    // the deleted members and items stay for the mods after it. This is
+    // what diffing a copy of the base with deletions applied, and then the
+    // base itself without, would give (see record_unapplied_deletions).
     std::vector<ChangeLogEntry> log;
     DiffResult found;
-    if (copy.ok()) {
-      Value scratch = cumulative_base.clone();
-      HistoryMap scratch_history = *history;
-      DiffOptions logging;
-      logging.logs = &log;
-      logging.history_map = &scratch_history;
-      logging.current_mod = mod.name;
-      logging.apply_delete = true;
-      found = deep_diff_merge(scratch, copy.document, logging);
-
-      DiffOptions folding;
-      folding.history_map = history;
-      folding.current_mod = mod.name;
-      folding.apply_delete = false;
-      deep_diff_merge(cumulative_base, copy.document, folding);
+    if (copy.ok() && !copy_is_base) {
+      DiffOptions options;
+      options.logs = &log;
+      options.history_map = history;
+      options.current_mod = mod.name;
+      options.record_unapplied_deletions = true;
+      found = deep_diff_merge(cumulative_base, copy.document, options);
     }
 
     FileEntry entry;

@@ -15,8 +15,9 @@ ZAVRIN_PACKAGES=(
   # the window's tests and screenshots: an X server, fonts that draw Korean
   # and colour emoji, and xwd + ImageMagick for scripts/screenshots.sh
   xvfb xauth fonts-nanum fonts-noto-color-emoji x11-apps imagemagick
-  # the clang 14 check of the headless layers
-  clang-14
+  # the clang 14 check of the headless layers; libFuzzer and the sanitizer
+  # runtimes for ./fuzz; Valgrind for scripts/memcheck.sh
+  clang-14 libclang-rt-14-dev valgrind
   # benchmarks (RapidJSON is the yardstick parser, used only in bench/)
   libbenchmark-dev rapidjson-dev
 )

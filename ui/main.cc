@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "engine/allocator_tuning.h"
 #include "ui/app.h"
 #include "ui/tk/dialogs.h"
 #include "ui/tk/interp.h"
 
 int main(int /*argc*/, char** argv) {
   using namespace zavrin;
+  tune_allocator();
   tk::Interp::StartResult started = tk::Interp::start(argv[0]);
   if (!started.interp) {
     std::fprintf(stderr, "ZavrinJSONAnalyzer: cannot open the window: %s\n", started.error.c_str());

@@ -228,6 +228,26 @@ TEST(DiffOrderTest, MembersAreWalkedInCodePointOrderOfTheirKeys) {
   EXPECT_EQ(keys, (Strings{"z", "10", "9", "B", "a", "\u00e9", "\uFFFF", "\U0001F600"}));
 }
 
+// The walk sorts keys by their first eight bytes first; keys that agree
+// there ("abcdefgh_a", "abcdefgh_b"; "a" and "a" with a zero byte) are
+// still walked in code-point order, row by row.
+TEST(DiffOrderTest, EveryRowIsWalkedInItsOwnKeyOrder) {
+  Value base = json(R"([{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4}, {"id": 5}])");
+  Value mod = json(R"([
+    {"id": 1, "abcdefgh_b": 0, "abcdefgh_a": 0},
+    {"id": 2, "abcdefgh_a": 0, "abcdefgh_b": 0},
+    {"id": 3, "abcdefgh_b": 0, "abcdefgh_c": 0},
+    {"id": 4, "a\u0000": 0, "a": 0},
+    {"id": 5, "a": 0, "a\u0000": 0}
+  ])");
+  DiffRun run = diff(base, mod, deleting());
+  const std::string a_zero("a\0", 2);
+  EXPECT_EQ(change_keys(run.logs),
+            (Strings{"ADD|[ID:1]/abcdefgh_a", "ADD|[ID:1]/abcdefgh_b", "ADD|[ID:2]/abcdefgh_a",
+                     "ADD|[ID:2]/abcdefgh_b", "ADD|[ID:3]/abcdefgh_b", "ADD|[ID:3]/abcdefgh_c", "ADD|[ID:4]/a",
+                     "ADD|[ID:4]/" + a_zero, "ADD|[ID:5]/a", "ADD|[ID:5]/" + a_zero}));
+}
+
 TEST(DiffOrderTest, ObjectLogListsModMembersByKeyThenDeletionsInBaseOrder) {
   Value base = json(R"({"z": 1, "b": {"q": 1}, "y": 1, "a": 1, "x": 1})");
   Value mod = json(R"({"c": 1, "b": {"q": 2, "r": 1}, "a": 2})");

@@ -79,6 +79,34 @@ TEST(GetIdentifierTest, FollowsKeyIdAndNameRules) {
   }
 }
 
+// A row of a big table is wide enough for the object's hash index, and the
+// identifier members are then looked up through it instead of scanned for:
+// the rules must come out the same, wherever the members stand.
+TEST(GetIdentifierTest, WideRowsFollowTheSameRules) {
+  auto fillers = [](const char* prefix) {
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += std::string("\"") + prefix + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return text;
+  };
+  for (const IdentifierCase& c : kCases) {
+    std::string text = c.item;
+    if (text.size() < 2 || text.front() != '{' || text == "{}") continue;
+    // Eight members before the case's own and eight after.
+    std::string inner = text.substr(1, text.size() - 2);
+    std::string after = fillers("after");
+    after.resize(after.size() - 2);
+    Value item = json("{" + fillers("before") + inner + ", " + after + "}");
+    ASSERT_TRUE(item.as_object().has_index()) << text;
+    std::optional<std::string> identifier = get_identifier(item);
+    if (c.identifier == nullptr) {
+      EXPECT_FALSE(identifier.has_value()) << text << " gave " << identifier.value_or("");
+    } else {
+      ASSERT_TRUE(identifier.has_value()) << text;
+      EXPECT_EQ(*identifier, c.identifier) << text;
+    }
+  }
+}
+
 TEST(GetIdentifierTest, AppendingKeepsWhatTheBufferHeld) {
   for (const IdentifierCase& c : kCases) {
     Value item = json(c.item);

@@ -87,6 +87,8 @@ TEST(ScalarsEqualTest, FollowsTheComparisonTable) {
     EXPECT_EQ(scalars_equal(a, b), c.equal) << c.a << " vs " << c.b;
     EXPECT_EQ(scalars_equal(b, a), c.equal) << c.b << " vs " << c.a;
     EXPECT_EQ(equal_after_normalising(a, b), c.equal) << c.a << " vs " << c.b;
+    EXPECT_EQ(equal_after_normalising_fast(a, b), c.equal) << c.a << " vs " << c.b;
+    EXPECT_EQ(equal_after_normalising_fast(b, a), c.equal) << c.b << " vs " << c.a;
   }
 }
 
@@ -139,6 +141,8 @@ TEST(EqualAfterNormalisingTest, AgreesWithNormalisingFirst) {
       Value b = Value::string(y);
       EXPECT_EQ(equal_after_normalising(a, b),
                 scalars_equal(normalize_for_compare(a), normalize_for_compare(b)))
+          << '"' << x << "\" vs \"" << y << '"';
+      EXPECT_EQ(equal_after_normalising_fast(a, b), equal_after_normalising(a, b))
           << '"' << x << "\" vs \"" << y << '"';
     }
   }
