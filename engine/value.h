@@ -68,8 +68,8 @@ class Object {
   // empty with its capacity, so a reader can reuse it for the next object.
   static Object from_members(std::vector<Member>& gathered);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
@@ -239,6 +239,11 @@ class Value {
   } u_;
 };
 
+// Defined here, where Value is complete: clang instantiates std::vector's
+// constexpr size() and empty() where they are used, and inside Object the
+// members' type is still incomplete.
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
 inline Value& Object::value_at(std::size_t i) { return members_[i].second; }
 
 }  // namespace zavrin
