@@ -96,9 +96,9 @@ const DiffPair& diff_pair(std::int64_t rows) {
   if (!slot) {
     slot = std::make_unique<DiffPair>();
     slot->base = generate_table({kSeed, 0, static_cast<std::size_t>(rows)});
-    ModSpec spec;
-    spec.seed = kSeed + 1;
-    slot->mod = make_mod_version(slot->base, spec);
+    ModEdits shape;
+    shape.seed = kSeed + 1;
+    slot->mod = make_mod_version(slot->base, shape);
   }
   return *slot;
 }

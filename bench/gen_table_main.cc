@@ -51,9 +51,9 @@ std::uint64_t fnv1a(std::string_view bytes) {
 std::string table_text(std::uint64_t seed, std::size_t bytes, std::uint64_t mod_seed, bool plain) {
   zavrin::Value table = generate_table({seed, bytes, 0});
   if (mod_seed != 0) {
-    ModSpec spec;
-    spec.seed = mod_seed;
-    table = make_mod_version(table, spec);
+    ModEdits shape;
+    shape.seed = mod_seed;
+    table = make_mod_version(table, shape);
   }
   return render_text(table, plain ? TextStyle::plain() : TextStyle::hand_edited(seed ^ mod_seed));
 }

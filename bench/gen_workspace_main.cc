@@ -42,10 +42,10 @@ int main(int argc, char** argv) {
     }
   }
   if (root.empty()) return usage();
-  const auto spec = zavrin::bench::workspace_spec_named(size, seed);
-  if (!spec) return usage();
+  const auto shape = zavrin::bench::workspace_shape_named(size, seed);
+  if (!shape) return usage();
 
-  const zavrin::bench::WorkspaceResult result = zavrin::bench::generate_workspace(root, *spec);
+  const zavrin::bench::WorkspaceResult result = zavrin::bench::generate_workspace(root, *shape);
   if (!result.ok) {
     std::fprintf(stderr, "gen_workspace: %s\n", result.error.c_str());
     return 1;

@@ -83,17 +83,17 @@ void churn_list(Array& items, Rng& rng, double rate) {
   }
 }
 
-void edit_values(Value& v, Rng& rng, const ModSpec& spec) {
+void edit_values(Value& v, Rng& rng, const ModEdits& shape) {
   if (v.is_object()) {
     Object& members = v.as_object();
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (is_identifier_member(members.members()[i].first)) continue;
-      edit_values(members.value_at(i), rng, spec);
+      edit_values(members.value_at(i), rng, shape);
     }
   } else if (v.is_array()) {
-    for (Value& item : v.as_array()) edit_values(item, rng, spec);
-    churn_list(v.as_array(), rng, spec.member_churn_rate * 5);
-  } else if (rng.chance(spec.change_rate)) {
+    for (Value& item : v.as_array()) edit_values(item, rng, shape);
+    churn_list(v.as_array(), rng, shape.member_churn_rate * 5);
+  } else if (rng.chance(shape.change_rate)) {
     v = edited(v, rng);
   }
 }
@@ -108,10 +108,10 @@ void churn_members(Value& row, Rng& rng, double rate) {
   }
 }
 
-Array edited_rows(const Array& rows, RowKind kind, const ModSpec& spec, Rng& rng, std::size_t& next_index) {
+Array edited_rows(const Array& rows, RowKind kind, const ModEdits& shape, Rng& rng, std::size_t& next_index) {
   // Where the new rows go: spread over the array, as mods insert next to
   // related rows.
-  const auto added = static_cast<std::size_t>(std::llround(spec.add_rate * static_cast<double>(rows.size())));
+  const auto added = static_cast<std::size_t>(std::llround(shape.add_rate * static_cast<double>(rows.size())));
   std::vector<std::size_t> insert_before;
   for (std::size_t i = 0; i < added; ++i) insert_before.push_back(rng.below(rows.size() + 1));
   std::vector<std::size_t> inserts_at(rows.size() + 1, 0);
@@ -120,12 +120,12 @@ Array edited_rows(const Array& rows, RowKind kind, const ModSpec& spec, Rng& rng
   Array out;
   out.reserve(rows.size() + added);
   for (std::size_t i = 0; i <= rows.size(); ++i) {
-    for (std::size_t n = 0; n < inserts_at[i]; ++n) out.push_back(make_row(kind, spec.seed, next_index++));
+    for (std::size_t n = 0; n < inserts_at[i]; ++n) out.push_back(make_row(kind, shape.seed, next_index++));
     if (i == rows.size()) break;
-    if (rng.chance(spec.delete_rate)) continue;
+    if (rng.chance(shape.delete_rate)) continue;
     Value row = rows[i].clone();
-    edit_values(row, rng, spec);
-    if (row.is_object()) churn_members(row, rng, spec.member_churn_rate);
+    edit_values(row, rng, shape);
+    if (row.is_object()) churn_members(row, rng, shape.member_churn_rate);
     out.push_back(std::move(row));
   }
   return out;
@@ -133,19 +133,19 @@ Array edited_rows(const Array& rows, RowKind kind, const ModSpec& spec, Rng& rng
 
 }  // namespace
 
-Value make_mod_version(const Value& table, const ModSpec& spec) {
+Value make_mod_version(const Value& table, const ModEdits& shape) {
   Value mod = table.clone();
   if (!mod.is_object()) return mod;
-  Rng rng(mix_seed(spec.seed, 0x30D));
-  std::size_t next_index = spec.first_new_index;
+  Rng rng(mix_seed(shape.seed, 0x30D));
+  std::size_t next_index = shape.first_new_index;
   Object& members = mod.as_object();
   for (std::size_t i = 0; i < members.size(); ++i) {
     const auto kind = row_kind_named(members.members()[i].first);
     Value& member = members.value_at(i);
     if (kind && member.is_array()) {
-      member = Value::array(edited_rows(member.as_array(), *kind, spec, rng, next_index));
+      member = Value::array(edited_rows(member.as_array(), *kind, shape, rng, next_index));
     } else {
-      edit_values(member, rng, spec);
+      edit_values(member, rng, shape);
     }
   }
   return mod;

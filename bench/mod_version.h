@@ -12,7 +12,7 @@
 
 namespace zavrin::bench {
 
-struct ModSpec {
+struct ModEdits {
   std::uint64_t seed = 1;
   double change_rate = 0.05;  // share of scalar values edited
   double delete_rate = 0.01;  // share of rows deleted
@@ -26,6 +26,6 @@ struct ModSpec {
 };
 
 // `table` is left alone; the result shares nothing with it.
-Value make_mod_version(const Value& table, const ModSpec& spec);
+Value make_mod_version(const Value& table, const ModEdits& shape);
 
 }  // namespace zavrin::bench

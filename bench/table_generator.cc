@@ -442,33 +442,33 @@ Value make_row(RowKind kind, std::uint64_t table_seed, std::size_t index) {
   return Value();
 }
 
-Value generate_table(const TableSpec& spec) {
-  Rng rng(mix_seed(spec.seed));
+Value generate_table(const TableShape& shape) {
+  Rng rng(mix_seed(shape.seed));
   Members table;
   table.add("version", num(12));
   table.add("build", str("2024.06.1-live"));
   table.add("Config", config_object(rng));
 
   const TextStyle layout = TextStyle::plain();
-  std::size_t rows_left = spec.row_count;
+  std::size_t rows_left = shape.row_count;
   for (std::size_t k = 0; k < kShares.size(); ++k) {
     const Share& share = kShares[k];
     Array rows;
-    if (spec.row_count != 0) {
+    if (shape.row_count != 0) {
       const bool last = k + 1 == kShares.size();
       std::size_t n =
           last ? rows_left
-               : static_cast<std::size_t>(std::llround(share.rows * static_cast<double>(spec.row_count)));
+               : static_cast<std::size_t>(std::llround(share.rows * static_cast<double>(shape.row_count)));
       if (n > rows_left) n = rows_left;
       rows_left -= n;
-      for (std::size_t i = 0; i < n; ++i) rows.push_back(make_row(share.kind, spec.seed, i));
+      for (std::size_t i = 0; i < n; ++i) rows.push_back(make_row(share.kind, shape.seed, i));
     } else {
       // Rows sit two levels deep; each also costs a line break, its indent
       // and a comma.
-      const double budget = share.bytes * static_cast<double>(spec.target_bytes);
+      const double budget = share.bytes * static_cast<double>(shape.target_bytes);
       double used = 0;
       for (std::size_t i = 0; used < budget; ++i) {
-        Value row = make_row(share.kind, spec.seed, i);
+        Value row = make_row(share.kind, shape.seed, i);
         used += static_cast<double>(render_text(row, layout, 2).size() + layout.line_end.size() + 9);
         rows.push_back(std::move(row));
       }

@@ -10,7 +10,7 @@
 // integers, beyond 64 bits too, negatives, reals such as 0.5, 1e-05 and
 // 1.5e+20, NaN and the infinities now and then).
 //
-// Everything follows from the seed: the same spec gives the same document on
+// Everything follows from the seed: the same shape gives the same document on
 // every run. Each row is drawn from its own stream, (table seed, kind,
 // index), so a mod generator can make new rows that look like the others.
 #pragma once
@@ -34,7 +34,7 @@ inline constexpr std::array<RowKind, 5> kRowKinds = {RowKind::Item, RowKind::Ski
 std::string_view array_name(RowKind kind);
 std::optional<RowKind> row_kind_named(std::string_view name);
 
-struct TableSpec {
+struct TableShape {
   std::uint64_t seed = 1;
   // Approximate size of the table's text in bytes (in the layout of
   // TextStyle::plain(); decorations add a few percent).
@@ -43,7 +43,7 @@ struct TableSpec {
   std::size_t row_count = 0;
 };
 
-Value generate_table(const TableSpec& spec);
+Value generate_table(const TableShape& shape);
 
 // Row `index` of the array of `kind` in the table with `table_seed`. Its
 // identifier follows from `index`, so distinct indices give distinct rows

@@ -361,15 +361,15 @@ class WindowBench {
 // About `files` file rows: twenty enabled mods, each editing files / 20 of
 // files / 5 small original tables (so every table has about five carriers),
 // plus the odd extra table.
-bench::WorkspaceSpec spec_for(std::size_t files) {
-  bench::WorkspaceSpec spec;
-  spec.seed = 7;
-  spec.mod_count = 20;
-  spec.disabled_mods = 2;
-  spec.tables_per_mod = std::max<std::size_t>(1, files / spec.mod_count);
-  spec.table_count = std::max<std::size_t>(1, files / 5);
-  spec.table_bytes = 2000;
-  return spec;
+bench::WorkspaceShape shape_for(std::size_t files) {
+  bench::WorkspaceShape shape;
+  shape.seed = 7;
+  shape.mod_count = 20;
+  shape.disabled_mods = 2;
+  shape.tables_per_mod = std::max<std::size_t>(1, files / shape.mod_count);
+  shape.table_count = std::max<std::size_t>(1, files / 5);
+  shape.table_bytes = 2000;
+  return shape;
 }
 
 int usage() {
@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path root = pattern;
   std::printf("generating about %zu files in %s ...\n", files, root.c_str());
-  const bench::WorkspaceResult generated = bench::generate_workspace(root, spec_for(files));
+  const bench::WorkspaceResult generated = bench::generate_workspace(root, shape_for(files));
   if (!generated.ok) {
     std::fprintf(stderr, "window_bench: %s\n", generated.error.c_str());
     return 1;

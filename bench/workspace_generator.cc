@@ -25,7 +25,7 @@ struct ModPlan {
   bool enabled = true;
   bool under_data = true;  // ships its tables below a "Data" folder
   bool hand_edited = false;
-  ModSpec edit;
+  ModEdits edit;
   std::vector<std::size_t> tables;  // original tables it edits
   bool adds_table = false;          // ships a table the original lacks
 };
@@ -39,30 +39,30 @@ std::string table_rel(std::size_t index) {
   return area + "/" + stem + two_digits(index) + ".json";
 }
 
-std::vector<ModPlan> plan_mods(const WorkspaceSpec& spec) {
+std::vector<ModPlan> plan_mods(const WorkspaceShape& shape) {
   std::vector<ModPlan> mods;
-  const std::size_t all = spec.mod_count + spec.disabled_mods;
+  const std::size_t all = shape.mod_count + shape.disabled_mods;
   std::size_t next_table = 0;
   for (std::size_t m = 0; m < all; ++m) {
-    Rng rng(mix_seed(spec.seed, 0x6D6F64, m));
+    Rng rng(mix_seed(shape.seed, 0x6D6F64, m));
     ModPlan mod;
     mod.name = "M" + two_digits(m + 1) + "_" + std::string(kModThemes[m % kModThemes.size()]);
     // Disabled mods sit between the others, as they do in a real list.
-    mod.enabled = spec.disabled_mods == 0 || (m + 1) % (all / spec.disabled_mods) != 0;
+    mod.enabled = shape.disabled_mods == 0 || (m + 1) % (all / shape.disabled_mods) != 0;
     mod.under_data = rng.chance(0.75);
     mod.hand_edited = rng.chance(0.5);
-    mod.edit.seed = mix_seed(spec.seed, 0x656469, m);
+    mod.edit.seed = mix_seed(shape.seed, 0x656469, m);
     mod.edit.change_rate = 0.01 + 0.07 * rng.unit();
     mod.edit.delete_rate = 0.02 * rng.unit();
     mod.edit.add_rate = 0.02 * rng.unit();
     mod.edit.first_new_index = 1'000'000 + m * 100'000;
     // Round robin first, so that every original table is carried by some
     // mod (the analysis then reads every original), then one at random.
-    for (std::size_t k = 0; k < spec.tables_per_mod && spec.table_count > 0; ++k) {
-      mod.tables.push_back(next_table++ % spec.table_count);
+    for (std::size_t k = 0; k < shape.tables_per_mod && shape.table_count > 0; ++k) {
+      mod.tables.push_back(next_table++ % shape.table_count);
     }
-    if (spec.table_count > 0 && rng.chance(0.4)) {
-      const std::size_t extra = rng.below(spec.table_count);
+    if (shape.table_count > 0 && rng.chance(0.4)) {
+      const std::size_t extra = rng.below(shape.table_count);
       if (std::find(mod.tables.begin(), mod.tables.end(), extra) == mod.tables.end()) mod.tables.push_back(extra);
     }
     mod.adds_table = rng.chance(0.3);
@@ -123,20 +123,20 @@ std::string mod_list_text(const std::vector<ModPlan>& mods) {
 
 }  // namespace
 
-std::optional<WorkspaceSpec> workspace_spec_named(std::string_view size, std::uint64_t seed) {
-  WorkspaceSpec spec;
-  spec.seed = seed;
-  if (size == "small") return spec;
+std::optional<WorkspaceShape> workspace_shape_named(std::string_view size, std::uint64_t seed) {
+  WorkspaceShape shape;
+  shape.seed = seed;
+  if (size == "small") return shape;
   if (size == "large") {
     // About 70 MB of original tables and 100 MB of mod copies.
-    spec.table_count = 48;
-    spec.table_bytes = 1'500'000;
-    return spec;
+    shape.table_count = 48;
+    shape.table_bytes = 1'500'000;
+    return shape;
   }
   return std::nullopt;
 }
 
-WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceSpec& spec) {
+WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape& shape) {
   WorkspaceResult result;
   result.ok = true;
   std::error_code ec;
@@ -146,18 +146,18 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceSpec&
   const fs::path utility = root / "manager";
   const fs::path mods_dir = utility / "files";
   Writer writer(result);
-  const std::vector<ModPlan> mods = plan_mods(spec);
+  const std::vector<ModPlan> mods = plan_mods(shape);
 
   // One table at a time: the original and every mod's copy of it, so that
   // only one table is in memory however large the workspace.
-  for (std::size_t t = 0; t < spec.table_count; ++t) {
+  for (std::size_t t = 0; t < shape.table_count; ++t) {
     const std::string rel = table_rel(t);
-    const std::uint64_t table_seed = mix_seed(spec.seed, 0x746162, t);
-    const Value table = generate_table({table_seed, spec.table_bytes, 0});
+    const std::uint64_t table_seed = mix_seed(shape.seed, 0x746162, t);
+    const Value table = generate_table({table_seed, shape.table_bytes, 0});
     if (!writer.write(origin / rel, render_text(table, TextStyle::plain()), false)) return result;
     for (const ModPlan& mod : mods) {
       if (std::find(mod.tables.begin(), mod.tables.end(), t) == mod.tables.end()) continue;
-      ModSpec edit = mod.edit;
+      ModEdits edit = mod.edit;
       edit.seed = mix_seed(mod.edit.seed, t);
       const Value copy = make_mod_version(table, edit);
       if (!writer.write(mod_file(mods_dir, mod, rel), render_text(copy, style_for(mod.hand_edited, edit.seed)),
@@ -171,8 +171,8 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceSpec&
     const ModPlan& mod = mods[m];
     fs::create_directories(mods_dir / mod.name, ec);
     if (!mod.adds_table) continue;
-    const std::uint64_t table_seed = mix_seed(spec.seed, 0x6E6577, m);
-    const Value table = generate_table({table_seed, spec.table_bytes / 4, 0});
+    const std::uint64_t table_seed = mix_seed(shape.seed, 0x6E6577, m);
+    const Value table = generate_table({table_seed, shape.table_bytes / 4, 0});
     const std::string rel = "mods/" + mod.name + "_extra.json";
     if (!writer.write(mod_file(mods_dir, mod, rel), render_text(table, style_for(mod.hand_edited, table_seed)),
                       mod.enabled)) {

@@ -23,7 +23,7 @@
 
 namespace zavrin::bench {
 
-struct WorkspaceSpec {
+struct WorkspaceShape {
   std::uint64_t seed = 1;
   std::size_t table_count = 12;        // tables in the original folder
   std::size_t table_bytes = 40 << 10;  // approximate size of one table's text
@@ -33,7 +33,7 @@ struct WorkspaceSpec {
 };
 
 // "small" (a few MB, for trying things) or "large" (about 200 MB of JSON).
-std::optional<WorkspaceSpec> workspace_spec_named(std::string_view size, std::uint64_t seed);
+std::optional<WorkspaceShape> workspace_shape_named(std::string_view size, std::uint64_t seed);
 
 struct WorkspaceFiles {
   std::size_t files = 0;       // JSON files written, originals and mods
@@ -50,6 +50,6 @@ struct WorkspaceResult {
 
 // Writes the workspace below `root` (created when missing; existing files
 // of the same names are replaced).
-WorkspaceResult generate_workspace(const std::filesystem::path& root, const WorkspaceSpec& spec);
+WorkspaceResult generate_workspace(const std::filesystem::path& root, const WorkspaceShape& shape);
 
 }  // namespace zavrin::bench
