@@ -256,7 +256,7 @@ class DiffWalk {
       std::string message(kMemberAdded);
       message += route_;
       message += ": ";
-      message += plain_text(value);
+      append_plain_text(message, value);
       log(kAdd, std::move(message), Value(), value.clone());
     }
     base.set(key, value.clone());
@@ -424,22 +424,20 @@ class DiffWalk {
                                        DiffResult& result) {
     if (!admits(kChange)) return;
     if (options_.logs != nullptr) {
-      const std::string old_text = plain_text(own);
-      const std::string new_text = plain_text(theirs);
       const std::string_view previous = previous_label();
       std::string message;
-      message.reserve(tag.size() + route_.size() + previous.size() + old_text.size() +
-                      options_.current_mod.size() + new_text.size() + 16);
+      // Room for the usual short texts; longer ones grow it.
+      message.reserve(tag.size() + route_.size() + previous.size() + options_.current_mod.size() + 64);
       message += tag;
       message += route_;
       message += ": (";
       message += previous;
       message += ") '";
-      message += old_text;
+      append_plain_text(message, own);
       message += "' -> (";
       message += options_.current_mod;
       message += ") '";
-      message += new_text;
+      append_plain_text(message, theirs);
       message += "'";
       // The old value is replaced below, so it moves into the log.
       log(kChange, std::move(message), std::move(own), theirs.clone());

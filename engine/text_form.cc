@@ -166,13 +166,17 @@ void append_container(std::string& out, const Value& top) {
 
 }  // namespace
 
-std::string plain_text(const Value& value) {
-  std::string out;
+void append_plain_text(std::string& out, const Value& value) {
   if (value.is_container()) {
     append_container(out, value);
   } else {
     append_scalar_plain(out, value);
   }
+}
+
+std::string plain_text(const Value& value) {
+  std::string out;
+  append_plain_text(out, value);
   return out;
 }
 
