@@ -30,9 +30,11 @@
 //   write_file_text/20  file_text of the 20 MB document (MB/s of output).
 //   diff_merge_logged   deep_diff_merge of the 50,000-row mod into a fresh
 //                     copy of its base, logging every change, deletions
-//                     applied (the analysis's first call). Target: <= 50 ms.
+//                     applied (as zavrin diff does). Target: <= 50 ms.
 //   diff_merge_fold     the same without log, deletions kept, with a history
-//                     map (the analysis's second call).
+//                     map (folding a mod in).
+//   diff_merge_analysis the analysis's one walk per mod file: log and history
+//                     map, deletions recorded but not applied.
 // A summary with these ratios is printed after the table of results.
 
 #include <benchmark/benchmark.h>
@@ -237,6 +239,30 @@ void diff_merge_fold(benchmark::State& state) {
   }
 }
 
+void diff_merge_analysis(benchmark::State& state) {
+  const DiffPair& pair = diff_pair(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Value base = pair.base.clone();
+    std::vector<zavrin::ChangeLogEntry> logs;
+    zavrin::HistoryMap history;
+    zavrin::DiffOptions options;
+    options.logs = &logs;
+    options.history_map = &history;
+    options.current_mod = "bench_mod";
+    options.record_unapplied_deletions = true;
+    state.ResumeTiming();
+
+    zavrin::deep_diff_merge(base, pair.mod, options);
+
+    state.PauseTiming();
+    base = Value();
+    logs.clear();
+    history.clear();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(load_lenient)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_rapidjson)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_lenient_kept)->Arg(20)->Unit(benchmark::kMillisecond);
@@ -245,6 +271,7 @@ BENCHMARK(write_file_text)->Arg(20)->Unit(benchmark::kMillisecond);
 // The smaller table shows the cost per row apart from cache effects.
 BENCHMARK(diff_merge_logged)->Arg(5000)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(diff_merge_fold)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(diff_merge_analysis)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
 
 // The console table plus a closing summary of the ratios the targets are
 // stated in.
@@ -304,6 +331,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (const Figures* fold = find("diff_merge_fold" + rows)) {
       std::printf("  deep_diff_merge, %lld rows, fold: %.1f ms\n", static_cast<long long>(kDiffRows),
                   fold->seconds * 1000);
+    }
+    if (const Figures* analysis = find("diff_merge_analysis" + rows)) {
+      std::printf("  deep_diff_merge, %lld rows, as the analysis walks: %.1f ms\n",
+                  static_cast<long long>(kDiffRows), analysis->seconds * 1000);
     }
   }
 
