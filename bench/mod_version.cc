@@ -111,7 +111,8 @@ void churn_members(Value& row, Rng& rng, double rate) {
 Array edited_rows(const Array& rows, RowKind kind, const ModEdits& shape, Rng& rng, std::size_t& next_index) {
   // Where the new rows go: spread over the array, as mods insert next to
   // related rows.
-  const auto added = static_cast<std::size_t>(std::llround(shape.add_rate * static_cast<double>(rows.size())));
+  const auto added =
+      static_cast<std::size_t>(std::llround(shape.add_rate * static_cast<double>(rows.size())));
   std::vector<std::size_t> insert_before;
   for (std::size_t i = 0; i < added; ++i) insert_before.push_back(rng.below(rows.size() + 1));
   std::vector<std::size_t> inserts_at(rows.size() + 1, 0);

@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu files %llu bytes %.3f s\n", tally.files, static_cast<unsigned long long>(tally.bytes), seconds);
-  if (tally.unreadable > 0) std::fprintf(stderr, "parse_all: %zu files could not be read\n", tally.unreadable);
+  std::printf("%zu files %llu bytes %.3f s\n", tally.files, static_cast<unsigned long long>(tally.bytes),
+              seconds);
+  if (tally.unreadable > 0)
+    std::fprintf(stderr, "parse_all: %zu files could not be read\n", tally.unreadable);
   return 0;
 }

@@ -16,9 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 6> kAreas = {"items", "skills", "monsters", "quests", "strings", "balance"};
-constexpr std::array<std::string_view, 10> kModThemes = {
-    "Balance", "한글패치", "MoreItems", "HardMode", "QoL", "전투개편", "Economy", "UIText", "Loot", "Classes"};
+constexpr std::array<std::string_view, 6> kAreas = {"items",  "skills",  "monsters",
+                                                    "quests", "strings", "balance"};
+constexpr std::array<std::string_view, 10> kModThemes = {"Balance", "한글패치", "MoreItems", "HardMode",
+                                                         "QoL",     "전투개편", "Economy",   "UIText",
+                                                         "Loot",    "Classes"};
 
 struct ModPlan {
   std::string name;
@@ -63,7 +65,8 @@ std::vector<ModPlan> plan_mods(const WorkspaceShape& shape) {
     }
     if (shape.table_count > 0 && rng.chance(0.4)) {
       const std::size_t extra = rng.below(shape.table_count);
-      if (std::find(mod.tables.begin(), mod.tables.end(), extra) == mod.tables.end()) mod.tables.push_back(extra);
+      if (std::find(mod.tables.begin(), mod.tables.end(), extra) == mod.tables.end())
+        mod.tables.push_back(extra);
     }
     mod.adds_table = rng.chance(0.3);
     mods.push_back(std::move(mod));
@@ -160,8 +163,8 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
       ModEdits edit = mod.edit;
       edit.seed = mix_seed(mod.edit.seed, t);
       const Value copy = make_mod_version(table, edit);
-      if (!writer.write(mod_file(mods_dir, mod, rel), render_text(copy, style_for(mod.hand_edited, edit.seed)),
-                        mod.enabled)) {
+      if (!writer.write(mod_file(mods_dir, mod, rel),
+                        render_text(copy, style_for(mod.hand_edited, edit.seed)), mod.enabled)) {
         return result;
       }
     }
@@ -174,15 +177,16 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
     const std::uint64_t table_seed = mix_seed(shape.seed, 0x6E6577, m);
     const Value table = generate_table({table_seed, shape.table_bytes / 4, 0});
     const std::string rel = "mods/" + mod.name + "_extra.json";
-    if (!writer.write(mod_file(mods_dir, mod, rel), render_text(table, style_for(mod.hand_edited, table_seed)),
-                      mod.enabled)) {
+    if (!writer.write(mod_file(mods_dir, mod, rel),
+                      render_text(table, style_for(mod.hand_edited, table_seed)), mod.enabled)) {
       return result;
     }
   }
 
   if (!writer.write(utility / "config" / "config.ini", mod_list_text(mods), false)) return result;
-  const std::string paths = "[LAST_PATHS]\r\norigin = " + origin.string() + "\r\nutility = " + utility.string() +
-                            "\r\nsave = " + (root / "out").string() + "\r\n\r\n";
+  const std::string paths = "[LAST_PATHS]\r\norigin = " + origin.string() +
+                            "\r\nutility = " + utility.string() + "\r\nsave = " + (root / "out").string() +
+                            "\r\n\r\n";
   writer.write(root / "paths_config.ini", paths, false);
   return result;
 }

@@ -36,9 +36,9 @@ struct WorkspaceShape {
 std::optional<WorkspaceShape> workspace_shape_named(std::string_view size, std::uint64_t seed);
 
 struct WorkspaceFiles {
-  std::size_t files = 0;       // JSON files written, originals and mods
-  std::uint64_t bytes = 0;     // their bytes
-  std::size_t mod_files = 0;   // of which in enabled mods
+  std::size_t files = 0;      // JSON files written, originals and mods
+  std::uint64_t bytes = 0;    // their bytes
+  std::size_t mod_files = 0;  // of which in enabled mods
   std::uint64_t mod_bytes = 0;
 };
 

@@ -36,8 +36,9 @@ constexpr std::string_view kDetails =
 
 int run_analyze(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
-      words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility, WorkspaceOption::Settings,
-              WorkspaceOption::Paths, WorkspaceOption::Report, WorkspaceOption::NoSaveSettings});
+      words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility,
+              WorkspaceOption::Settings, WorkspaceOption::Paths, WorkspaceOption::Report,
+              WorkspaceOption::NoSaveSettings});
   if (!parsed.ok()) return usage_error(&kAnalyzeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
@@ -45,12 +46,14 @@ int run_analyze(const Words& words) {
   prepare_workspace(call, workspace);
   CliRunEvents events;
   AnalysisOutcome outcome;
-  if (int status = analyse(call, workspace, events, outcome); status != kExitSuccess) return finish_output(status);
+  if (int status = analyse(call, workspace, events, outcome); status != kExitSuccess)
+    return finish_output(status);
   if (int status = write_report(call, workspace); status != kExitSuccess) return finish_output(status);
 
   std::string summary =
       "analysed " + counted(outcome.files_analysed, "file") + " of " + counted(outcome.mods_analysed, "mod");
-  if (outcome.unreadable_files > 0) summary += ", " + std::to_string(outcome.unreadable_files) + " unreadable";
+  if (outcome.unreadable_files > 0)
+    summary += ", " + std::to_string(outcome.unreadable_files) + " unreadable";
   if (outcome.duplicates_skipped > 0) {
     summary += ", " + counted(outcome.duplicates_skipped, "duplicate path") + " skipped";
   }

@@ -44,9 +44,10 @@ constexpr std::string_view kDetails =
 
 int run_merge_command(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
-      words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility, WorkspaceOption::Save,
-              WorkspaceOption::Settings, WorkspaceOption::Paths, WorkspaceOption::ApplyDeletions,
-              WorkspaceOption::Clean, WorkspaceOption::Report, WorkspaceOption::NoSaveSettings});
+      words,
+      {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility, WorkspaceOption::Save,
+       WorkspaceOption::Settings, WorkspaceOption::Paths, WorkspaceOption::ApplyDeletions,
+       WorkspaceOption::Clean, WorkspaceOption::Report, WorkspaceOption::NoSaveSettings});
   if (!parsed.ok()) return usage_error(&kMergeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
@@ -55,7 +56,8 @@ int run_merge_command(const Words& words) {
   workspace.keep_deleted = !call.apply_deletions;
   CliRunEvents events;
   AnalysisOutcome analysis;
-  if (int status = analyse(call, workspace, events, analysis); status != kExitSuccess) return finish_output(status);
+  if (int status = analyse(call, workspace, events, analysis); status != kExitSuccess)
+    return finish_output(status);
   if (int status = write_report(call, workspace); status != kExitSuccess) return finish_output(status);
 
   const MergeStart start = check_merge_start(workspace);
@@ -88,9 +90,10 @@ int run_merge_command(const Words& words) {
     return finish_output(kExitFailed);
   }
 
-  std::string summary = "merged " + counted(outcome.written_paths.size(), "file") + " into " +
-                        workspace.folders.paths.save;
-  if (!outcome.unread_paths.empty()) summary += ", " + std::to_string(outcome.unread_paths.size()) + " not written";
+  std::string summary =
+      "merged " + counted(outcome.written_paths.size(), "file") + " into " + workspace.folders.paths.save;
+  if (!outcome.unread_paths.empty())
+    summary += ", " + std::to_string(outcome.unread_paths.size()) + " not written";
   summary += " (analysed " + counted(analysis.files_analysed, "file") + " of " +
              counted(analysis.mods_analysed, "mod") + "); " + settings_summary(call, outcome.settings_save);
   report_line(summary);

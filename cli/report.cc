@@ -54,7 +54,8 @@ Value registry_report(const Registry& registry) {
   for (const ModGroup& group : registry.tree_data) mods.push_back(mod_value(group));
   Array files;
   files.reserve(registry.file_registry.size());
-  for (const FileRegistry::Item& item : registry.file_registry) files.push_back(file_value(item.f_id, item.entry));
+  for (const FileRegistry::Item& item : registry.file_registry)
+    files.push_back(file_value(item.f_id, item.entry));
   Object report;
   report.set("mods", Value::array(std::move(mods)));
   report.set("files", Value::array(std::move(files)));

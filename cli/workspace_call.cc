@@ -128,7 +128,8 @@ ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_li
     }
     set_option(parsed.call, known->option, std::move(value));
   }
-  if (parsed.call.origin && parsed.call.no_origin) parsed.problem = "--origin and --no-origin exclude each other";
+  if (parsed.call.origin && parsed.call.no_origin)
+    parsed.problem = "--origin and --no-origin exclude each other";
   return parsed;
 }
 
@@ -148,7 +149,8 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
   const std::filesystem::path paths_file(call.paths_file.value_or(std::string(PATHS_INI)));
   PathsLoadResult paths = load_paths(workspace.folders, paths_file);
   if (!paths.ok) {
-    report_line("warning: " + paths_file.string() + " could not be read, its folders are not used: " + paths.error);
+    report_line("warning: " + paths_file.string() +
+                " could not be read, its folders are not used: " + paths.error);
   } else if (!paths.found && call.paths_file) {
     report_line("warning: no paths file " + paths_file.string());
   }

@@ -67,7 +67,8 @@ class CliRunEvents : public RunEvents {
  public:
   CliRunEvents() : progress_(ProgressLine::for_stderr()) {}
 
-  void progress(std::size_t done, std::size_t total, const std::string& text, std::string_view current) override;
+  void progress(std::size_t done, std::size_t total, const std::string& text,
+                std::string_view current) override;
   void warning(const std::string& text) override;
 
   // Clears the progress line before other output to standard error.

@@ -412,7 +412,9 @@ class DiffWalk {
 
   // What the log keeps of a deleted member or item: the value itself when
   // the deletion removes it anyway, else a copy.
-  Value deleted_value(Value& doomed) const { return options_.apply_delete ? std::move(doomed) : doomed.clone(); }
+  Value deleted_value(Value& doomed) const {
+    return options_.apply_delete ? std::move(doomed) : doomed.clone();
+  }
 
   // ---- scalars, shared by members and unidentified items -------------------
 

@@ -16,8 +16,8 @@
 namespace zavrin {
 
 // Localisation members: never compared or merged, at any depth.
-inline constexpr std::array<std::string_view, 7> EXCLUDED_KEYS = {
-    "zhCN", "esES", "plPL", "jaJP", "itIT", "zhTW", "ruRU"};
+inline constexpr std::array<std::string_view, 7> EXCLUDED_KEYS = {"zhCN", "esES", "plPL", "jaJP",
+                                                                  "itIT", "zhTW", "ruRU"};
 
 // Every localisation code is two lower-case and two upper-case letters;
 // nearly every other key fails that test at once. (Inline: it is asked for

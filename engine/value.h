@@ -103,7 +103,9 @@ class Object {
   std::vector<Member>::const_iterator end() const { return members_.end(); }
 
  private:
-  std::ptrdiff_t position_of(std::string_view key) const { return position_of(key, index_ ? key_hash(key) : 0); }
+  std::ptrdiff_t position_of(std::string_view key) const {
+    return position_of(key, index_ ? key_hash(key) : 0);
+  }
   std::ptrdiff_t position_of(std::string_view key, std::size_t hash) const;
   std::size_t slot_count() const { return index_ ? index_[0] : 0; }
   std::uint32_t* slots() const { return index_.get() + 1; }

@@ -28,8 +28,9 @@ CleanResult clean_folder(const std::string& folder) {
   if (ec) return failure(folder, ec);
   // Byte order of UTF-8 names is code-point order; it makes the entry that
   // fails first the same on every machine.
-  std::sort(entries.begin(), entries.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
+  std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
+    return a.filename().native() < b.filename().native();
+  });
 
   for (const fs::path& entry : entries) {
     fs::file_status status = fs::symlink_status(entry, ec);

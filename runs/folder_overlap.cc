@@ -108,8 +108,8 @@ std::string resolved_folder(const std::string& folder) {
 
 std::string FolderOverlap::message() const {
   return std::string("병합 저장 폴더가 ") + name_of(kind) +
-         "와 겹쳐 병합할 수 없습니다. 다른 저장 폴더를 지정해 주세요. (병합 저장 폴더: " + save_folder + ", " +
-         name_of(kind) + ": " + protected_folder + ")";
+         "와 겹쳐 병합할 수 없습니다. 다른 저장 폴더를 지정해 주세요. (병합 저장 폴더: " + save_folder +
+         ", " + name_of(kind) + ": " + protected_folder + ")";
 }
 
 std::optional<FolderOverlap> find_folder_overlap(const std::string& save_folder,
@@ -117,7 +117,8 @@ std::optional<FolderOverlap> find_folder_overlap(const std::string& save_folder,
   const Components save = components_of(resolve(save_folder));
   for (const ProtectedFolder& folder : folders) {
     if (folder.path.empty()) continue;
-    const bool any_overlap = folder.kind == ProtectedFolderKind::Origin || folder.kind == ProtectedFolderKind::Mod;
+    const bool any_overlap =
+        folder.kind == ProtectedFolderKind::Origin || folder.kind == ProtectedFolderKind::Mod;
     const unsigned refused = any_overlap ? (kSame | kContains | kInside) : (kSame | kContains);
     if ((relation_to(save, folder.path) & refused) != 0) {
       return FolderOverlap{folder.kind, save_folder, folder.path};

@@ -44,8 +44,9 @@ std::vector<ProtectedFolder> protected_folders(const Workspace& workspace, std::
   if (paths.origin != registry.origin_dir) list.push_back({ProtectedFolderKind::Origin, paths.origin});
   list.push_back({ProtectedFolderKind::Utility, paths.utility});
   // The utility folder the analysis read, when another one is chosen now.
-  const std::string analysed_utility =
-      registry.mods_files_dir.empty() ? std::string() : fs::path(registry.mods_files_dir).parent_path().string();
+  const std::string analysed_utility = registry.mods_files_dir.empty()
+                                           ? std::string()
+                                           : fs::path(registry.mods_files_dir).parent_path().string();
   if (analysed_utility != paths.utility) list.push_back({ProtectedFolderKind::Utility, analysed_utility});
   list.push_back({ProtectedFolderKind::ModsFolder, registry.mods_files_dir});
   const IniInfo& ini_info = workspace.folders.ini_info;
@@ -102,7 +103,10 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
 class MergeWorker {
  public:
   MergeWorker(const Registry& registry, std::string save_folder, bool apply_deletions, RunEvents& events)
-      : registry_(registry), save_folder_(std::move(save_folder)), apply_deletions_(apply_deletions), events_(events) {}
+      : registry_(registry),
+        save_folder_(std::move(save_folder)),
+        apply_deletions_(apply_deletions),
+        events_(events) {}
 
   MergeOutcome run() {
     MergeOutcome outcome;
@@ -127,7 +131,8 @@ class MergeWorker {
 
     for (std::size_t i = 0; i < checked_info.size(); ++i) {
       const FileEntry& entry = *checked_info[i];
-      events_.progress(i, total_, std::string(MERGE_PROGRESS_PREFIX) + entry.rel + " (" + entry.mod + ")", entry.rel);
+      events_.progress(i, total_, std::string(MERGE_PROGRESS_PREFIX) + entry.rel + " (" + entry.mod + ")",
+                       entry.rel);
       MergedPath& merged = path_for(entry.rel);
       if (merged.original_unreadable) continue;
 

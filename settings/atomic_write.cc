@@ -30,10 +30,10 @@ std::string random_suffix() {
   static std::atomic<unsigned> counter{0};
   static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device device;
-  std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                       static_cast<std::uint64_t>(::getpid()) ^
-                       (static_cast<std::uint64_t>(counter.fetch_add(1)) << 48) ^
-                       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t seed =
+      (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid()) ^
+      (static_cast<std::uint64_t>(counter.fetch_add(1)) << 48) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937_64 generator(seed);
   std::string suffix;
   for (int i = 0; i < 6; ++i) suffix.push_back(kAlphabet[generator() % (sizeof kAlphabet - 1)]);

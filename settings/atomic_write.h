@@ -31,8 +31,7 @@ struct WriteResult {
 //
 // On failure the temporary file is removed, the target is left as it was,
 // and the error text says what went wrong.
-WriteResult atomic_write(const std::filesystem::path& target, std::string_view bytes,
-                         Durability durability);
+WriteResult atomic_write(const std::filesystem::path& target, std::string_view bytes, Durability durability);
 
 // The path a write to `target` ends up replacing: `target` itself unless it
 // is a symbolic link, else the end of its chain of links (relative link

@@ -103,7 +103,8 @@ std::string fold_key(std::string_view key) {
     }
     return folded;
   }
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(key.data(), static_cast<int32_t>(key.size())));
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(key.data(), static_cast<int32_t>(key.size())));
   text.toLower(icu::Locale::getRoot());
   std::string folded;
   text.toUTF8String(folded);
@@ -156,7 +157,8 @@ ParseResult parse(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end;
-    if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+    if (pos < text.size())
+      pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
     ++line_number;
 
     std::string_view content = utf8::trim(line);

@@ -177,7 +177,8 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
 SaveMessage SettingsSaveResult::message() const {
   switch (outcome) {
     case SaveOutcome::NoAnalysisData:
-      return SaveMessage{SaveMessage::Kind::Warning, std::string(WARNING_TITLE), std::string(NO_ANALYSIS_DATA_TEXT)};
+      return SaveMessage{SaveMessage::Kind::Warning, std::string(WARNING_TITLE),
+                         std::string(NO_ANALYSIS_DATA_TEXT)};
     case SaveOutcome::Saved:
       return SaveMessage{SaveMessage::Kind::Information, message_title(), std::string(SETTINGS_SAVED_TEXT)};
     case SaveOutcome::Failed:

@@ -152,9 +152,7 @@ class SavedFile {
   // "changes" is not an object, or when the saved value is not a boolean.
   std::optional<bool> selection(std::string_view change_key) const;
   // A change record's restored selection: saved, or selected when absent.
-  bool restored_selection(std::string_view change_key) const {
-    return selection(change_key).value_or(true);
-  }
+  bool restored_selection(std::string_view change_key) const { return selection(change_key).value_or(true); }
   // The saved "file_check" when it is a string (taken as stored, also when
   // it is none of the three states); nullptr otherwise.
   const std::string* file_check() const;

@@ -67,7 +67,8 @@ PathsSaveResult save_paths(const Paths& paths, const std::filesystem::path& file
 std::string join_path(std::string_view base, std::string_view component) {
   std::string joined(base);
 #ifdef _WIN32
-  bool ends_in_separator = !joined.empty() && (joined.back() == '\\' || joined.back() == '/' || joined.back() == ':');
+  bool ends_in_separator =
+      !joined.empty() && (joined.back() == '\\' || joined.back() == '/' || joined.back() == ':');
   const char separator = '\\';
 #else
   bool ends_in_separator = !joined.empty() && joined.back() == '/';

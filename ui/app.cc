@@ -175,12 +175,13 @@ void App::setup_controls() {
   tk_.call({"frame", c_row1});
   tk_.call({"pack", c_row1, "-fill", "x", "-pady", 2});
   w_.btn_analyze = c_row1 + ".btn_analyze";
-  tk_.call({"button", w_.btn_analyze, "-text", "🔍 누적 분석 시작", "-background", "#e3f2fd", "-font", MG_FONT_BOLD,
-            "-command", bind_command([this](const tk::Args&) { start_analyze_thread(); })});
+  tk_.call({"button", w_.btn_analyze, "-text", "🔍 누적 분석 시작", "-background", "#e3f2fd", "-font",
+            MG_FONT_BOLD, "-command", bind_command([this](const tk::Args&) { start_analyze_thread(); })});
   tk_.call({"pack", w_.btn_analyze, "-side", "left", "-padx", 5});
   w_.btn_merge = c_row1 + ".btn_merge";
-  tk_.call({"button", w_.btn_merge, "-text", "⚙️ 선택 항목 병합 실행", "-background", "#e8f5e9", "-font",
-            MG_FONT_BOLD, "-command", bind_command([this](const tk::Args&) { start_merge_thread(); })});
+  tk_.call({"button", w_.btn_merge, "-text", "⚙️ 선택 항목 병합 실행", "-background", "#e8f5e9",
+            "-font", MG_FONT_BOLD, "-command",
+            bind_command([this](const tk::Args&) { start_merge_thread(); })});
   tk_.call({"pack", w_.btn_merge, "-side", "left", "-padx", 5});
   w_.btn_save_settings = c_row1 + ".btn_save_settings";
   tk_.call({"button", w_.btn_save_settings, "-text", "💾 설정 내역 저장", "-background", "#fff9c4", "-font",
@@ -213,8 +214,8 @@ void App::setup_controls() {
   tk_.call({"pack", w_.search_entry, "-side", "left"});
   tk_.call({"bind", w_.search_entry, "<KeyRelease>", bind_command([this](const tk::Args&) { on_search(); })});
   w_.lbl_check_status = c_row3 + ".lbl_check_status";
-  tk_.call({"label", w_.lbl_check_status, "-text", std::string(COUNTER_PREFIX) + "0 / 0", "-font", MG_FONT_BOLD,
-            "-foreground", "#1565c0"});
+  tk_.call({"label", w_.lbl_check_status, "-text", std::string(COUNTER_PREFIX) + "0 / 0", "-font",
+            MG_FONT_BOLD, "-foreground", "#1565c0"});
   tk_.call({"pack", w_.lbl_check_status, "-side", "right", "-padx", 10});
 }
 
@@ -244,7 +245,8 @@ void App::setup_tree() {
             "모드 순서 및 파일 (체크박스 클릭: 적용 여부 전환 / 이름 더블클릭: 상세조회)"});
   tk_.call({w_.tree, "column", "#0", "-width", 850, "-minwidth", 600, "-stretch", 1});
   tk_.call({w_.tree, "heading", "status", "-text", "분석 결과"});
-  tk_.call({w_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor", "center"});
+  tk_.call(
+      {w_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor", "center"});
   tk_.call({v_sb, "configure", "-command", Word::list({w_.tree, "yview"})});
   tk_.call({h_sb, "configure", "-command", Word::list({w_.tree, "xview"})});
 
@@ -253,22 +255,19 @@ void App::setup_tree() {
     const char* colour;
   };
   static const TagColour kTags[] = {
-      {TAG_DELETED, "#f44336"},
-      {TAG_ADDED_FILE, "#2e7d32"},
-      {TAG_CHANGED, "#1976d2"},
-      {TAG_BASELINE, "#8e24aa"},
-      {TAG_UNREADABLE, "#f44336"},
+      {TAG_DELETED, "#f44336"},  {TAG_ADDED_FILE, "#2e7d32"}, {TAG_CHANGED, "#1976d2"},
+      {TAG_BASELINE, "#8e24aa"}, {TAG_UNREADABLE, "#f44336"},
   };
   for (const TagColour& tag : kTags) {
     tk_.call({w_.tree, "tag", "configure", tag.tag, "-foreground", tag.colour});
   }
 
   // Bind scripts are %-substituted by Tk: they hold only our command names.
-  const std::string click = bind_command([this](const tk::Args& args) {
-    on_tree_click(std::stoi(args.at(0)), std::stoi(args.at(1)));
-  });
+  const std::string click = bind_command(
+      [this](const tk::Args& args) { on_tree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", w_.tree, "<ButtonRelease-1>", click + " %x %y"});
-  const std::string double_click = bind_command([this](const tk::Args& args) { on_double_click(std::stoi(args.at(1))); });
+  const std::string double_click =
+      bind_command([this](const tk::Args& args) { on_double_click(std::stoi(args.at(1))); });
   tk_.call({"bind", w_.tree, "<Double-1>", double_click + " %x %y"});
 }
 

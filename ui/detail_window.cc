@@ -65,8 +65,8 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   };
   for (const Action& action : actions) {
     const std::string path = row1 + "." + action.name;
-    Words words{"button", path, "-text", action.text, "-font", MG_FONT_BOLD, "-width", 12, "-height", 1,
-                "-command", command(action.run)};
+    Words words{"button", path, "-text",   action.text, "-font",    MG_FONT_BOLD,
+                "-width", 12,   "-height", 1,           "-command", command(action.run)};
     if (action.background) {
       words.emplace_back("-background");
       words.emplace_back(action.background);
@@ -83,7 +83,8 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
     std::string_view type;
     const char* colour;
   };
-  const TypeButtons types[] = {{CHANGE_ADD, "#2e7d32"}, {CHANGE_CHANGE, "#1565c0"}, {CHANGE_DELETE, "#c62828"}};
+  const TypeButtons types[] = {
+      {CHANGE_ADD, "#2e7d32"}, {CHANGE_CHANGE, "#1565c0"}, {CHANGE_DELETE, "#c62828"}};
   int separator = 0;
   for (const TypeButtons& type : types) {
     if (separator > 0) {
@@ -123,7 +124,8 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   tk.call({"ttk::scrollbar", h_sb, "-orient", "horizontal", "-command", Word::list({ptree_, "xview"})});
   tk.call({"pack", h_sb, "-side", "bottom", "-fill", "x"});
   tk.call({"ttk::treeview", ptree_, "-columns", Word::list({"check", "type", "detail"}), "-show", "headings",
-           "-height", 20, "-yscrollcommand", Word::list({v_sb, "set"}), "-xscrollcommand", Word::list({h_sb, "set"})});
+           "-height", 20, "-yscrollcommand", Word::list({v_sb, "set"}), "-xscrollcommand",
+           Word::list({h_sb, "set"})});
   tk.call({"pack", ptree_, "-side", "left", "-expand", 1, "-fill", "both"});
 
   struct Column {
@@ -150,13 +152,11 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
 
   populate_ptree();
 
-  const std::string click = app_.tk().command([this](const tk::Args& args) {
-    on_ptree_click(std::stoi(args.at(0)), std::stoi(args.at(1)));
-  });
+  const std::string click = app_.tk().command(
+      [this](const tk::Args& args) { on_ptree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   commands_.push_back(click);
-  const std::string double_click = app_.tk().command([this](const tk::Args& args) {
-    on_ptree_double_click(std::stoi(args.at(0)), std::stoi(args.at(1)));
-  });
+  const std::string double_click = app_.tk().command(
+      [this](const tk::Args& args) { on_ptree_double_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   commands_.push_back(double_click);
   tk.call({"bind", ptree_, "<ButtonRelease-1>", click + " %x %y"});
   tk.call({"bind", ptree_, "<Double-1>", double_click + " %x %y"});
@@ -196,7 +196,8 @@ void DetailWindow::populate_ptree() {
   tk::Interp& tk = app_.tk();
   tk.call({ptree_, "delete", Word(tk.call_obj({ptree_, "children", ""}))});
   if (working_changes_.empty()) {
-    tk.call({ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(NO_CHANGES_TEXT)})});
+    tk.call(
+        {ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(NO_CHANGES_TEXT)})});
     return;
   }
   for (std::size_t i = 0; i < working_changes_.size(); ++i) {

@@ -27,8 +27,9 @@ void App::clear_origin_dir() {
 }
 
 void App::save_settings_manually() {
-  const SettingsSaveResult result = save_custom_settings(
-      workspace_.settings, file_choices(workspace_.registry.file_registry), /*manual=*/true, workspace_.settings_file);
+  const SettingsSaveResult result =
+      save_custom_settings(workspace_.settings, file_choices(workspace_.registry.file_registry),
+                           /*manual=*/true, workspace_.settings_file);
   const SaveMessage message = result.message();
   switch (message.kind) {
     case SaveMessage::Kind::Warning:

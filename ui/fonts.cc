@@ -8,7 +8,8 @@
 namespace zavrin::ui {
 namespace {
 
-std::string first_installed(const std::vector<std::string>& installed, std::initializer_list<const char*> wanted) {
+std::string first_installed(const std::vector<std::string>& installed,
+                            std::initializer_list<const char*> wanted) {
   for (const char* family : wanted) {
     if (std::find(installed.begin(), installed.end(), family) != installed.end()) return family;
   }

@@ -1,8 +1,8 @@
 // ZavrinJSONAnalyzer: the desktop window. It takes no arguments; it works on
 // "paths_config.ini" and "merge_settings.json" in the working directory.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "engine/allocator_tuning.h"
 #include "ui/app.h"

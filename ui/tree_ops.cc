@@ -19,7 +19,9 @@ using tk::Word;
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 std::string state_or_all(const FileEntry& entry) {
   return entry.checked_state.empty() ? std::string(STATE_ALL) : entry.checked_state;
@@ -38,8 +40,9 @@ void App::update_check_status() {
     std::lock_guard<std::mutex> guard(workspace_.registry.lock);
     counts = count_checked(workspace_.registry.file_registry);
   }
-  tk_.call({w_.lbl_check_status, "configure", "-text",
-            std::string(COUNTER_PREFIX) + std::to_string(counts.applied) + " / " + std::to_string(counts.total)});
+  tk_.call(
+      {w_.lbl_check_status, "configure", "-text",
+       std::string(COUNTER_PREFIX) + std::to_string(counts.applied) + " / " + std::to_string(counts.total)});
 }
 
 void App::update_mod_ui(const std::string& m_node) {
@@ -169,7 +172,8 @@ void App::apply_mod_toggle(const std::string& m_node) {
     if (entry == nullptr) continue;
     entry->checked_state = std::string(new_state);
     set_selections(*entry, new_selection);
-    tk_.call({w_.tree, "item", f_id, "-text", file_row_text(new_selection ? ICON_ALL : ICON_NONE, entry->rel)});
+    tk_.call(
+        {w_.tree, "item", f_id, "-text", file_row_text(new_selection ? ICON_ALL : ICON_NONE, entry->rel)});
   }
   update_mod_ui(m_node);
   update_check_status();

@@ -26,8 +26,9 @@ void WindowRunEvents::insert_mod_row(const std::string& m_node, const std::strin
   });
 }
 
-void WindowRunEvents::insert_file_row(const std::string& m_node, const std::string& f_id, const std::string& text,
-                                      const std::string& status, const std::string& tag) {
+void WindowRunEvents::insert_file_row(const std::string& m_node, const std::string& f_id,
+                                      const std::string& text, const std::string& status,
+                                      const std::string& tag) {
   App& app = app_;
   app.handover().post([&app, m_node, f_id, text, status, tag] {
     app.tk().call({app.widgets().tree, "insert", m_node, "end", "-id", f_id, "-text", text, "-values",

@@ -18,7 +18,8 @@ class WindowRunEvents : public RunEvents {
   void insert_mod_row(const std::string& m_node, const std::string& text) override;
   void insert_file_row(const std::string& m_node, const std::string& f_id, const std::string& text,
                        const std::string& status, const std::string& tag) override;
-  void progress(std::size_t done, std::size_t total, const std::string& text, std::string_view current) override;
+  void progress(std::size_t done, std::size_t total, const std::string& text,
+                std::string_view current) override;
   void update_check_status() override;
   void update_mod_ui(const std::string& m_node) override;
   void finish_analysis(const AnalysisOutcome& outcome) override;

@@ -8,7 +8,8 @@
 namespace zavrin::cli {
 namespace {
 
-std::string drawn(bool enabled, std::size_t width, std::size_t done, std::size_t total, const std::string& text) {
+std::string drawn(bool enabled, std::size_t width, std::size_t done, std::size_t total,
+                  const std::string& text) {
   std::FILE* out = std::tmpfile();
   {
     ProgressLine line(out, enabled, width);

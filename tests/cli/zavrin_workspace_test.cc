@@ -182,12 +182,14 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeRestoresTheSelectionsPrintsTheReportAndSavesT
   ZavrinRun run = zavrin({"analyze", "--report", "-"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kReport);
-  EXPECT_EQ(lines_of(run.err),
-            std::vector<std::string>{"zavrin: analysed 2 files of 2 mods; settings saved to merge_settings.json"});
+  EXPECT_EQ(
+      lines_of(run.err),
+      std::vector<std::string>{"zavrin: analysed 2 files of 2 mods; settings saved to merge_settings.json"});
   EXPECT_EQ(read("merge_settings.json"), kSettings);
   EXPECT_FALSE(exists("out"));
   // The paths file is only read.
-  EXPECT_EQ(read("paths_config.ini"), "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = out\r\n\r\n");
+  EXPECT_EQ(read("paths_config.ini"),
+            "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = out\r\n\r\n");
 }
 
 TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsAlone) {
@@ -217,10 +219,12 @@ TEST_F(ZavrinWorkspaceTest, MergeKeepsDeletionsByDefaultAndAppliesOnlySelectedCh
   ZavrinRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 2,)", R"(    "gone": true)", "}"}));
+  EXPECT_EQ(read("out/t.json"),
+            crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 2,)", R"(    "gone": true)", "}"}));
   EXPECT_EQ(read("merge_settings.json"), kSettings);
-  EXPECT_EQ(lines_of(run.err), std::vector<std::string>{"zavrin: merged 1 file into out (analysed 2 files of 2 "
-                                                        "mods); settings saved to merge_settings.json"});
+  EXPECT_EQ(lines_of(run.err),
+            std::vector<std::string>{"zavrin: merged 1 file into out (analysed 2 files of 2 "
+                                     "mods); settings saved to merge_settings.json"});
   // No progress line when standard error is not a terminal.
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
@@ -246,7 +250,8 @@ TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
   write("out/other.json", "other");
   ZavrinRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
+  EXPECT_EQ(read("out/t.json"),
+            crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
   EXPECT_EQ(read("out/other.json"), "other");
 }
 
@@ -347,8 +352,8 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
   EXPECT_EQ(lines[2], "zavrin: warning: not written, nothing of it could be read: broken.json");
   EXPECT_NE(lines[3].find("merged 1 file into out, 2 not written"), std::string::npos) << lines[3];
   EXPECT_FALSE(exists("out/broken.json"));
-  EXPECT_EQ(read("out/t.json"),
-            crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true,)", R"(    "x": 1)", "}"}));
+  EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true,)",
+                                            R"(    "x": 1)", "}"}));
 }
 
 }  // namespace

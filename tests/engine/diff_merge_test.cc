@@ -244,8 +244,8 @@ TEST(DiffOrderTest, EveryRowIsWalkedInItsOwnKeyOrder) {
   const std::string a_zero("a\0", 2);
   EXPECT_EQ(change_keys(run.logs),
             (Strings{"ADD|[ID:1]/abcdefgh_a", "ADD|[ID:1]/abcdefgh_b", "ADD|[ID:2]/abcdefgh_a",
-                     "ADD|[ID:2]/abcdefgh_b", "ADD|[ID:3]/abcdefgh_b", "ADD|[ID:3]/abcdefgh_c", "ADD|[ID:4]/a",
-                     "ADD|[ID:4]/" + a_zero, "ADD|[ID:5]/a", "ADD|[ID:5]/" + a_zero}));
+                     "ADD|[ID:2]/abcdefgh_b", "ADD|[ID:3]/abcdefgh_b", "ADD|[ID:3]/abcdefgh_c",
+                     "ADD|[ID:4]/a", "ADD|[ID:4]/" + a_zero, "ADD|[ID:5]/a", "ADD|[ID:5]/" + a_zero}));
 }
 
 TEST(DiffOrderTest, ObjectLogListsModMembersByKeyThenDeletionsInBaseOrder) {

@@ -34,13 +34,24 @@ struct RecordedCase {
 };
 
 const RecordedCase kRecordedCases[] = {
-    {"missing member", R"({"a": 1, "b": {"c": 2}, "zhCN": "x"})", R"({"a": 1})", {"DELETE|b"},
+    {"missing member",
+     R"({"a": 1, "b": {"c": 2}, "zhCN": "x"})",
+     R"({"a": 1})",
+     {"DELETE|b"},
      R"({"a": 1, "b": {"c": 2}, "zhCN": "x"})"},
-    {"missing identified item", R"({"t": [{"id": 1}, {"id": 2}, {"id": 1}]})", R"({"t": [{"id": 2}]})",
-     {"DELETE|t[ID:1]", "DELETE|t[ID:1]"}, R"({"t": [{"id": 1}, {"id": 2}, {"id": 1}]})"},
-    {"unidentified items", R"(["a", "b", "c"])", R"(["a", "c"])", {"CHANGE|[Index:1]", "DELETE|[Index:2]"},
+    {"missing identified item",
+     R"({"t": [{"id": 1}, {"id": 2}, {"id": 1}]})",
+     R"({"t": [{"id": 2}]})",
+     {"DELETE|t[ID:1]", "DELETE|t[ID:1]"},
+     R"({"t": [{"id": 1}, {"id": 2}, {"id": 1}]})"},
+    {"unidentified items",
+     R"(["a", "b", "c"])",
+     R"(["a", "c"])",
+     {"CHANGE|[Index:1]", "DELETE|[Index:2]"},
      R"(["a", "c", "c"])"},
-    {"added and deleted", R"({"t": [{"id": 1, "v": 1}, {"id": 2}]})", R"({"t": [{"id": 1, "w": 2}, {"id": 3}]})",
+    {"added and deleted",
+     R"({"t": [{"id": 1, "v": 1}, {"id": 2}]})",
+     R"({"t": [{"id": 1, "w": 2}, {"id": 3}]})",
      {"ADD|t[ID:1]/w", "DELETE|t[ID:1]/v", "ADD|t[ID:3]", "DELETE|t[ID:2]"},
      R"({"t": [{"id": 1, "v": 1, "w": 2}, {"id": 2}, {"id": 3}]})"},
 };
@@ -243,13 +254,14 @@ Value edited(const Value& value, Random& random, int depth) {
   return value.clone();
 }
 
-::testing::AssertionResult same_logs(const std::vector<ChangeLogEntry>& a, const std::vector<ChangeLogEntry>& b) {
+::testing::AssertionResult same_logs(const std::vector<ChangeLogEntry>& a,
+                                     const std::vector<ChangeLogEntry>& b) {
   if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " entries vs " << b.size();
   for (std::size_t i = 0; i < a.size(); ++i) {
     const ChangeLogEntry& x = a[i];
     const ChangeLogEntry& y = b[i];
-    if (x.type != y.type || x.msg != y.msg || x.change_key != y.change_key || !x.old_val.identical(y.old_val) ||
-        !x.new_val.identical(y.new_val)) {
+    if (x.type != y.type || x.msg != y.msg || x.change_key != y.change_key ||
+        !x.old_val.identical(y.old_val) || !x.new_val.identical(y.new_val)) {
       return ::testing::AssertionFailure() << "entry " << i << ":\n  " << x.msg << "\n  " << y.msg;
     }
   }
@@ -303,14 +315,15 @@ TEST(RecordUnappliedDeletionsTest, OneWalkGivesWhatCopyThenFoldGive) {
       ASSERT_TRUE(same_logs(copy_log, log)) << where;
       ASSERT_EQ(copy_found.has_deletion, found.has_deletion) << where;
       ASSERT_EQ(copy_found.has_change, found.has_change) << where;
-      ASSERT_TRUE(two_walks.base.identical(one_walk.base))
-          << where << "\n" << pretty_text(two_walks.base) << "\n" << pretty_text(one_walk.base);
+      ASSERT_TRUE(two_walks.base.identical(one_walk.base)) << where << "\n"
+                                                           << pretty_text(two_walks.base) << "\n"
+                                                           << pretty_text(one_walk.base);
       ASSERT_EQ(two_walks.history, one_walk.history) << where;
 
       for (const ChangeLogEntry& entry : log) {
         deletions += entry.type == "DELETE";
-        labelled_from_history += entry.msg.find(") '") != std::string::npos &&
-                                 entry.msg.find("(mod") != entry.msg.rfind("(mod");
+        labelled_from_history +=
+            entry.msg.find(") '") != std::string::npos && entry.msg.find("(mod") != entry.msg.rfind("(mod");
       }
       previous = mod.clone();
     }

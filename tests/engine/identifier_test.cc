@@ -85,7 +85,8 @@ TEST(GetIdentifierTest, FollowsKeyIdAndNameRules) {
 TEST(GetIdentifierTest, WideRowsFollowTheSameRules) {
   auto fillers = [](const char* prefix) {
     std::string text;
-    for (int i = 0; i < 8; ++i) text += std::string("\"") + prefix + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    for (int i = 0; i < 8; ++i)
+      text += std::string("\"") + prefix + std::to_string(i) + "\": " + std::to_string(i) + ", ";
     return text;
   };
   for (const IdentifierCase& c : kCases) {

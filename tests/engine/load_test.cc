@@ -243,15 +243,15 @@ TEST(LoadLenientTest, InvalidUtf8FailsWhereverItStands) {
       {"\xEF\xBB[]", 1, 1},                      // half a byte-order mark
       // The one-scan reading checks strings and comments as it steps over
       // them; every place it could miss is here.
-      {"{\"k\xFF\": 1}", 1, 4},                     // in a member name
-      {"{\"\xED\xB0\x80\": 1}", 1, 3},              // a surrogate in a member name
-      {"[\"\\n\xC3\"]", 1, 5},                     // cut short by the closing quote, after an escape
-      {"[\"a\r\n\xE2\x82\"]", 2, 1},               // after a raw line break in a string
-      {"[\"\xED\x95\x9C\xE0\x80\x80\"]", 1, 4},    // overlong, after Korean
+      {"{\"k\xFF\": 1}", 1, 4},                           // in a member name
+      {"{\"\xED\xB0\x80\": 1}", 1, 3},                    // a surrogate in a member name
+      {"[\"\\n\xC3\"]", 1, 5},                            // cut short by the closing quote, after an escape
+      {"[\"a\r\n\xE2\x82\"]", 2, 1},                      // after a raw line break in a string
+      {"[\"\xED\x95\x9C\xE0\x80\x80\"]", 1, 4},           // overlong, after Korean
       {"[\"" + std::string(40, 'x') + "\xF5\"]", 1, 43},  // after a long ASCII run
-      {"[1, \xFF]", 1, 5},                        // between tokens
-      {"[1, /* \xFF */ ]", 1, 8},                 // in a comment before a trailing comma
-      {"[1 // \xFF", 1, 7},                       // in a line comment at the end of the text
+      {"[1, \xFF]", 1, 5},                                // between tokens
+      {"[1, /* \xFF */ ]", 1, 8},                         // in a comment before a trailing comma
+      {"[1 // \xFF", 1, 7},                               // in a line comment at the end of the text
   };
   for (const PositionCase& c : cases) {
     LoadResult result = load_lenient_bytes(c.input);

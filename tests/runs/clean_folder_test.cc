@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool folder_is_empty(const fs::path& folder) { return fs::directory_iterator(folder) == fs::directory_iterator(); }
+bool folder_is_empty(const fs::path& folder) {
+  return fs::directory_iterator(folder) == fs::directory_iterator();
+}
 
 TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
   test::TempDir dir;

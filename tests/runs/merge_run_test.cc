@@ -261,8 +261,9 @@ TEST_F(MergeRunWithoutOriginTest, APathWithNoReadableCopyIsNotWrittenAndReported
   EXPECT_EQ(outcome.written_paths, Rels{"good.json"});
   EXPECT_EQ(written("bad.json"), "kept");
   EXPECT_FALSE(fs::exists(save() / "off.json"));
-  EXPECT_EQ(merge_completion_text(outcome),
-            "선택된 항목의 정밀 병합이 완료되었습니다.\n\n읽을 수 없어 저장하지 않은 파일:\nbad.json\noff.json");
+  EXPECT_EQ(
+      merge_completion_text(outcome),
+      "선택된 항목의 정밀 병합이 완료되었습니다.\n\n읽을 수 없어 저장하지 않은 파일:\nbad.json\noff.json");
 }
 
 TEST_F(MergeRunTest, ProgressPerTakingPartEntryThenSavingThenFinish) {
@@ -275,8 +276,8 @@ TEST_F(MergeRunTest, ProgressPerTakingPartEntryThenSavingThenFinish) {
   set_state("B", "t.json", STATE_NONE);
   merge(false);
   EXPECT_EQ(events_.lines, (Rels{"progress 0/2 [병합 중: t.json (A)] [t.json]",
-                                   "progress 1/2 [병합 중: u.json (B)] [u.json]",
-                                   "progress 2/2 [최종 파일 저장 중...] []", "finish_merge ok"}));
+                                 "progress 1/2 [병합 중: u.json (B)] [u.json]",
+                                 "progress 2/2 [최종 파일 저장 중...] []", "finish_merge ok"}));
   EXPECT_EQ(events_.finishes, 1u);
 }
 
@@ -302,9 +303,10 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   MergeStart start = check_merge_start(workspace_);
   ASSERT_TRUE(start.ready()) << start.message;
   EXPECT_TRUE(start.ask_folder_question);
-  EXPECT_EQ(folder_question_text(save().string()),
-            "[예] 폴더 완전히 삭제 후 병합\n[아니오] 기존 파일 유지 및 덮어쓰기 병합\n[취소] 병합 취소\n\n경로: " +
-                save().string());
+  EXPECT_EQ(
+      folder_question_text(save().string()),
+      "[예] 폴더 완전히 삭제 후 병합\n[아니오] 기존 파일 유지 및 덮어쓰기 병합\n[취소] 병합 취소\n\n경로: " +
+          save().string());
 
   EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).proceed);
   EXPECT_EQ(test::read_file(save() / "t.json"), "old");
@@ -364,8 +366,8 @@ TEST_F(MergeRunTest, TheSelectionsAreSavedAfterTheMergeAndAFailedSaveIsReported)
   EXPECT_EQ(saved.settings_save.outcome, SettingsSaveOutcome::Saved);
   EXPECT_EQ(test::read_file(fixture_.settings_file()),
             crlf({"{", R"(    "A": {)", R"(        "t.json": {)", R"(            "file_check": "ALL",)",
-                  R"(            "changes": {)", R"(                "CHANGE|a": true)", "            }", "        }",
-                  "    }", "}"}));
+                  R"(            "changes": {)", R"(                "CHANGE|a": true)", "            }",
+                  "        }", "    }", "}"}));
   EXPECT_EQ(merge_completion_text(saved),
             "선택된 항목의 정밀 병합이 완료되었습니다.\n(현재 설정이 자동으로 백업되었습니다.)");
 

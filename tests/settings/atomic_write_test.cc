@@ -52,7 +52,8 @@ TEST_P(AtomicWrite, WritesEmptyContent) {
   EXPECT_EQ(read_bytes(folder / "f"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite, ::testing::Values(Durability::Flush, Durability::Sync));
+INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite,
+                         ::testing::Values(Durability::Flush, Durability::Sync));
 
 TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   TempFolder folder;

@@ -41,8 +41,7 @@ TEST_P(IniReading, GivesTheDocument) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, IniReading,
     ::testing::Values(
-        ReadCase{"equals", "[s]\nk = v\n", "[s] k=<v>;"},
-        ReadCase{"colon", "[s]\nk: v", "[s] k=<v>;"},
+        ReadCase{"equals", "[s]\nk = v\n", "[s] k=<v>;"}, ReadCase{"colon", "[s]\nk: v", "[s] k=<v>;"},
         ReadCase{"FirstSeparatorEquals", "[s]\nk = a:b", "[s] k=<a:b>;"},
         ReadCase{"FirstSeparatorColon", "[s]\nk: a=b", "[s] k=<a=b>;"},
         ReadCase{"NoBlanksAroundSeparator", "[s]\nk=v", "[s] k=<v>;"},
@@ -54,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HeaderKeepsInnerBlanks", "[ a b ]", "[ a b ];"},
         ReadCase{"EmptyHeader", "[]\nk=v", "[] k=<v>;"},
         ReadCase{"CommentLines", "# top\n; top\n[s]\n   # indented\nk = v", "[s] k=<v>;"},
-        ReadCase{"NoCommentAfterValue", "[s]\nk = v ; not a comment # either", "[s] k=<v ; not a comment # either>;"},
+        ReadCase{"NoCommentAfterValue", "[s]\nk = v ; not a comment # either",
+                 "[s] k=<v ; not a comment # either>;"},
         ReadCase{"PercentIsPlain", "[s]\nk = 100%(x)s %%", "[s] k=<100%(x)s %%>;"},
         ReadCase{"DefaultIsOrdinary", "[DEFAULT]\na = 1\n[s]\nb = 2", "[DEFAULT] a=<1>;[s] b=<2>;"},
         ReadCase{"EmptyValue", "[s]\nk =\nj = ", "[s] k=<> j=<>;"},
@@ -62,14 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ContinuationOfEmptyValue", "[s]\nk =\n  x", "[s] k=<\\nx>;"},
         ReadCase{"TrailingBlankLinesOfValueDropped", "[s]\nk = a\n\n   \n", "[s] k=<a>;"},
         ReadCase{"CommentInsideContinuation", "[s]\nk = a\n# note\n  b", "[s] k=<a\\nb>;"},
-        ReadCase{"ContinuationIsDeeperThanItsKeyLine", "[s]\n  k = a\n    b\n  j = c", "[s] k=<a\\nb> j=<c>;"},
+        ReadCase{"ContinuationIsDeeperThanItsKeyLine", "[s]\n  k = a\n    b\n  j = c",
+                 "[s] k=<a\\nb> j=<c>;"},
         ReadCase{"IndentedKeyAfterHeaderIsAKey", "[s]\n   k = v", "[s] k=<v>;"},
         ReadCase{"IndentedHeaderLikeLineContinues", "[s]\nk = a\n  [t]", "[s] k=<a\\n[t]>;"},
         ReadCase{"SameKeyInTwoSections", "[s]\nk=1\n[t]\nk=2", "[s] k=<1>;[t] k=<2>;"},
         ReadCase{"CrLfAndLoneCr", "[s]\r\nk = a\rj = b\r\n", "[s] k=<a> j=<b>;"},
         // U+3000, U+00A0 and U+2003 are blanks; so is U+001C.
-        ReadCase{"UnicodeBlanksStripped",
-                 "[s]\n\xE3\x80\x80k\xC2\xA0=\xE2\x80\x83v\xE3\x80\x80\n\x1Cj = w",
+        ReadCase{"UnicodeBlanksStripped", "[s]\n\xE3\x80\x80k\xC2\xA0=\xE2\x80\x83v\xE3\x80\x80\n\x1Cj = w",
                  "[s] k=<v> j=<w>;"},
         // A wide blank is one column of indentation, like a space.
         ReadCase{"IndentCountedInCodePoints", "[s]\n\xE3\x80\x80k = a\n  b", "[s] k=<a\\nb>;"},

@@ -105,8 +105,10 @@ TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   EXPECT_TRUE(result.found);
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.error.empty());
-  EXPECT_EQ(result.stdout_line, "\xEC\x84\xA4\xEC\xA0\x95 \xED\x8C\x8C\xEC\x9D\xBC \xEB\xA1\x9C\xEB\x93\x9C "
-                                "\xEC\x8B\xA4\xED\x8C\xA8: " + result.error);  // "설정 파일 로드 실패: "
+  EXPECT_EQ(result.stdout_line,
+            "\xEC\x84\xA4\xEC\xA0\x95 \xED\x8C\x8C\xEC\x9D\xBC \xEB\xA1\x9C\xEB\x93\x9C "
+            "\xEC\x8B\xA4\xED\x8C\xA8: " +
+                result.error);  // "설정 파일 로드 실패: "
   EXPECT_EQ(result.stdout_line.find('\n'), std::string::npos);
   ASSERT_TRUE(settings.saved_settings.is_object());
   EXPECT_TRUE(settings.saved_settings.as_object().empty());
@@ -115,19 +117,19 @@ TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   EXPECT_EQ(read_bytes(path), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LoadCustomSettingsFailure,
-    ::testing::Values(UnreadableCase{"NotUtf8", "{\"a\": \"\xFF\"}"},
-                      UnreadableCase{"ByteOrderMark", "\xEF\xBB\xBF{}"},
-                      UnreadableCase{"NotJson", "{\"a\": "},
-                      UnreadableCase{"TrailingComma", "{\"a\": {},}"},
-                      UnreadableCase{"Comment", "{} // remark"},
-                      UnreadableCase{"ControlCharacterInString", "{\"a\t\": {}}"},
-                      UnreadableCase{"Empty", ""},
-                      UnreadableCase{"TopLevelArray", "[]"},
-                      UnreadableCase{"TopLevelString", "\"settings\""},
-                      UnreadableCase{"TopLevelNull", "null"}),
-    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, LoadCustomSettingsFailure,
+                         ::testing::Values(UnreadableCase{"NotUtf8", "{\"a\": \"\xFF\"}"},
+                                           UnreadableCase{"ByteOrderMark", "\xEF\xBB\xBF{}"},
+                                           UnreadableCase{"NotJson", "{\"a\": "},
+                                           UnreadableCase{"TrailingComma", "{\"a\": {},}"},
+                                           UnreadableCase{"Comment", "{} // remark"},
+                                           UnreadableCase{"ControlCharacterInString", "{\"a\t\": {}}"},
+                                           UnreadableCase{"Empty", ""}, UnreadableCase{"TopLevelArray", "[]"},
+                                           UnreadableCase{"TopLevelString", "\"settings\""},
+                                           UnreadableCase{"TopLevelNull", "null"}),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- saving ----------------------------------------------------------------
 
@@ -165,8 +167,8 @@ TEST(SaveCustomSettings, RepeatedChangeKeyKeepsFirstPositionAndLastSelection) {
   TempFolder folder;
   MergeSettings settings;
   ASSERT_TRUE(save_custom_settings(settings,
-                                   {file("m", "p", "PARTIAL", {{"K1", true}, {"K2", true}, {"K1", false}})}, false,
-                                   folder / "s.json")
+                                   {file("m", "p", "PARTIAL", {{"K1", true}, {"K2", true}, {"K1", false}})},
+                                   false, folder / "s.json")
                   .ok());
   EXPECT_EQ(tree_text(settings), R"({
     "m": {
@@ -189,8 +191,7 @@ TEST(SaveCustomSettings, MergesIntoWhatWasSavedKeepingOrder) {
     "Z": {"q": {"file_check": "ALL", "changes": {}}}
   })");
   ASSERT_TRUE(save_custom_settings(settings,
-                                   {file("B", "r", "ALL", {{"new", true}}),
-                                    file("A", "p3", "ALL"),
+                                   {file("B", "r", "ALL", {{"new", true}}), file("A", "p3", "ALL"),
                                     file("A", "p2", "ALL", {{"kept", true}, {"added", true}})},
                                    false, folder / "s.json")
                   .ok());
@@ -289,7 +290,8 @@ TEST(SaveCustomSettings, NothingAnalysedLeavesTheFileUntouched) {
 TEST(SaveCustomSettings, ManualSaveConfirms) {
   TempFolder folder;
   MergeSettings settings;
-  SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, true, folder / "s.json");
+  SettingsSaveResult result =
+      save_custom_settings(settings, {file("m", "p", "ALL")}, true, folder / "s.json");
   ASSERT_TRUE(result.ok());
   EXPECT_TRUE(result.manual);
   SaveMessage message = result.message();
@@ -443,17 +445,22 @@ TEST_P(RestoreSaved, ReadsOnlyWellShapedLevels) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RestoreSaved,
     ::testing::Values(
-        RestoreCase{"WellShaped", R"({"m": {"p": {"file_check": "NONE", "changes": {"k": false}}}})", true, false, "NONE"},
+        RestoreCase{"WellShaped", R"({"m": {"p": {"file_check": "NONE", "changes": {"k": false}}}})", true,
+                    false, "NONE"},
         RestoreCase{"NothingSaved", R"({})", false, true, "ALL"},
-        RestoreCase{"OtherPath", R"({"m": {"q": {"file_check": "NONE", "changes": {"k": false}}}})", false, true, "ALL"},
+        RestoreCase{"OtherPath", R"({"m": {"q": {"file_check": "NONE", "changes": {"k": false}}}})", false,
+                    true, "ALL"},
         RestoreCase{"ModIsAList", R"({"m": [{"p": {}}]})", false, true, "ALL"},
         RestoreCase{"PathIsAString", R"({"m": {"p": "NONE"}})", false, true, "ALL"},
-        RestoreCase{"ChangesIsAList", R"({"m": {"p": {"file_check": "PARTIAL", "changes": ["k"]}}})", true, true, "PARTIAL"},
+        RestoreCase{"ChangesIsAList", R"({"m": {"p": {"file_check": "PARTIAL", "changes": ["k"]}}})", true,
+                    true, "PARTIAL"},
         RestoreCase{"SelectionIsZero", R"({"m": {"p": {"changes": {"k": 0}}}})", true, true, "ALL"},
         RestoreCase{"SelectionIsText", R"({"m": {"p": {"changes": {"k": "false"}}}})", true, true, "ALL"},
         RestoreCase{"SelectionIsNull", R"({"m": {"p": {"changes": {"k": null}}}})", true, true, "ALL"},
-        RestoreCase{"FileCheckIsNumber", R"({"m": {"p": {"file_check": 0, "changes": {}}}})", true, true, "ALL"},
-        RestoreCase{"FileCheckOtherText", R"({"m": {"p": {"file_check": "SOME", "changes": {}}}})", true, true, "SOME"}),
+        RestoreCase{"FileCheckIsNumber", R"({"m": {"p": {"file_check": 0, "changes": {}}}})", true, true,
+                    "ALL"},
+        RestoreCase{"FileCheckOtherText", R"({"m": {"p": {"file_check": "SOME", "changes": {}}}})", true,
+                    true, "SOME"}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
 TEST(RestoreSaved, SelectionsSurviveARestart) {
@@ -461,11 +468,12 @@ TEST(RestoreSaved, SelectionsSurviveARestart) {
   fs::path path = folder / "merge_settings.json";
   {
     MergeSettings settings;
-    ASSERT_TRUE(save_custom_settings(settings,
-                                     {file(kMod, "a.json", "PARTIAL", {{"CHANGE|/x", false}, {"ADD|/y", true}}),
-                                      file(kMod, "b.json", "NONE")},
-                                     false, path)
-                    .ok());
+    ASSERT_TRUE(
+        save_custom_settings(settings,
+                             {file(kMod, "a.json", "PARTIAL", {{"CHANGE|/x", false}, {"ADD|/y", true}}),
+                              file(kMod, "b.json", "NONE")},
+                             false, path)
+            .ok());
   }
   MergeSettings restarted;
   ASSERT_TRUE(load_custom_settings(restarted, path).ok);

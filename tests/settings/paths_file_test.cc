@@ -101,15 +101,24 @@ const Paths kUnchanged{"old-origin", "old-utility", "old-save"};
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadPathsCases,
     ::testing::Values(
-        LoadCase{"AsWritten", "[LAST_PATHS]\r\norigin = /o\r\nutility = /u\r\nsave = /s\r\n\r\n", true, {"/o", "/u", "/s"}},
-        LoadCase{"CapitalKeysAndColons", "[LAST_PATHS]\nORIGIN: /o\nUtility : /u\nSave=/s\n", true, {"/o", "/u", "/s"}},
+        LoadCase{"AsWritten",
+                 "[LAST_PATHS]\r\norigin = /o\r\nutility = /u\r\nsave = /s\r\n\r\n",
+                 true,
+                 {"/o", "/u", "/s"}},
+        LoadCase{"CapitalKeysAndColons",
+                 "[LAST_PATHS]\nORIGIN: /o\nUtility : /u\nSave=/s\n",
+                 true,
+                 {"/o", "/u", "/s"}},
         LoadCase{"OnlyTheHeader", "[LAST_PATHS]\r\n", true, {"", "", ""}},
         LoadCase{"MissingKeysBecomeEmpty", "[LAST_PATHS]\nsave = /s\nother = x\n", true, {"", "", "/s"}},
         LoadCase{"OtherSectionName", "[last_paths]\norigin = /o\n", true, kUnchanged},
-        LoadCase{"OtherSectionsIgnored", "[X]\norigin = /x\n[LAST_PATHS]\norigin = /o\n", true, {"/o", "", ""}},
-        LoadCase{"OneByteOrderMarkDropped", "\xEF\xBB\xBF[LAST_PATHS]\r\norigin = /o\r\n", true, {"/o", "", ""}},
+        LoadCase{
+            "OtherSectionsIgnored", "[X]\norigin = /x\n[LAST_PATHS]\norigin = /o\n", true, {"/o", "", ""}},
+        LoadCase{
+            "OneByteOrderMarkDropped", "\xEF\xBB\xBF[LAST_PATHS]\r\norigin = /o\r\n", true, {"/o", "", ""}},
         // Nothing of a file that cannot be read is used.
-        LoadCase{"SecondByteOrderMarkStays", "\xEF\xBB\xBF\xEF\xBB\xBF[LAST_PATHS]\norigin = /o\n", false, kUnchanged},
+        LoadCase{"SecondByteOrderMarkStays", "\xEF\xBB\xBF\xEF\xBB\xBF[LAST_PATHS]\norigin = /o\n", false,
+                 kUnchanged},
         LoadCase{"NotUtf8", "[LAST_PATHS]\norigin = /\xFF\n", false, kUnchanged},
         LoadCase{"RepeatedKey", "[LAST_PATHS]\norigin = /a\nOrigin = /b\n", false, kUnchanged},
         LoadCase{"KeyBeforeSection", "origin = /o\n[LAST_PATHS]\n", false, kUnchanged}),

@@ -17,9 +17,9 @@ TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   std::random_device device;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = fs::temp_directory_path() /
-                         ("zavrin-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                          std::to_string(device()));
+    fs::path candidate =
+        fs::temp_directory_path() / ("zavrin-settings-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(counter++) + "-" + std::to_string(device()));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate;

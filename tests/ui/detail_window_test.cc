@@ -23,7 +23,9 @@ class DetailWindowTest : public WindowTest {
     analyse();
   }
 
-  static std::string file(const std::string& mod, const std::string& rel) { return "FILE|" + mod + "|" + rel; }
+  static std::string file(const std::string& mod, const std::string& rel) {
+    return "FILE|" + mod + "|" + rel;
+  }
   FileEntry& entry(const std::string& f_id) { return *app().workspace().registry.file_registry.find(f_id); }
 
   // A double click on the name of a main-tree row.
@@ -44,9 +46,13 @@ class DetailWindowTest : public WindowTest {
     const Box box = cell_box(window.ptree(), row, column);
     click(window.ptree(), box.x + box.width / 2, box.y + box.height / 2);
   }
-  void press(ui::DetailWindow& window, std::size_t button) { tk().call({window.buttons().at(button), "invoke"}); }
+  void press(ui::DetailWindow& window, std::size_t button) {
+    tk().call({window.buttons().at(button), "invoke"});
+  }
   enum Button { kSelectAll, kDeselectAll, kSave, kReset, kCancel, kAddOn, kAddOff, kChangeOn, kChangeOff };
-  std::string text_of(const std::string& text_widget) { return tk().call({text_widget, "get", "1.0", "end-1c"}); }
+  std::string text_of(const std::string& text_widget) {
+    return tk().call({text_widget, "get", "1.0", "end-1c"});
+  }
 };
 
 TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
@@ -99,7 +105,8 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_EQ(row_text("MOD|Alpha"), "▣ 📦 Alpha");
   const std::string settings = read_file(workspace_.work() / "merge_settings.json");
   EXPECT_NE(settings.find("\"file_check\": \"PARTIAL\""), std::string::npos) << settings;
-  EXPECT_NE(settings.find("\"" + entry(f_id).changes[0].change_key + "\": false"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\"" + entry(f_id).changes[0].change_key + "\": false"), std::string::npos)
+      << settings;
 
   // Reopening shows the registry's state; Cancel discards edits.
   ui::DetailWindow& again = open(f_id);

@@ -76,13 +76,13 @@ TEST_F(MainWindowTest, ClearOriginForgetsTheFolderAndRewritesTheFile) {
   EXPECT_EQ(option(w().lbls.at("origin"), "-text"), "미지정");
   EXPECT_EQ(option(w().lbls.at("origin"), "-foreground"), "#d32f2f");
   EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"),
-            "[LAST_PATHS]\r\norigin = \r\nutility = " + workspace_.utility().string() + "\r\nsave = " +
-                workspace_.save().string() + "\r\n\r\n");
+            "[LAST_PATHS]\r\norigin = \r\nutility = " + workspace_.utility().string() +
+                "\r\nsave = " + workspace_.save().string() + "\r\n\r\n");
 }
 
 TEST_F(MainWindowTest, LockDisablesExactlyTheElevenControlsAndUnlockRestoresThem) {
   open_window();
-  std::vector<std::string> controls = {w().btn_analyze,      w().btn_merge,        w().btn_select_all,
+  std::vector<std::string> controls = {w().btn_analyze,      w().btn_merge,         w().btn_select_all,
                                        w().btn_deselect_all, w().btn_save_settings, w().search_entry,
                                        w().cb_keep_del};
   for (const auto& [key, button] : w().btn_paths) controls.push_back(button);

@@ -37,7 +37,7 @@ TEST_F(RunsInWindowTest, ControlsAreLockedFromTheStartUntilTheCompletion) {
   tk().call({w().btn_analyze, "invoke"});
   // Nothing of the run has been handed over yet: the lock comes first.
   EXPECT_TRUE(app().is_processing());
-  std::vector<std::string> controls = {w().btn_analyze,      w().btn_merge,        w().btn_select_all,
+  std::vector<std::string> controls = {w().btn_analyze,      w().btn_merge,         w().btn_select_all,
                                        w().btn_deselect_all, w().btn_save_settings, w().search_entry,
                                        w().cb_keep_del};
   for (const auto& [key, button] : w().btn_paths) controls.push_back(button);
@@ -106,7 +106,8 @@ TEST_F(RunsInWindowTest, NoOriginQuestionYesLetsTheFirstCarrierStandIn) {
   analyse();
   EXPECT_EQ(tk().call({w().tree, "set", "FILE|Alpha|items.json", "status"}), "기준(원본)으로 대체됨");
   EXPECT_EQ(tk().call({w().tree, "item", "FILE|Alpha|items.json", "-tags"}), "BASELINE");
-  EXPECT_EQ(tk().call({w().tree, "set", std::string("FILE|") + BETA + "|items.json", "status"}), "삭제/변경 포함");
+  EXPECT_EQ(tk().call({w().tree, "set", std::string("FILE|") + BETA + "|items.json", "status"}),
+            "삭제/변경 포함");
 }
 
 TEST_F(RunsInWindowTest, AFailedAnalysisUnlocksEmptiesTheTreeAndNamesTheFailure) {
@@ -178,7 +179,9 @@ class MergeQuestionTest : public RunsInWindowTest {
     analyse();
     dialogs_.shown.clear();
   }
-  std::string question() { return "question|" + message_title() + "|" + folder_question_text(workspace_.save().string()); }
+  std::string question() {
+    return "question|" + message_title() + "|" + folder_question_text(workspace_.save().string());
+  }
 };
 
 TEST_F(MergeQuestionTest, CancelMergesNothing) {
@@ -242,17 +245,23 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   tk().call({"set", ui::KEEP_DELETED_VAR, GetParam().keep_deleted ? "1" : "0"});
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_EQ(dialogs_.shown[1], info(std::string(MERGE_DONE_TEXT) +
-                                    "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
+  EXPECT_EQ(
+      dialogs_.shown[1],
+      info(std::string(MERGE_DONE_TEXT) +
+           "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.
   const fs::path cli_work = workspace_.root() / "cli";
   fs::create_directories(cli_work);
   fs::copy_file(workspace_.work() / "merge_settings.json", cli_work / "merge_settings.json");
-  std::vector<std::string> args = {"merge",     "--origin", workspace_.origin().string(),
-                                   "--utility", workspace_.utility().string(),
-                                   "--save",    (workspace_.root() / "cli_save").string()};
+  std::vector<std::string> args = {"merge",
+                                   "--origin",
+                                   workspace_.origin().string(),
+                                   "--utility",
+                                   workspace_.utility().string(),
+                                   "--save",
+                                   (workspace_.root() / "cli_save").string()};
   if (!GetParam().keep_deleted) args.push_back("--apply-deletions");
   ASSERT_EQ(run_zavrin(cli_work, args), 0);
 
@@ -266,7 +275,9 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
 
 INSTANTIATE_TEST_SUITE_P(Deletions, MergeLikeTheCliTest,
                          ::testing::Values(MergeCase{"kept", true}, MergeCase{"applied", false}),
-                         [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MergeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace zavrin::test

@@ -120,10 +120,14 @@ TEST_F(TkLayerTest, TkDialogLabelsAreKorean) {
     const char* source;
     const char* korean;
   };
-  const Label labels[] = {{"&OK", "확인"}, {"&Cancel", "취소"}, {"&Yes", "예"}, {"&No", "아니오"},
+  const Label labels[] = {{"&OK", "확인"},
+                          {"&Cancel", "취소"},
+                          {"&Yes", "예"},
+                          {"&No", "아니오"},
                           {"Choose Directory", "폴더 선택"}};
   for (const Label& label : labels) {
-    EXPECT_EQ(tk().call({"namespace", "eval", "::tk", Word::list({"::msgcat::mc", label.source})}), label.korean);
+    EXPECT_EQ(tk().call({"namespace", "eval", "::tk", Word::list({"::msgcat::mc", label.source})}),
+              label.korean);
   }
 }
 

@@ -17,10 +17,14 @@ class TreeTest : public WindowTest {
     ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
   }
 
-  static std::string file(const std::string& mod, const std::string& rel) { return "FILE|" + mod + "|" + rel; }
+  static std::string file(const std::string& mod, const std::string& rel) {
+    return "FILE|" + mod + "|" + rel;
+  }
   static std::string mod(const std::string& name) { return "MOD|" + name; }
 
-  const FileEntry& entry(const std::string& f_id) { return *app().workspace().registry.file_registry.find(f_id); }
+  const FileEntry& entry(const std::string& f_id) {
+    return *app().workspace().registry.file_registry.find(f_id);
+  }
 
   // A click at `offset` pixels right of the left edge of the row's cell.
   void click_row(const std::string& row, int offset) {

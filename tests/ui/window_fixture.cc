@@ -167,7 +167,8 @@ void WindowTest::type_search(std::string_view text) {
   tk().call({"update", "idletasks"});
 }
 
-WindowTest::Box WindowTest::cell_box(const std::string& tree, const std::string& row, const std::string& column) {
+WindowTest::Box WindowTest::cell_box(const std::string& tree, const std::string& row,
+                                     const std::string& column) {
   tk().call({tree, "see", row});
   tk().call({"update", "idletasks"});
   const std::vector<std::string> box = tk().call_list({tree, "bbox", row, column});
@@ -214,7 +215,8 @@ void add_sample_workspace(DiskWorkspace& workspace, bool with_origin) {
                          "{\"a\": 2, \"b\": \"칼\", \"c\": true, \"list\": [{\"id\": 1, \"v\": 1}], "
                          "\"new\": {\"k\": \"값\", \"n\": [1, 2]}}");
   workspace.add_mod_file(ALPHA, "extra/new.json", "[{\"id\": 7}]");
-  workspace.add_mod_file(BETA, "Data/items.json", "{\"a\": 1, \"c\": false, \"list\": [{\"id\": 1, \"v\": 1}]}");
+  workspace.add_mod_file(BETA, "Data/items.json",
+                         "{\"a\": 1, \"c\": false, \"list\": [{\"id\": 1, \"v\": 1}]}");
   workspace.add_mod_file(BETA, "same.json", "{\"x\": 1}");
   workspace.add_mod_file(BETA, "broken.json", "{\"x\": ");
   std::filesystem::create_directories(workspace.mods() / "Empty" / "docs");

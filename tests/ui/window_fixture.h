@@ -29,8 +29,8 @@ class ScriptedDialogs : public tk::Dialogs {
   tk::Answer ask_yes_no_cancel(std::string_view title, std::string_view text) override;
   std::string choose_directory() override;
 
-  std::deque<tk::Answer> answers;         // taken in order; Cancel when none is left
-  std::deque<std::string> directories;    // taken in order; "" (cancelled) when none is left
+  std::deque<tk::Answer> answers;       // taken in order; Cancel when none is left
+  std::deque<std::string> directories;  // taken in order; "" (cancelled) when none is left
   std::vector<std::string> shown;
   // Runs as each box or chooser is shown, to see the window as it is then.
   std::function<void()> on_show;
@@ -100,7 +100,9 @@ class WindowTest : public ::testing::Test {
   Box cell_box(const std::string& tree, const std::string& row, const std::string& column = "#0");
 
   std::string row_text(const std::string& row) { return tk().call({w().tree, "item", row, "-text"}); }
-  std::vector<std::string> children(const std::string& row) { return tk().call_list({w().tree, "children", row}); }
+  std::vector<std::string> children(const std::string& row) {
+    return tk().call_list({w().tree, "children", row});
+  }
   std::string option(const std::string& widget, const std::string& name) {
     return tk().call({widget, "cget", name});
   }

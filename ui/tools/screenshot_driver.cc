@@ -33,7 +33,9 @@ class QuietDialogs : public tk::Dialogs {
   std::string choose_directory() override { return ""; }
 
  private:
-  static void note(std::string_view text) { std::fprintf(stderr, "box: %.*s\n", int(text.size()), text.data()); }
+  static void note(std::string_view text) {
+    std::fprintf(stderr, "box: %.*s\n", int(text.size()), text.data());
+  }
 };
 
 void settle(tk::Interp& interp) {
@@ -47,10 +49,11 @@ void settle(tk::Interp& interp) {
 
 bool capture(tk::Interp& interp, const std::string& window, const std::string& file) {
   settle(interp);
-  const std::string geometry = interp.call({"winfo", "width", window}) + "x" +
-                               interp.call({"winfo", "height", window}) + "+" +
-                               interp.call({"winfo", "rootx", window}) + "+" + interp.call({"winfo", "rooty", window});
-  const std::string command = "xwd -root -silent | convert xwd:- -crop " + geometry + " +repage '" + file + "'";
+  const std::string geometry =
+      interp.call({"winfo", "width", window}) + "x" + interp.call({"winfo", "height", window}) + "+" +
+      interp.call({"winfo", "rootx", window}) + "+" + interp.call({"winfo", "rooty", window});
+  const std::string command =
+      "xwd -root -silent | convert xwd:- -crop " + geometry + " +repage '" + file + "'";
   return std::system(command.c_str()) == 0;
 }
 
