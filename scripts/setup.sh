@@ -18,6 +18,8 @@ ZAVRIN_PACKAGES=(
   # the clang 14 check of the headless layers; libFuzzer and the sanitizer
   # runtimes for ./fuzz; Valgrind for scripts/memcheck.sh
   clang-14 libclang-rt-14-dev valgrind
+  # the layout check of ./test (pinned: formatters differ between versions)
+  clang-format-14
   # benchmarks (RapidJSON is the yardstick parser, used only in bench/)
   libbenchmark-dev rapidjson-dev
 )
