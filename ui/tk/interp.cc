@@ -96,7 +96,7 @@ Interp::Interp(Tcl_Interp* interp) : interp_(interp) {
 }
 
 Interp::~Interp() {
-  for (auto& [name, registered] : commands_) {
+  for (auto& [name, callback] : commands_) {
     Tcl_Command token = Tcl_FindCommand(interp_, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
     if (token) Tcl_DeleteCommandFromToken(interp_, token);
   }
@@ -105,17 +105,21 @@ Interp::~Interp() {
   Tcl_Release(interp_);
 }
 
+void Interp::check(int code) {
+  if (code == TCL_OK) return;
+  // The result is read out and cleared before anything else can run, so
+  // the next call starts from an empty result.
+  std::string message = obj_text(Tcl_GetObjResult(interp_));
+  Tcl_ResetResult(interp_);
+  throw TclError(message);
+}
+
 ObjRef Interp::call_obj(const Words& words) {
   std::vector<Tcl_Obj*> objv;
   objv.reserve(words.size());
   for (const Word& word : words) objv.push_back(word.get());
-  const int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+  check(Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL));
   ObjRef result(Tcl_GetObjResult(interp_));
-  if (code != TCL_OK) {
-    std::string message = obj_text(result.get());
-    Tcl_ResetResult(interp_);
-    throw TclError(message);
-  }
   Tcl_ResetResult(interp_);
   return result;
 }
@@ -128,11 +132,7 @@ std::vector<std::string> Interp::call_list(std::initializer_list<Word> words) {
   ObjRef result = call_obj(Words(words));
   int count = 0;
   Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(interp_, result.get(), &count, &items) != TCL_OK) {
-    std::string message = obj_text(Tcl_GetObjResult(interp_));
-    Tcl_ResetResult(interp_);
-    throw TclError(message);
-  }
+  check(Tcl_ListObjGetElements(interp_, result.get(), &count, &items));
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) texts.push_back(obj_text(items[i]));
@@ -142,23 +142,19 @@ std::vector<std::string> Interp::call_list(std::initializer_list<Word> words) {
 long long Interp::call_int(std::initializer_list<Word> words) {
   ObjRef result = call_obj(Words(words));
   Tcl_WideInt value = 0;
-  if (Tcl_GetWideIntFromObj(interp_, result.get(), &value) != TCL_OK) {
-    std::string message = obj_text(Tcl_GetObjResult(interp_));
-    Tcl_ResetResult(interp_);
-    throw TclError(message);
-  }
+  check(Tcl_GetWideIntFromObj(interp_, result.get(), &value));
   return value;
 }
 
 int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  Registered* registered = static_cast<Registered*>(data);
+  const Callback& callback = *static_cast<Callback*>(data);
   Tcl_Preserve(interp);
   int code = TCL_OK;
   try {
     Args args;
     args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
     for (int i = 1; i < objc; ++i) args.push_back(obj_text(objv[i]));
-    registered->callback(args);
+    callback(args);
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interp, new_text_obj(error.what()));
     code = TCL_ERROR;
@@ -172,9 +168,9 @@ int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* con
 
 std::string Interp::command(Callback callback) {
   std::string name = "::zavrin_cb" + std::to_string(next_command_++);
-  auto registered = std::make_unique<Registered>(Registered{this, std::move(callback)});
-  Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, registered.get(), nullptr);
-  commands_[name] = std::move(registered);
+  auto owned = std::make_unique<Callback>(std::move(callback));
+  Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, owned.get(), nullptr);
+  commands_[name] = std::move(owned);
   return name;
 }
 

@@ -145,13 +145,14 @@ class Interp {
   static int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
   void install_bgerror();
 
-  struct Registered {
-    Interp* owner;
-    Callback callback;
-  };
+  // Throws the interpreter's result as a TclError unless `code` is TCL_OK:
+  // the one place where a Tcl error becomes a C++ exception.
+  void check(int code);
 
   Tcl_Interp* interp_;
-  std::map<std::string, std::unique_ptr<Registered>> commands_;
+  // Every registered command's callback, by command name; Tcl holds a
+  // pointer to it as the command's client data.
+  std::map<std::string, std::unique_ptr<Callback>> commands_;
   std::size_t next_command_ = 0;
   std::vector<std::string> background_errors_;
 };
