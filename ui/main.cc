@@ -18,7 +18,6 @@ int main(int /*argc*/, char** argv) {
     return 1;
   }
   tk::Interp& interp = *started.interp;
-  int status = 0;
   {
     tk::install_korean_dialog_labels(interp);
     tk::TkDialogs dialogs(interp);
@@ -33,5 +32,5 @@ int main(int /*argc*/, char** argv) {
       _exit(0);
     }
   }
-  return status;
+  return 0;
 }
