@@ -7,13 +7,23 @@
 
 namespace zavrin::ui {
 
+void App::show_path_label(const std::string& key) {
+  const std::string& path = *workspace_.folders.paths.find(key);
+  const std::string& label = widgets_.lbls.at(key);
+  if (path.empty()) {
+    tk_.call({label, "configure", "-text", NOT_SET_TEXT, "-foreground", NOT_SET_COLOUR});
+  } else {
+    tk_.call({label, "configure", "-text", path, "-foreground", SET_COLOUR});
+  }
+}
+
 void App::pick_dir(const std::string& key) {
   std::string* path = workspace_.folders.paths.find(key);
   if (path == nullptr) return;
   const std::string chosen = dialogs_.choose_directory();
   if (chosen.empty()) return;  // cancelled: nothing changes, the file stays
   *path = chosen;
-  tk_.call({w_.lbls.at(key), "configure", "-text", chosen, "-foreground", SET_COLOUR});
+  show_path_label(key);
   if (key == "utility") sync_utility_paths(workspace_.folders.ini_info, chosen);
   // A paths file that cannot be written is not shown: the folder stays in
   // effect until the program ends.
@@ -22,7 +32,7 @@ void App::pick_dir(const std::string& key) {
 
 void App::clear_origin_dir() {
   workspace_.folders.paths.origin.clear();
-  tk_.call({w_.lbls.at("origin"), "configure", "-text", NOT_SET_TEXT, "-foreground", NOT_SET_COLOUR});
+  show_path_label("origin");
   save_paths(workspace_.folders.paths);
 }
 
@@ -44,8 +54,9 @@ void App::save_settings_manually() {
   }
 }
 
-void App::save_settings_quietly() {
-  const SettingsSaveReport report = save_settings_silently(workspace_);
+void App::save_settings_quietly() { tell_settings_save_failure(save_settings_silently(workspace_)); }
+
+void App::tell_settings_save_failure(const SettingsSaveReport& report) {
   if (report.failed()) {
     dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + report.error);
   }

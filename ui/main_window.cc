@@ -1,4 +1,5 @@
-// Construction of the main window and its services: lock, progress, popup.
+// The main window: its construction, its widgets region by region (in the
+// order of setup_ui), and its services: lock, progress, popup, icons.
 #include "ui/app.h"
 
 #include <cstdio>
@@ -63,10 +64,6 @@ App::~App() {
   detail_popup_.reset();
 }
 
-void App::join_worker() {
-  if (worker_.joinable()) worker_.join();
-}
-
 std::string App::get_resource_path(std::string_view relative_path) const {
   std::error_code error;
   fs::path base = fs::read_symlink("/proc/self/exe", error).parent_path();
@@ -108,19 +105,25 @@ void App::set_fonts() {
   tk_.call({"option", "add", "*Font", MG_FONT});
 }
 
+// The footer is packed first against the bottom edge; the sections then
+// stack from the top down, and the tree takes the space that is left.
 void App::setup_ui() {
-  w_.lbl_footer = ".lbl_footer";
-  tk_.call({"label", w_.lbl_footer, "-text", footer_text(), "-font", FOOTER_FONT, "-foreground", "#757575",
-            "-background", "#eeeeee", "-anchor", "e", "-padx", 15, "-pady", 3});
-  tk_.call({"pack", w_.lbl_footer, "-side", "bottom", "-fill", "x"});
+  setup_folder_section();
+  setup_controls();
+  setup_progress_and_tree();
+}
 
-  const std::string p_frame = ".p_frame";
+void App::setup_folder_section() {
+  widgets_.lbl_footer = ".lbl_footer";
+  tk_.call({"label", widgets_.lbl_footer, "-text", footer_text(), "-font", FOOTER_FONT, "-foreground",
+            "#757575", "-background", "#eeeeee", "-anchor", "e", "-padx", 15, "-pady", 3});
+  tk_.call({"pack", widgets_.lbl_footer, "-side", "bottom", "-fill", "x"});
+
+  const std::string p_frame = ".p_frame";  // p_frame: the frame of the folder rows
   tk_.call({"labelframe", p_frame, "-text", "📁 폴더 설정", "-padx", 15, "-pady", 15, "-font", MG_FONT_BOLD});
   tk_.call({"pack", p_frame, "-fill", "x", "-padx", 10, "-pady", 10});
   tk_.call({"grid", "columnconfigure", p_frame, 1, "-minsize", 650});
   setup_folder_rows(p_frame);
-  setup_controls();
-  setup_tree();
 }
 
 void App::setup_folder_rows(const std::string& p_frame) {
@@ -141,7 +144,7 @@ void App::setup_folder_rows(const std::string& p_frame) {
     tk_.call({"grid", caption, "-row", i, "-column", 0, "-sticky", "w"});
 
     const std::string label = p_frame + ".lbl_" + key;
-    w_.lbls[key] = label;
+    widgets_.lbls[key] = label;
     tk_.call({"label", label, "-wraplength", 650, "-anchor", "w", "-justify", "left"});
     show_path_label(key);
     tk_.call({"grid", label, "-row", i, "-column", 1, "-padx", 10, "-sticky", "w"});
@@ -153,20 +156,22 @@ void App::setup_folder_rows(const std::string& p_frame) {
     tk_.call({"button", button, "-text", "변경", "-width", 6, "-command",
               bind_command([this, key](const tk::Args&) { pick_dir(key); })});
     tk_.call({"pack", button, "-side", "left", "-padx", 2});
-    w_.btn_paths.emplace_back(key, button);
+    widgets_.btn_paths.emplace_back(key, button);
 
     if (key == "origin") {
       const std::string clear = p_frame + ".btn_clear";
       tk_.call({"button", clear, "-text", "제거", "-width", 6, "-command",
                 bind_command([this](const tk::Args&) { clear_origin_dir(); })});
       tk_.call({"grid", clear, "-row", i, "-column", 3, "-padx", 2, "-pady", 2, "-sticky", "w"});
-      w_.btn_paths.emplace_back("origin_clear", clear);
+      widgets_.btn_paths.emplace_back("origin_clear", clear);
     }
     ++i;
   }
 }
 
 void App::setup_controls() {
+  // c_frame holds two rows of controls: c_row1 the run buttons, c_row3
+  // the selection buttons, the search field and the counter.
   const std::string c_frame = ".c_frame";
   tk_.call({"frame", c_frame});
   tk_.call({"pack", c_frame, "-fill", "x", "-padx", 10});
@@ -174,81 +179,84 @@ void App::setup_controls() {
   const std::string c_row1 = c_frame + ".c_row1";
   tk_.call({"frame", c_row1});
   tk_.call({"pack", c_row1, "-fill", "x", "-pady", 2});
-  w_.btn_analyze = c_row1 + ".btn_analyze";
-  tk_.call({"button", w_.btn_analyze, "-text", "🔍 누적 분석 시작", "-background", "#e3f2fd", "-font",
+  widgets_.btn_analyze = c_row1 + ".btn_analyze";
+  tk_.call({"button", widgets_.btn_analyze, "-text", "🔍 누적 분석 시작", "-background", "#e3f2fd", "-font",
             MG_FONT_BOLD, "-command", bind_command([this](const tk::Args&) { start_analyze_thread(); })});
-  tk_.call({"pack", w_.btn_analyze, "-side", "left", "-padx", 5});
-  w_.btn_merge = c_row1 + ".btn_merge";
-  tk_.call({"button", w_.btn_merge, "-text", "⚙️ 선택 항목 병합 실행", "-background", "#e8f5e9",
-            "-font", MG_FONT_BOLD, "-command",
+  tk_.call({"pack", widgets_.btn_analyze, "-side", "left", "-padx", 5});
+  widgets_.btn_merge = c_row1 + ".btn_merge";
+  tk_.call({"button", widgets_.btn_merge, "-text", "⚙️ 선택 항목 병합 실행", "-background",
+            "#e8f5e9", "-font", MG_FONT_BOLD, "-command",
             bind_command([this](const tk::Args&) { start_merge_thread(); })});
-  tk_.call({"pack", w_.btn_merge, "-side", "left", "-padx", 5});
-  w_.btn_save_settings = c_row1 + ".btn_save_settings";
-  tk_.call({"button", w_.btn_save_settings, "-text", "💾 설정 내역 저장", "-background", "#fff9c4", "-font",
-            MG_FONT_BOLD, "-command", bind_command([this](const tk::Args&) { save_settings_manually(); })});
-  tk_.call({"pack", w_.btn_save_settings, "-side", "left", "-padx", 15});
+  tk_.call({"pack", widgets_.btn_merge, "-side", "left", "-padx", 5});
+  widgets_.btn_save_settings = c_row1 + ".btn_save_settings";
+  tk_.call({"button", widgets_.btn_save_settings, "-text", "💾 설정 내역 저장", "-background", "#fff9c4",
+            "-font", MG_FONT_BOLD, "-command",
+            bind_command([this](const tk::Args&) { save_settings_manually(); })});
+  tk_.call({"pack", widgets_.btn_save_settings, "-side", "left", "-padx", 15});
   tk_.set_var(KEEP_DELETED_VAR, "1");
-  w_.cb_keep_del = c_row1 + ".cb_keep_del";
-  tk_.call({"checkbutton", w_.cb_keep_del, "-text",
+  widgets_.cb_keep_del = c_row1 + ".cb_keep_del";
+  tk_.call({"checkbutton", widgets_.cb_keep_del, "-text",
             "☑ 모드에서 삭제된 항목을 원본으로 복구 유지 (체크 해제 시 실제 삭제 적용)", "-variable",
             KEEP_DELETED_VAR, "-font", MG_FONT_BOLD, "-foreground", "#c62828"});
-  tk_.call({"pack", w_.cb_keep_del, "-side", "left", "-padx", 5});
+  tk_.call({"pack", widgets_.cb_keep_del, "-side", "left", "-padx", 5});
 
   const std::string c_row3 = c_frame + ".c_row3";
   tk_.call({"frame", c_row3});
   tk_.call({"pack", c_row3, "-fill", "x", "-pady", 5});
-  w_.btn_select_all = c_row3 + ".btn_select_all";
-  tk_.call({"button", w_.btn_select_all, "-text", "☑ 전체 선택", "-command",
+  widgets_.btn_select_all = c_row3 + ".btn_select_all";
+  tk_.call({"button", widgets_.btn_select_all, "-text", "☑ 전체 선택", "-command",
             bind_command([this](const tk::Args&) { select_all_files(); })});
-  tk_.call({"pack", w_.btn_select_all, "-side", "left", "-padx", 5});
-  w_.btn_deselect_all = c_row3 + ".btn_deselect_all";
-  tk_.call({"button", w_.btn_deselect_all, "-text", "☐ 전체 해제", "-command",
+  tk_.call({"pack", widgets_.btn_select_all, "-side", "left", "-padx", 5});
+  widgets_.btn_deselect_all = c_row3 + ".btn_deselect_all";
+  tk_.call({"button", widgets_.btn_deselect_all, "-text", "☐ 전체 해제", "-command",
             bind_command([this](const tk::Args&) { deselect_all_files(); })});
-  tk_.call({"pack", w_.btn_deselect_all, "-side", "left", "-padx", 2});
+  tk_.call({"pack", widgets_.btn_deselect_all, "-side", "left", "-padx", 2});
   const std::string search_label = c_row3 + ".search_label";
   tk_.call({"label", search_label, "-text", "🔍 검색:", "-font", MG_FONT_BOLD});
   tk_.call({"pack", search_label, "-side", "left", "-padx", Word::list({"20", "5"})});
   tk_.set_var(SEARCH_VAR, "");
-  w_.search_entry = c_row3 + ".search_entry";
-  tk_.call({"ttk::entry", w_.search_entry, "-textvariable", SEARCH_VAR, "-font", MG_FONT, "-width", 40});
-  tk_.call({"pack", w_.search_entry, "-side", "left"});
-  tk_.call({"bind", w_.search_entry, "<KeyRelease>", bind_command([this](const tk::Args&) { on_search(); })});
-  w_.lbl_check_status = c_row3 + ".lbl_check_status";
-  tk_.call({"label", w_.lbl_check_status, "-text", std::string(COUNTER_PREFIX) + "0 / 0", "-font",
+  widgets_.search_entry = c_row3 + ".search_entry";
+  tk_.call(
+      {"ttk::entry", widgets_.search_entry, "-textvariable", SEARCH_VAR, "-font", MG_FONT, "-width", 40});
+  tk_.call({"pack", widgets_.search_entry, "-side", "left"});
+  tk_.call({"bind", widgets_.search_entry, "<KeyRelease>",
+            bind_command([this](const tk::Args&) { on_search(); })});
+  widgets_.lbl_check_status = c_row3 + ".lbl_check_status";
+  tk_.call({"label", widgets_.lbl_check_status, "-text", std::string(COUNTER_PREFIX) + "0 / 0", "-font",
             MG_FONT_BOLD, "-foreground", "#1565c0"});
-  tk_.call({"pack", w_.lbl_check_status, "-side", "right", "-padx", 10});
+  tk_.call({"pack", widgets_.lbl_check_status, "-side", "right", "-padx", 10});
 }
 
-void App::setup_tree() {
-  w_.prog = ".prog";
-  tk_.call({"ttk::progressbar", w_.prog, "-mode", "determinate"});
-  tk_.call({"pack", w_.prog, "-fill", "x", "-padx", 15, "-pady", 2});
-  w_.lbl_status = ".lbl_status";
-  tk_.call({"label", w_.lbl_status, "-text", IDLE_STATUS, "-font", MG_FONT});
-  tk_.call({"pack", w_.lbl_status, "-pady", 2});
+void App::setup_progress_and_tree() {
+  widgets_.prog = ".prog";
+  tk_.call({"ttk::progressbar", widgets_.prog, "-mode", "determinate"});
+  tk_.call({"pack", widgets_.prog, "-fill", "x", "-padx", 15, "-pady", 2});
+  widgets_.lbl_status = ".lbl_status";
+  tk_.call({"label", widgets_.lbl_status, "-text", IDLE_STATUS, "-font", MG_FONT});
+  tk_.call({"pack", widgets_.lbl_status, "-pady", 2});
 
-  const std::string t_frame = ".t_frame";
+  const std::string t_frame = ".t_frame";  // t_frame: the tree with its scroll bars
   tk_.call({"frame", t_frame});
   tk_.call({"pack", t_frame, "-expand", 1, "-fill", "both", "-padx", 10, "-pady", 5});
   tk_.call({"ttk::style", "configure", "Treeview", "-font", MG_FONT, "-rowheight", 25});
-  const std::string v_sb = t_frame + ".v_sb";
-  const std::string h_sb = t_frame + ".h_sb";
+  const std::string v_sb = t_frame + ".v_sb";  // the vertical scroll bar
+  const std::string h_sb = t_frame + ".h_sb";  // the horizontal one
   tk_.call({"ttk::scrollbar", v_sb, "-orient", "vertical"});
   tk_.call({"pack", v_sb, "-side", "right", "-fill", "y"});
   tk_.call({"ttk::scrollbar", h_sb, "-orient", "horizontal"});
   tk_.call({"pack", h_sb, "-side", "bottom", "-fill", "x"});
-  w_.tree = t_frame + ".tree";
-  tk_.call({"ttk::treeview", w_.tree, "-columns", Word::list({"status"}), "-selectmode", "browse",
+  widgets_.tree = t_frame + ".tree";
+  tk_.call({"ttk::treeview", widgets_.tree, "-columns", Word::list({"status"}), "-selectmode", "browse",
             "-yscrollcommand", Word::list({v_sb, "set"}), "-xscrollcommand", Word::list({h_sb, "set"})});
-  tk_.call({"pack", w_.tree, "-side", "left", "-expand", 1, "-fill", "both"});
-  tk_.call({w_.tree, "heading", "#0", "-text",
+  tk_.call({"pack", widgets_.tree, "-side", "left", "-expand", 1, "-fill", "both"});
+  tk_.call({widgets_.tree, "heading", "#0", "-text",
             "모드 순서 및 파일 (체크박스 클릭: 적용 여부 전환 / 이름 더블클릭: 상세조회)"});
-  tk_.call({w_.tree, "column", "#0", "-width", 850, "-minwidth", 600, "-stretch", 1});
-  tk_.call({w_.tree, "heading", "status", "-text", "분석 결과"});
-  tk_.call(
-      {w_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor", "center"});
-  tk_.call({v_sb, "configure", "-command", Word::list({w_.tree, "yview"})});
-  tk_.call({h_sb, "configure", "-command", Word::list({w_.tree, "xview"})});
+  tk_.call({widgets_.tree, "column", "#0", "-width", 850, "-minwidth", 600, "-stretch", 1});
+  tk_.call({widgets_.tree, "heading", "status", "-text", "분석 결과"});
+  tk_.call({widgets_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor",
+            "center"});
+  tk_.call({v_sb, "configure", "-command", Word::list({widgets_.tree, "yview"})});
+  tk_.call({h_sb, "configure", "-command", Word::list({widgets_.tree, "xview"})});
 
   struct TagColour {
     std::string_view tag;
@@ -259,36 +267,27 @@ void App::setup_tree() {
       {TAG_BASELINE, "#8e24aa"}, {TAG_UNREADABLE, "#f44336"},
   };
   for (const TagColour& tag : kTags) {
-    tk_.call({w_.tree, "tag", "configure", tag.tag, "-foreground", tag.colour});
+    tk_.call({widgets_.tree, "tag", "configure", tag.tag, "-foreground", tag.colour});
   }
 
   // Bind scripts are %-substituted by Tk: they hold only our command names.
   const std::string click = bind_command(
       [this](const tk::Args& args) { on_tree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
-  tk_.call({"bind", w_.tree, "<ButtonRelease-1>", click + " %x %y"});
+  tk_.call({"bind", widgets_.tree, "<ButtonRelease-1>", click + " %x %y"});
   const std::string double_click =
       bind_command([this](const tk::Args& args) { on_double_click(std::stoi(args.at(1))); });
-  tk_.call({"bind", w_.tree, "<Double-1>", double_click + " %x %y"});
-}
-
-void App::show_path_label(const std::string& key) {
-  const std::string& path = *workspace_.folders.paths.find(key);
-  const std::string& label = w_.lbls.at(key);
-  if (path.empty()) {
-    tk_.call({label, "configure", "-text", NOT_SET_TEXT, "-foreground", NOT_SET_COLOUR});
-  } else {
-    tk_.call({label, "configure", "-text", path, "-foreground", SET_COLOUR});
-  }
+  tk_.call({"bind", widgets_.tree, "<Double-1>", double_click + " %x %y"});
 }
 
 void App::set_ui_lock(bool is_locked) {
   is_processing_ = is_locked;
   const char* state = is_locked ? "disabled" : "normal";
-  for (const std::string* control : {&w_.btn_analyze, &w_.btn_merge, &w_.btn_select_all, &w_.btn_deselect_all,
-                                     &w_.btn_save_settings, &w_.search_entry, &w_.cb_keep_del}) {
+  for (const std::string* control :
+       {&widgets_.btn_analyze, &widgets_.btn_merge, &widgets_.btn_select_all, &widgets_.btn_deselect_all,
+        &widgets_.btn_save_settings, &widgets_.search_entry, &widgets_.cb_keep_del}) {
     tk_.call({*control, "configure", "-state", state});
   }
-  for (const auto& [key, button] : w_.btn_paths) {
+  for (const auto& [key, button] : widgets_.btn_paths) {
     tk_.call({button, "configure", "-state", state});
   }
 }
@@ -299,13 +298,21 @@ void App::update_ui_progress(std::size_t val, std::size_t max_val, std::string_v
 }
 
 void App::show_run_progress(std::size_t val, std::size_t max_val, std::string_view text) {
-  tk_.call({w_.prog, "configure", "-maximum", static_cast<unsigned long>(max_val)});
-  tk_.call({w_.prog, "configure", "-value", static_cast<unsigned long>(val)});
-  tk_.call({w_.lbl_status, "configure", "-text", text});
+  tk_.call({widgets_.prog, "configure", "-maximum", static_cast<unsigned long>(max_val)});
+  tk_.call({widgets_.prog, "configure", "-value", static_cast<unsigned long>(val)});
+  tk_.call({widgets_.lbl_status, "configure", "-text", text});
 }
 
 void App::close_popup_if_open() {
   if (detail_popup_) detail_popup_->destroy_if_open();
+}
+
+void App::set_window_icon(const std::string& window) {
+  if (icon_image_.empty()) return;
+  try {
+    tk_.call({"wm", "iconphoto", window, icon_image_});
+  } catch (const tk::TclError&) {
+  }
 }
 
 }  // namespace zavrin::ui

@@ -46,15 +46,7 @@ void App::start_analyze_thread() {
     case AnalysisStart::Ready:
       break;
   }
-  close_popup_if_open();
-  set_ui_lock(true);
-  join_worker();
-  run_events_ = std::make_unique<WindowRunEvents>(*this);
-  worker_running_ = true;
-  worker_ = std::thread([this] {
-    run_analysis(workspace_, *run_events_);
-    worker_running_ = false;
-  });
+  start_worker([](Workspace& workspace, RunEvents& events) { run_analysis(workspace, events); });
 }
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {
@@ -70,9 +62,7 @@ void App::finish_analysis(const AnalysisOutcome& outcome) {
   // The worker saved the selections silently; a failure is told after the
   // completion.
   dialogs_.show_info(message_title(), ANALYSIS_DONE_TEXT);
-  if (outcome.settings_save.failed()) {
-    dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + outcome.settings_save.error);
-  }
+  tell_settings_save_failure(outcome.settings_save);
 }
 
 void App::start_merge_thread() {
@@ -96,32 +86,38 @@ void App::start_merge_thread() {
     if (!result.error.empty()) dialogs_.show_error(ERROR_TITLE, result.error);
     if (!result.proceed) return;
   }
-  close_popup_if_open();
-  set_ui_lock(true);
-  // The check box is disabled from here on, so this is the choice for the
-  // whole run.
+  // The check box is locked with the other controls as the worker starts,
+  // so this is the choice for the whole run.
   workspace_.keep_deleted = tk_.get_var(KEEP_DELETED_VAR) != "0";
-  join_worker();
-  run_events_ = std::make_unique<WindowRunEvents>(*this);
-  worker_running_ = true;
-  worker_ = std::thread([this] {
-    run_merge(workspace_, *run_events_);
-    worker_running_ = false;
-  });
+  start_worker([](Workspace& workspace, RunEvents& events) { run_merge(workspace, events); });
 }
 
 void App::finish_merge(const MergeOutcome& outcome) {
   set_ui_lock(false);
   if (!outcome.ok) {
-    tk_.call({w_.lbl_status, "configure", "-text", MERGE_FAILED_STATUS});
+    tk_.call({widgets_.lbl_status, "configure", "-text", MERGE_FAILED_STATUS});
     dialogs_.show_error(ERROR_TITLE, outcome.error);
     return;
   }
-  tk_.call({w_.lbl_status, "configure", "-text", MERGE_DONE_STATUS});
+  tk_.call({widgets_.lbl_status, "configure", "-text", MERGE_DONE_STATUS});
   dialogs_.show_info(message_title(), merge_completion_text(outcome));
-  if (outcome.settings_save.failed()) {
-    dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + outcome.settings_save.error);
-  }
+  tell_settings_save_failure(outcome.settings_save);
+}
+
+void App::start_worker(RunOnWorker run) {
+  close_popup_if_open();
+  set_ui_lock(true);
+  join_worker();  // the previous run's thread, done but for its last steps
+  run_events_ = std::make_unique<WindowRunEvents>(*this);
+  worker_running_ = true;
+  worker_ = std::thread([this, run] {
+    run(workspace_, *run_events_);
+    worker_running_ = false;
+  });
+}
+
+void App::join_worker() {
+  if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace zavrin::ui

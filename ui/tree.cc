@@ -19,19 +19,19 @@ using tk::Word;
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string state_or_all(const FileEntry& entry) {
   return entry.checked_state.empty() ? std::string(STATE_ALL) : entry.checked_state;
 }
 
-void set_selections(FileEntry& entry, bool selected) {
-  for (ChangeRecord& record : entry.changes) record.selected = selected;
-}
-
 }  // namespace
+
+FileEntry* App::set_file_choice(const std::string& f_id, std::string_view state, bool selected) {
+  FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+  if (entry == nullptr) return nullptr;
+  for (ChangeRecord& change : entry->changes) change.selected = selected;
+  entry->checked_state = std::string(state);
+  return entry;
+}
 
 void App::update_check_status() {
   CheckCounts counts;
@@ -41,13 +41,13 @@ void App::update_check_status() {
     counts = count_checked(workspace_.registry.file_registry);
   }
   tk_.call(
-      {w_.lbl_check_status, "configure", "-text",
+      {widgets_.lbl_check_status, "configure", "-text",
        std::string(COUNTER_PREFIX) + std::to_string(counts.applied) + " / " + std::to_string(counts.total)});
 }
 
 void App::update_mod_ui(const std::string& m_node) {
-  if (tk_.call({w_.tree, "exists", m_node}) != "1") return;
-  const std::vector<std::string> rows = tk_.call_list({w_.tree, "children", m_node});
+  if (tk_.call({widgets_.tree, "exists", m_node}) != "1") return;
+  const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", m_node});
   if (rows.empty()) return;
   ModIcon icon;
   {
@@ -58,7 +58,7 @@ void App::update_mod_ui(const std::string& m_node) {
       icon.add(state_or_all(*entry));
     }
   }
-  tk_.call({w_.tree, "item", m_node, "-text", mod_row_text(icon.icon(), mod_name_of_row(m_node))});
+  tk_.call({widgets_.tree, "item", m_node, "-text", mod_row_text(icon.icon(), mod_name_of_row(m_node))});
 }
 
 void App::update_single_file_ui(const std::string& f_id) {
@@ -72,21 +72,17 @@ void App::update_single_file_ui(const std::string& f_id) {
     // A file-level choice shows only on or off here.
     icon = entry->checked_state == STATE_ALL ? ICON_ALL : ICON_NONE;
   }
-  if (tk_.call({w_.tree, "exists", f_id}) != "1") return;
-  tk_.call({w_.tree, "item", f_id, "-text", file_row_text(icon, entry->rel)});
-  const std::string parent = tk_.call({w_.tree, "parent", f_id});
+  if (tk_.call({widgets_.tree, "exists", f_id}) != "1") return;
+  tk_.call({widgets_.tree, "item", f_id, "-text", file_row_text(icon, entry->rel)});
+  const std::string parent = tk_.call({widgets_.tree, "parent", f_id});
   if (!parent.empty()) update_mod_ui(parent);
 }
 
 void App::set_all_shown(std::string_view state, bool selected) {
   if (is_processing_) return;
-  for (const std::string& m_node : tk_.call_list({w_.tree, "children", ""})) {
-    for (const std::string& f_id : tk_.call_list({w_.tree, "children", m_node})) {
-      FileEntry* entry = workspace_.registry.file_registry.find(f_id);
-      if (entry == nullptr) continue;
-      entry->checked_state = std::string(state);
-      set_selections(*entry, selected);
-      update_single_file_ui(f_id);
+  for (const std::string& m_node : tk_.call_list({widgets_.tree, "children", ""})) {
+    for (const std::string& f_id : tk_.call_list({widgets_.tree, "children", m_node})) {
+      if (set_file_choice(f_id, state, selected) != nullptr) update_single_file_ui(f_id);
     }
   }
   update_check_status();
@@ -99,11 +95,11 @@ void App::deselect_all_files() { set_all_shown(STATE_NONE, false); }
 void App::on_search() {
   if (is_processing_) return;
   const std::string query = ini::fold_key(tk_.get_var(SEARCH_VAR));
-  tk_.call_obj({w_.tree, "delete", Word(tk_.call_obj({w_.tree, "children", ""}))});
+  tk_.call_obj({widgets_.tree, "delete", Word(tk_.call_obj({widgets_.tree, "children", ""}))});
   // Thousands of rows go in at every key release: the words all rows share
   // are made once, so Tcl resolves the command and the option names once,
   // and every entry is looked up once.
-  const Word tree(w_.tree), insert("insert"), end("end"), item("item"), id("-id"), text("-text"),
+  const Word tree(widgets_.tree), insert("insert"), end("end"), item("item"), id("-id"), text("-text"),
       values("-values"), tags("-tags");
   const Word no_tag = Word::list({});
   std::map<std::string_view, Word> status_words, tag_words;
@@ -149,13 +145,13 @@ void App::on_search() {
 
 void App::on_tree_click(int x, int y) {
   if (is_processing_) return;
-  const std::string row = tk_.call({w_.tree, "identify", "row", x, y});
+  const std::string row = tk_.call({widgets_.tree, "identify", "row", x, y});
   if (row.empty()) return;
-  const std::vector<std::string> box = tk_.call_list({w_.tree, "bbox", row, "#0"});
+  const std::vector<std::string> box = tk_.call_list({widgets_.tree, "bbox", row, "#0"});
   // The check zone: the first 70 pixels of the row's cell in the tree
   // column, both bounds included.
   if (!box.empty() && x > std::stoi(box[0]) + 70) return;
-  if (starts_with(row, "MOD|")) {
+  if (std::string_view(row).starts_with("MOD|")) {
     apply_mod_toggle(row);
   } else if (workspace_.registry.file_registry.contains(row)) {
     apply_file_toggle(row);
@@ -163,35 +159,32 @@ void App::on_tree_click(int x, int y) {
 }
 
 void App::apply_mod_toggle(const std::string& m_node) {
-  const std::string text = tk_.call({w_.tree, "item", m_node, "-text"});
-  const bool on = starts_with(text, ICON_ALL) || starts_with(text, ICON_PARTIAL);
+  const std::string text = tk_.call({widgets_.tree, "item", m_node, "-text"});
+  const bool on =
+      std::string_view(text).starts_with(ICON_ALL) || std::string_view(text).starts_with(ICON_PARTIAL);
   const std::string_view new_state = on ? STATE_NONE : STATE_ALL;
   const bool new_selection = new_state == STATE_ALL;
-  for (const std::string& f_id : tk_.call_list({w_.tree, "children", m_node})) {
-    FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+  for (const std::string& f_id : tk_.call_list({widgets_.tree, "children", m_node})) {
+    const FileEntry* entry = set_file_choice(f_id, new_state, new_selection);
     if (entry == nullptr) continue;
-    entry->checked_state = std::string(new_state);
-    set_selections(*entry, new_selection);
-    tk_.call(
-        {w_.tree, "item", f_id, "-text", file_row_text(new_selection ? ICON_ALL : ICON_NONE, entry->rel)});
+    tk_.call({widgets_.tree, "item", f_id, "-text",
+              file_row_text(new_selection ? ICON_ALL : ICON_NONE, entry->rel)});
   }
   update_mod_ui(m_node);
   update_check_status();
 }
 
 void App::apply_file_toggle(const std::string& f_id) {
-  FileEntry& entry = *workspace_.registry.file_registry.find(f_id);
-  const std::string state = state_or_all(entry);
+  const std::string state = state_or_all(*workspace_.registry.file_registry.find(f_id));
   const std::string_view new_state = (state == STATE_NONE || state == STATE_PARTIAL) ? STATE_ALL : STATE_NONE;
-  set_selections(entry, new_state == STATE_ALL);
-  entry.checked_state = std::string(new_state);
+  set_file_choice(f_id, new_state, new_state == STATE_ALL);
   update_single_file_ui(f_id);
   update_check_status();
 }
 
 void App::on_double_click(int y) {
   if (is_processing_) return;
-  const std::string iid = tk_.call({w_.tree, "identify", "row", 0, y});
+  const std::string iid = tk_.call({widgets_.tree, "identify", "row", 0, y});
   // Mod rows, the heading and the empty area open nothing.
   if (!workspace_.registry.file_registry.contains(iid)) return;
   close_popup_if_open();
