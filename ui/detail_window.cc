@@ -1,11 +1,12 @@
 #include "ui/detail_window.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "settings/ini.h"
 #include "ui/app.h"
-#include "ui/display_text.h"
+#include "ui/diff_viewer.h"
 #include "ui/fonts.h"
 
 namespace zavrin::ui {
@@ -22,23 +23,38 @@ std::string_view glyph(bool selected) { return selected ? ICON_ALL : ICON_NONE; 
 std::vector<ChangeRecord> deep_copy(const std::vector<ChangeRecord>& changes) {
   std::vector<ChangeRecord> copy;
   copy.reserve(changes.size());
-  for (const ChangeRecord& record : changes) copy.push_back(record.clone());
+  for (const ChangeRecord& change : changes) copy.push_back(change.clone());
   return copy;
 }
 
 }  // namespace
 
 DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::move(iid)) {
-  tk::Interp& tk = app_.tk();
+  // info: the file entry the window edits, as the registry holds it.
   const FileEntry& info = *app_.workspace().registry.file_registry.find(iid_);
+  open_window(info);
+  working_changes_ = deep_copy(info.changes);
+  setup_buttons();
+  setup_hint();
+  setup_change_list();
+  populate_ptree();
+  bind_change_list();
+}
+
+void DetailWindow::open_window(const FileEntry& info) {
+  tk::Interp& tk = app_.tk();
   pop_ = ".detail" + std::to_string(next_window_number++);
   tk.call({"toplevel", pop_});
   tk.call({"wm", "title", pop_, std::string(DETAIL_TITLE_PREFIX) + info.rel + " (" + info.mod + ")"});
   tk.call({"wm", "geometry", pop_, DETAIL_GEOMETRY});
   tk.call({"wm", "resizable", pop_, 0, 0});
-  set_icon(pop_);
-  working_changes_ = deep_copy(info.changes);
+  app_.set_window_icon(pop_);
+}
 
+// Two rows: row1 the bulk buttons and Save / Reset / Cancel, row2 the
+// buttons that select or deselect one kind of change.
+void DetailWindow::setup_buttons() {
+  tk::Interp& tk = app_.tk();
   const std::string top = pop_ + ".top_btn_frame";
   tk.call({"frame", top});
   tk.call({"pack", top, "-fill", "x", "-padx", 10, "-pady", 10});
@@ -48,7 +64,11 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   tk.call({"pack", row1, "-fill", "x", "-pady", 2});
   tk.call({"frame", row2});
   tk.call({"pack", row2, "-fill", "x", "-pady", 2});
+  setup_action_buttons(row1);
+  setup_filter_buttons(row2);
+}
 
+void DetailWindow::setup_action_buttons(const std::string& row1) {
   struct Action {
     const char* name;
     const char* text;
@@ -56,6 +76,7 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
     const char* background;
     std::function<void()> run;
   };
+  // Packed against the right edge, Save stands rightmost, then Reset, Cancel.
   const Action actions[] = {
       {"select_all", "☑ 전체 선택", "left", nullptr, [this] { cmd_select_all(); }},
       {"deselect_all", "☐ 전체 해제", "left", nullptr, [this] { cmd_deselect_all(); }},
@@ -63,6 +84,7 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
       {"reset", "초기화 (Reset)", "right", nullptr, [this] { cmd_reset(); }},
       {"cancel", "취소 (Cancel)", "right", nullptr, [this] { destroy_if_open(); }},
   };
+  tk::Interp& tk = app_.tk();
   for (const Action& action : actions) {
     const std::string path = row1 + "." + action.name;
     Words words{"button", path, "-text",   action.text, "-font",    MG_FONT_BOLD,
@@ -75,7 +97,12 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
     tk.call({"pack", path, "-side", action.side, "-padx", 5});
     buttons_.push_back(path);
   }
+}
 
+// The type buttons select and deselect; they never hide a row, and their
+// texts never change.
+void DetailWindow::setup_filter_buttons(const std::string& row2) {
+  tk::Interp& tk = app_.tk();
   const std::string caption = row2 + ".caption";
   tk.call({"label", caption, "-text", "▶ 필터 제어: ", "-font", MG_FONT_BOLD});
   tk.call({"pack", caption, "-side", "left", "-padx", 5});
@@ -103,7 +130,10 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
       buttons_.push_back(path);
     }
   }
+}
 
+void DetailWindow::setup_hint() {
+  tk::Interp& tk = app_.tk();
   const std::string info_frame = pop_ + ".info_frame";
   tk.call({"frame", info_frame});
   tk.call({"pack", info_frame, "-fill", "x", "-padx", 15, "-pady", 5});
@@ -112,13 +142,18 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
            "* [선택] 열을 클릭하여 체크/해제 하거나, 항목을 [더블클릭] 하여 상세 코드를 비교해 보세요.",
            "-foreground", "#1565c0", "-font", MG_FONT});
   tk.call({"pack", hint, "-side", "left"});
+}
 
+// The list of changes with its scroll bars, its three columns and a colour
+// per change type; its rows come from populate_ptree.
+void DetailWindow::setup_change_list() {
+  tk::Interp& tk = app_.tk();
   const std::string list_frame = pop_ + ".list_frame";
   tk.call({"frame", list_frame});
   tk.call({"pack", list_frame, "-expand", 1, "-fill", "both", "-padx", 10, "-pady", 5});
   ptree_ = list_frame + ".ptree";
-  const std::string v_sb = list_frame + ".v_sb";
-  const std::string h_sb = list_frame + ".h_sb";
+  const std::string v_sb = list_frame + ".v_sb";  // the vertical scroll bar
+  const std::string h_sb = list_frame + ".h_sb";  // the horizontal one
   tk.call({"ttk::scrollbar", v_sb, "-orient", "vertical", "-command", Word::list({ptree_, "yview"})});
   tk.call({"pack", v_sb, "-side", "right", "-fill", "y"});
   tk.call({"ttk::scrollbar", h_sb, "-orient", "horizontal", "-command", Word::list({ptree_, "xview"})});
@@ -149,15 +184,12 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   tk.call({ptree_, "tag", "configure", CHANGE_ADD, "-foreground", "#2e7d32"});
   tk.call({ptree_, "tag", "configure", CHANGE_CHANGE, "-foreground", "#1565c0", "-font", MG_FONT_BOLD});
   tk.call({ptree_, "tag", "configure", CHANGE_DELETE, "-foreground", "#c62828"});
+}
 
-  populate_ptree();
-
-  const std::string click = app_.tk().command(
-      [this](const tk::Args& args) { on_ptree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
-  commands_.push_back(click);
-  const std::string double_click = app_.tk().command(
-      [this](const tk::Args& args) { on_ptree_double_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
-  commands_.push_back(double_click);
+void DetailWindow::bind_change_list() {
+  tk::Interp& tk = app_.tk();
+  const std::string click = pointer_command([this](int x, int y) { on_ptree_click(x, y); });
+  const std::string double_click = pointer_command([this](int x, int y) { on_ptree_double_click(x, y); });
   tk.call({"bind", ptree_, "<ButtonRelease-1>", click + " %x %y"});
   tk.call({"bind", ptree_, "<Double-1>", double_click + " %x %y"});
 }
@@ -177,13 +209,13 @@ std::string DetailWindow::command(std::function<void()> action) {
   return name;
 }
 
-void DetailWindow::set_icon(const std::string& window) {
-  // Errors in the icon are ignored here, as the windows work without it.
-  if (app_.icon_image().empty()) return;
-  try {
-    app_.tk().call({"wm", "iconphoto", window, app_.icon_image()});
-  } catch (const tk::TclError&) {
-  }
+// Bound with " %x %y": Tk passes the pointer's position as two words.
+std::string DetailWindow::pointer_command(std::function<void(int x, int y)> handler) {
+  std::string name = app_.tk().command([handler = std::move(handler)](const tk::Args& args) {
+    handler(std::stoi(args.at(0)), std::stoi(args.at(1)));
+  });
+  commands_.push_back(name);
+  return name;
 }
 
 bool DetailWindow::exists() const { return app_.tk().call({"winfo", "exists", pop_}) == "1"; }
@@ -201,47 +233,52 @@ void DetailWindow::populate_ptree() {
     return;
   }
   for (std::size_t i = 0; i < working_changes_.size(); ++i) {
-    const ChangeRecord& record = working_changes_[i];
+    const ChangeRecord& change = working_changes_[i];
     tk.call({ptree_, "insert", "", "end", "-id", std::to_string(i), "-values",
-             Word::list({std::string(glyph(record.selected)), record.type, record.msg}), "-tags",
-             Word::list({record.type})});
+             Word::list({std::string(glyph(change.selected)), change.type, change.msg}), "-tags",
+             Word::list({change.type})});
   }
 }
 
-void DetailWindow::on_ptree_click(int x, int y) {
+std::optional<DetailWindow::ChangeCell> DetailWindow::change_cell_at(int x, int y) {
   tk::Interp& tk = app_.tk();
   const std::string row = tk.call({ptree_, "identify", "row", x, y});
   const std::string column = tk.call({ptree_, "identify", "column", x, y});
-  if (row.empty() || working_changes_.empty() || column != "#1") return;
+  // The placeholder row of an empty list has a name of Tk's, not a position.
+  if (row.empty() || working_changes_.empty()) return std::nullopt;
   const std::size_t i = std::stoul(row);
-  if (i >= working_changes_.size()) return;
-  working_changes_[i].selected = !working_changes_[i].selected;
-  tk.call({ptree_, "set", row, "check", glyph(working_changes_[i].selected)});
+  if (i >= working_changes_.size()) return std::nullopt;
+  return ChangeCell{i, column == "#1"};
+}
+
+void DetailWindow::on_ptree_click(int x, int y) {
+  const std::optional<ChangeCell> cell = change_cell_at(x, y);
+  if (!cell || !cell->in_check_column) return;
+  ChangeRecord& change = working_changes_[cell->i];
+  change.selected = !change.selected;
+  // Only this cell is redrawn: the row's identifier is its position.
+  app_.tk().call({ptree_, "set", std::to_string(cell->i), "check", glyph(change.selected)});
 }
 
 void DetailWindow::on_ptree_double_click(int x, int y) {
-  tk::Interp& tk = app_.tk();
-  const std::string row = tk.call({ptree_, "identify", "row", x, y});
-  const std::string column = tk.call({ptree_, "identify", "column", x, y});
-  if (row.empty() || working_changes_.empty() || column == "#1") return;
-  const std::size_t i = std::stoul(row);
-  if (i >= working_changes_.size()) return;
-  show_diff_window(working_changes_[i]);
+  const std::optional<ChangeCell> cell = change_cell_at(x, y);
+  if (!cell || cell->in_check_column) return;
+  show_diff_window(working_changes_[cell->i]);
 }
 
 void DetailWindow::cmd_select_all() {
-  for (ChangeRecord& record : working_changes_) record.selected = true;
+  for (ChangeRecord& change : working_changes_) change.selected = true;
   populate_ptree();
 }
 
 void DetailWindow::cmd_deselect_all() {
-  for (ChangeRecord& record : working_changes_) record.selected = false;
+  for (ChangeRecord& change : working_changes_) change.selected = false;
   populate_ptree();
 }
 
 void DetailWindow::cmd_type_select(std::string_view target_type, bool state) {
-  for (ChangeRecord& record : working_changes_) {
-    if (record.type == target_type) record.selected = state;
+  for (ChangeRecord& change : working_changes_) {
+    if (change.type == target_type) change.selected = state;
   }
   populate_ptree();
 }
@@ -267,41 +304,10 @@ void DetailWindow::cmd_reset() {
 }
 
 std::string DetailWindow::show_diff_window(const ChangeRecord& change_data) {
-  tk::Interp& tk = app_.tk();
-  const std::string win = pop_ + ".diff" + std::to_string(next_window_number++);
-  tk.call({"toplevel", win});
-  tk.call({"wm", "title", win, std::string(DIFF_TITLE_PREFIX) + change_data.type});
-  tk.call({"wm", "geometry", win, DIFF_GEOMETRY});
-  set_icon(win);
-
-  const std::string lbl_frame = win + ".lbl_frame";
-  tk.call({"frame", lbl_frame, "-background", "#eeeeee"});
-  tk.call({"pack", lbl_frame, "-fill", "x"});
-  const std::string left_caption = lbl_frame + ".left";
-  tk.call({"label", left_caption, "-text", "▶ 기존 (Original / Base) ◀", "-font", MG_FONT_BOLD, "-foreground",
-           "#c62828", "-background", "#eeeeee", "-pady", 5});
-  tk.call({"pack", left_caption, "-side", "left", "-expand", 1});
-  const std::string right_caption = lbl_frame + ".right";
-  tk.call({"label", right_caption, "-text", "▶ 변경 (Mod Data) ◀", "-font", MG_FONT_BOLD, "-foreground",
-           "#2e7d32", "-background", "#eeeeee", "-pady", 5});
-  tk.call({"pack", right_caption, "-side", "right", "-expand", 1});
-
-  const std::string text_frame = win + ".text_frame";
-  tk.call({"frame", text_frame});
-  tk.call({"pack", text_frame, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
-  const std::string left_text = text_frame + ".left_text";
-  const std::string right_text = text_frame + ".right_text";
-  tk.call({"text", left_text, "-wrap", "none", "-font", MONO_FONT, "-background", "#fdfdfd"});
-  tk.call({"pack", left_text, "-side", "left", "-fill", "both", "-expand", 1});
-  tk.call({"text", right_text, "-wrap", "none", "-font", MONO_FONT, "-background", "#f9fff9"});
-  tk.call({"pack", right_text, "-side", "right", "-fill", "both", "-expand", 1});
-
-  tk.call({left_text, "insert", "1.0", format_to_pretty_json(change_data.old_val)});
-  tk.call({right_text, "insert", "1.0", format_to_pretty_json(change_data.new_val)});
-  tk.call({left_text, "configure", "-state", "disabled"});
-  tk.call({right_text, "configure", "-state", "disabled"});
-  diff_windows_.push_back(win);
-  return win;
+  const std::string window = pop_ + ".diff" + std::to_string(next_window_number++);
+  open_diff_viewer(app_, window, change_data);
+  diff_windows_.push_back(window);
+  return window;
 }
 
 }  // namespace zavrin::ui

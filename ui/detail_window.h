@@ -1,9 +1,11 @@
-// The change detail window of one file entry: its change records on a
-// private working copy, bulk selection, Save / Reset / Cancel, and the diff
-// viewers opened from it (its child windows, closed with it).
+// The change detail window of one file entry: its changes on a private
+// working copy, bulk selection, Save / Reset / Cancel, and the diff viewers
+// opened from it (diff_viewer.h; its child windows, closed with it).
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,6 @@ class App;
 inline constexpr std::string_view DETAIL_TITLE_PREFIX = "부분 병합 설정: ";
 inline constexpr std::string_view DETAIL_GEOMETRY = "1100x700";
 inline constexpr std::string_view NO_CHANGES_TEXT = "변경 사항이 없습니다.";
-inline constexpr std::string_view DIFF_TITLE_PREFIX = "데이터 정밀 비교 - ";
-inline constexpr std::string_view DIFF_GEOMETRY = "1100x600";
 
 class DetailWindow {
  public:
@@ -39,7 +39,7 @@ class DetailWindow {
   void cmd_type_select(std::string_view target_type, bool state);
   void cmd_save();
   void cmd_reset();
-  // Opens a diff viewer for one change record; returns its window path.
+  // Opens a diff viewer for one change; returns its window path.
   std::string show_diff_window(const ChangeRecord& change_data);
 
   const std::string& pop() const { return pop_; }
@@ -52,14 +52,34 @@ class DetailWindow {
   const std::vector<std::string>& diff_windows() const { return diff_windows_; }
 
  private:
-  std::string button(const std::string& parent, const std::string& name, const std::string& text);
+  // One function per region of the window, top down.
+  void open_window(const FileEntry& info);
+  void setup_buttons();
+  void setup_action_buttons(const std::string& row1);
+  void setup_filter_buttons(const std::string& row2);
+  void setup_hint();
+  void setup_change_list();
+  void bind_change_list();
+
+  // The change row under the pointer: its position in working_changes_ and
+  // whether the pointer is in the check column. Nothing for the heading,
+  // the empty area and the placeholder row of an empty list.
+  struct ChangeCell {
+    std::size_t i;
+    bool in_check_column;
+  };
+  std::optional<ChangeCell> change_cell_at(int x, int y);
+
+  // New Tcl commands, deleted with the window.
   std::string command(std::function<void()> action);
-  void set_icon(const std::string& window);
+  std::string pointer_command(std::function<void(int x, int y)> handler);
 
   App& app_;
-  std::string iid_;
-  std::string pop_;
-  std::string ptree_;
+  std::string iid_;    // iid: the entry's file row identifier, its key in the registry
+  std::string pop_;    // pop: the window's toplevel
+  std::string ptree_;  // ptree: the list of the working copy's changes
+  // The working copy: a deep copy of the entry's changes, the registry's
+  // again on Reset, written back on Save.
   std::vector<ChangeRecord> working_changes_;
   std::vector<std::string> commands_;
   std::vector<std::string> buttons_;

@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
 
   // The viewer on a change between two containers when there is one.
   const ChangeRecord* shown = &detail->working_changes().front();
-  for (const ChangeRecord& record : detail->working_changes()) {
-    if (record.old_val.is_container() || record.new_val.is_container()) {
-      shown = &record;
+  for (const ChangeRecord& change : detail->working_changes()) {
+    if (change.old_val.is_container() || change.new_val.is_container()) {
+      shown = &change;
       break;
     }
   }

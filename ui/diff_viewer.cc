@@ -1,0 +1,72 @@
+#include "ui/diff_viewer.h"
+
+#include "ui/app.h"
+#include "ui/display_text.h"
+#include "ui/fonts.h"
+
+namespace zavrin::ui {
+
+namespace {
+
+// The two halves of the viewer, left to right.
+struct Side {
+  const char* name;  // the packing side, and the name of its caption and text view
+  const char* caption;
+  const char* caption_colour;
+  const char* text_background;
+  Value ChangeRecord::*value;
+};
+const Side kSides[] = {
+    {"left", "▶ 기존 (Original / Base) ◀", "#c62828", "#fdfdfd", &ChangeRecord::old_val},
+    {"right", "▶ 변경 (Mod Data) ◀", "#2e7d32", "#f9fff9", &ChangeRecord::new_val},
+};
+
+void setup_captions(tk::Interp& tk, const std::string& window) {
+  const std::string lbl_frame = window + ".lbl_frame";  // lbl_frame: the caption row
+  tk.call({"frame", lbl_frame, "-background", "#eeeeee"});
+  tk.call({"pack", lbl_frame, "-fill", "x"});
+  for (const Side& side : kSides) {
+    const std::string caption = lbl_frame + "." + side.name;
+    tk.call({"label", caption, "-text", side.caption, "-font", MG_FONT_BOLD, "-foreground",
+             side.caption_colour, "-background", "#eeeeee", "-pady", 5});
+    tk.call({"pack", caption, "-side", side.name, "-expand", 1});
+  }
+}
+
+std::string text_view(const std::string& text_frame, const Side& side) {
+  return text_frame + "." + side.name + "_text";
+}
+
+// Two text views without scroll bars or wrapping: each scrolls on its own,
+// and nothing marks what differs.
+void setup_texts(tk::Interp& tk, const std::string& window, const ChangeRecord& change_data) {
+  const std::string text_frame = window + ".text_frame";
+  tk.call({"frame", text_frame});
+  tk.call({"pack", text_frame, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
+  for (const Side& side : kSides) {
+    const std::string text = text_view(text_frame, side);
+    tk.call({"text", text, "-wrap", "none", "-font", MONO_FONT, "-background", side.text_background});
+    tk.call({"pack", text, "-side", side.name, "-fill", "both", "-expand", 1});
+  }
+  for (const Side& side : kSides) {
+    const std::string text = text_view(text_frame, side);
+    tk.call({text, "insert", "1.0", format_to_pretty_json(change_data.*side.value)});
+    // Disabled once filled, so that typing changes nothing.
+    tk.call({text, "configure", "-state", "disabled"});
+  }
+}
+
+}  // namespace
+
+void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& change_data) {
+  tk::Interp& tk = app.tk();
+  tk.call({"toplevel", window});
+  tk.call({"wm", "title", window, std::string(DIFF_TITLE_PREFIX) + change_data.type});
+  // Unlike the change detail window, the viewer can be resized.
+  tk.call({"wm", "geometry", window, DIFF_GEOMETRY});
+  app.set_window_icon(window);
+  setup_captions(tk, window);
+  setup_texts(tk, window, change_data);
+}
+
+}  // namespace zavrin::ui
