@@ -26,6 +26,9 @@ class WindowRunEvents : public RunEvents {
   void finish_merge(const MergeOutcome& outcome) override;
 
  private:
+  template <typename Operation>
+  void post(Operation operation);
+
   App& app_;
 };
 
