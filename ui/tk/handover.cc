@@ -6,11 +6,15 @@
 
 namespace zavrin::tk {
 
-HandoverQueue::HandoverQueue() : ui_thread_(Tcl_GetCurrentThread()) {
-  spare_ = static_cast<WakeEvent*>(static_cast<void*>(Tcl_Alloc(sizeof(WakeEvent))));
-  spare_->header.proc = &HandoverQueue::on_event;
-  spare_->header.nextPtr = nullptr;
-  spare_->queue = this;
+HandoverQueue::HandoverQueue() : ui_thread_(Tcl_GetCurrentThread()), spare_(new_wake_event()) {}
+
+HandoverQueue::WakeEvent* HandoverQueue::new_wake_event() {
+  // Tcl frees a handled event with Tcl_Free, so it comes from Tcl_Alloc.
+  WakeEvent* event = static_cast<WakeEvent*>(static_cast<void*>(Tcl_Alloc(sizeof(WakeEvent))));
+  event->header.proc = &HandoverQueue::on_event;
+  event->header.nextPtr = nullptr;
+  event->queue = this;
+  return event;
 }
 
 HandoverQueue::~HandoverQueue() {
@@ -105,27 +109,18 @@ void HandoverQueue::record_drain(std::chrono::nanoseconds took) {
 }
 
 void HandoverQueue::finish_drain() {
-  WakeEvent* fresh = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (!queue_.empty()) {
-      // More to do: yield to drawing and input, then go on.
-      if (!idle_armed_) {
-        idle_armed_ = true;
-        Tcl_DoWhenIdle(&HandoverQueue::on_idle, this);
-      }
-      return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!queue_.empty()) {
+    // More to do: yield to drawing and input, then go on.
+    if (!idle_armed_) {
+      idle_armed_ = true;
+      Tcl_DoWhenIdle(&HandoverQueue::on_idle, this);
     }
-    if (spare_ == nullptr) {
-      // Allocated under the lock is fine: Tcl_Alloc never calls back.
-      fresh = static_cast<WakeEvent*>(static_cast<void*>(Tcl_Alloc(sizeof(WakeEvent))));
-      fresh->header.proc = &HandoverQueue::on_event;
-      fresh->header.nextPtr = nullptr;
-      fresh->queue = this;
-      spare_ = fresh;
-    }
-    scheduled_ = false;
+    return;
   }
+  // Allocated under the lock is fine: Tcl_Alloc never calls back.
+  if (spare_ == nullptr) spare_ = new_wake_event();
+  scheduled_ = false;
 }
 
 }  // namespace zavrin::tk

@@ -68,6 +68,8 @@ class HandoverQueue {
     Tcl_Event header;  // must come first: Tcl frees the event as a Tcl_Event
     HandoverQueue* queue;
   };
+  // A wake event of this queue, allocated as Tcl wants its events.
+  WakeEvent* new_wake_event();
   static int on_event(Tcl_Event* event, int flags);
   static void on_idle(ClientData data);
   static int is_wake_event_of(Tcl_Event* event, ClientData queue);
