@@ -165,6 +165,8 @@ class App {
   void apply_mod_toggle(const std::string& m_node);
   void apply_file_toggle(const std::string& f_id);
   void set_all_shown(std::string_view state, bool selected);
+  // Writes a file-level choice into the entry of the row f_id: its state
+  // and every change's selection. Null when the row has no entry.
   FileEntry* set_file_choice(const std::string& f_id, std::string_view state, bool selected);
 
   tk::Interp& tk_;

@@ -55,11 +55,11 @@ void DetailWindow::open_window(const FileEntry& info) {
 // buttons that select or deselect one kind of change.
 void DetailWindow::setup_buttons() {
   tk::Interp& tk = app_.tk();
-  const std::string top = pop_ + ".top_btn_frame";
-  tk.call({"frame", top});
-  tk.call({"pack", top, "-fill", "x", "-padx", 10, "-pady", 10});
-  const std::string row1 = top + ".row1";
-  const std::string row2 = top + ".row2";
+  const std::string top_btn_frame = pop_ + ".top_btn_frame";
+  tk.call({"frame", top_btn_frame});
+  tk.call({"pack", top_btn_frame, "-fill", "x", "-padx", 10, "-pady", 10});
+  const std::string row1 = top_btn_frame + ".row1";
+  const std::string row2 = top_btn_frame + ".row2";
   tk.call({"frame", row1});
   tk.call({"pack", row1, "-fill", "x", "-pady", 2});
   tk.call({"frame", row2});

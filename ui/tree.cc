@@ -1,7 +1,9 @@
 // The mod and file tree: icons, toggles, bulk selection, search, counter.
 //
 // The rows are only a view of the registry: every icon is recomputed from
-// the entries when a row is inserted or updated.
+// the entries when a row is inserted or updated. A row's identifier is its
+// entry's: m_node names a mod row ("MOD|" + mod), f_id a file row and the
+// key of its entry in file_registry.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,14 +26,6 @@ std::string state_or_all(const FileEntry& entry) {
 }
 
 }  // namespace
-
-FileEntry* App::set_file_choice(const std::string& f_id, std::string_view state, bool selected) {
-  FileEntry* entry = workspace_.registry.file_registry.find(f_id);
-  if (entry == nullptr) return nullptr;
-  for (ChangeRecord& change : entry->changes) change.selected = selected;
-  entry->checked_state = std::string(state);
-  return entry;
-}
 
 void App::update_check_status() {
   CheckCounts counts;
@@ -76,6 +70,14 @@ void App::update_single_file_ui(const std::string& f_id) {
   tk_.call({widgets_.tree, "item", f_id, "-text", file_row_text(icon, entry->rel)});
   const std::string parent = tk_.call({widgets_.tree, "parent", f_id});
   if (!parent.empty()) update_mod_ui(parent);
+}
+
+FileEntry* App::set_file_choice(const std::string& f_id, std::string_view state, bool selected) {
+  FileEntry* entry = workspace_.registry.file_registry.find(f_id);
+  if (entry == nullptr) return nullptr;
+  for (ChangeRecord& change : entry->changes) change.selected = selected;
+  entry->checked_state = std::string(state);
+  return entry;
 }
 
 void App::set_all_shown(std::string_view state, bool selected) {
