@@ -10,7 +10,7 @@
 
 #include "engine/value.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 
 struct ModEdits {
   std::uint64_t seed = 1;
@@ -28,4 +28,4 @@ struct ModEdits {
 // `table` is left alone; the result shares nothing with it.
 Value make_mod_version(const Value& table, const ModEdits& shape);
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

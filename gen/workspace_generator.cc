@@ -1,4 +1,4 @@
-#include "bench/workspace_generator.h"
+#include "gen/workspace_generator.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "bench/mod_version.h"
-#include "bench/rng.h"
-#include "bench/table_generator.h"
-#include "bench/table_text.h"
+#include "gen/mod_version.h"
+#include "gen/rng.h"
+#include "gen/table_generator.h"
+#include "gen/table_text.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,4 +191,4 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
   return result;
 }
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

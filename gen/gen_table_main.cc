@@ -17,13 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "bench/mod_version.h"
-#include "bench/table_generator.h"
-#include "bench/table_text.h"
+#include "gen/mod_version.h"
+#include "gen/table_generator.h"
+#include "gen/table_text.h"
 
 namespace {
 
-using namespace zavrin::bench;
+using namespace zavrin::gen;
 
 constexpr unsigned kRapidJsonFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
                                      rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag |

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 
 struct WorkspaceShape {
   std::uint64_t seed = 1;
@@ -52,4 +52,4 @@ struct WorkspaceResult {
 // of the same names are replaced).
 WorkspaceResult generate_workspace(const std::filesystem::path& root, const WorkspaceShape& shape);
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

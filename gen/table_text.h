@@ -15,7 +15,7 @@
 
 #include "engine/value.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 
 struct TextStyle {
   std::uint64_t seed = 1;  // decides where the decorations go
@@ -47,4 +47,4 @@ struct TextStyle {
 // `value` as text, its first line at nesting `depth` (4 spaces per level).
 std::string render_text(const Value& value, const TextStyle& style, int depth = 0);
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

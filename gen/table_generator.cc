@@ -1,4 +1,4 @@
-#include "bench/table_generator.h"
+#include "gen/table_generator.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "bench/rng.h"
-#include "bench/table_text.h"
+#include "gen/rng.h"
+#include "gen/table_text.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 namespace {
 
 // ---- Word pools ----------------------------------------------------------
@@ -487,4 +487,4 @@ std::size_t count_rows(const Value& table) {
   return n;
 }
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

@@ -12,7 +12,7 @@
 #include <random>
 #include <string_view>
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 
 // Mixes several numbers into one seed (splitmix64 finaliser), so that a row,
 // a table or a mod can get a stream of its own from (seed, kind, index).
@@ -56,4 +56,4 @@ class Rng {
   std::mt19937_64 engine_;
 };
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

@@ -1,4 +1,4 @@
-#include "bench/mod_version.h"
+#include "gen/mod_version.h"
 
 #include <array>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "bench/rng.h"
-#include "bench/table_generator.h"
+#include "gen/rng.h"
+#include "gen/table_generator.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 namespace {
 
 bool is_identifier_member(std::string_view key) {
@@ -152,4 +152,4 @@ Value make_mod_version(const Value& table, const ModEdits& shape) {
   return mod;
 }
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

@@ -23,7 +23,7 @@
 
 #include "engine/value.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 
 enum class RowKind { Item, Skill, Monster, Quest, LocalString };
 
@@ -53,4 +53,4 @@ Value make_row(RowKind kind, std::uint64_t table_seed, std::size_t index);
 // Number of rows in all the row arrays of `table`.
 std::size_t count_rows(const Value& table);
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

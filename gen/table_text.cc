@@ -1,14 +1,14 @@
-#include "bench/table_text.h"
+#include "gen/table_text.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 
-#include "bench/rng.h"
 #include "engine/utf8.h"
+#include "gen/rng.h"
 
-namespace zavrin::bench {
+namespace zavrin::gen {
 namespace {
 
 // Comments of the kind data teams leave behind. Line comments hold no line
@@ -241,4 +241,4 @@ std::string render_text(const Value& value, const TextStyle& style, int depth) {
   return writer.take();
 }
 
-}  // namespace zavrin::bench
+}  // namespace zavrin::gen

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/workspace_generator.h"
+#include "gen/workspace_generator.h"
 
 namespace {
 
@@ -42,10 +42,10 @@ int main(int argc, char** argv) {
     }
   }
   if (root.empty()) return usage();
-  const auto shape = zavrin::bench::workspace_shape_named(size, seed);
+  const auto shape = zavrin::gen::workspace_shape_named(size, seed);
   if (!shape) return usage();
 
-  const zavrin::bench::WorkspaceResult result = zavrin::bench::generate_workspace(root, *shape);
+  const zavrin::gen::WorkspaceResult result = zavrin::gen::generate_workspace(root, *shape);
   if (!result.ok) {
     std::fprintf(stderr, "gen_workspace: %s\n", result.error.c_str());
     return 1;
