@@ -10,15 +10,9 @@
 #include "engine/text_form.h"
 #include "tests/engine/diff_fixtures.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
-using diff_fixtures::change_keys;
-using diff_fixtures::diff;
-using diff_fixtures::DiffRun;
-using diff_fixtures::is_document;
-using diff_fixtures::json;
-using diff_fixtures::messages;
 using Strings = std::vector<std::string>;
 
 DiffOptions deleting(std::string mod_name = "M") {
@@ -514,7 +508,7 @@ TEST(DiffFiltersTest, WithoutALogTheMergeIsTheSame) {
   Value mod = json(mod_text);
   DiffRun run = diff(logged, mod, deleting());
   DiffResult result = deep_diff_merge(quiet, mod, deleting());
-  EXPECT_TRUE(quiet.identical(logged)) << diff_fixtures::text_of(quiet);
+  EXPECT_TRUE(quiet.identical(logged)) << text_of(quiet);
   EXPECT_EQ(result.has_change, run.result.has_change);
   EXPECT_EQ(result.has_deletion, run.result.has_deletion);
 }
@@ -778,4 +772,4 @@ TEST(DiffSizeTest, FiftyThousandItemTableMatchesEveryItemByIdentifier) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -10,7 +10,7 @@
 
 #include "engine/utf8.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 // A compact, exact description of a value, so tables can state what a text
@@ -404,4 +404,4 @@ TEST(JsonReaderTest, WideDocumentsKeepEveryMemberInOrder) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -20,7 +20,7 @@
 #include "engine/json_writer.h"
 #include "engine/load.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 struct SuiteFile {
@@ -337,4 +337,4 @@ TEST(JsonTestSuiteTest, EveryReadableFileIsWrittenAndReadBackToTheSameValue) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -13,7 +13,7 @@
 
 #include "engine/value.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 Value object_of(std::initializer_list<const char*> keys, Value (*make)(const char*)) {
@@ -287,4 +287,4 @@ TEST(WriteDeep, ThousandLevelsOnAWorkerThread) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -9,7 +9,7 @@
 
 #include "engine/value.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 struct TextCase {
@@ -145,4 +145,4 @@ TEST(TextForm, ThousandLevelsOnAWorkerThread) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test
