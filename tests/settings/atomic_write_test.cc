@@ -50,7 +50,10 @@ TEST_P(AtomicWrite, WritesEmptyContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite,
-                         ::testing::Values(Durability::Flush, Durability::Sync));
+                         ::testing::Values(Durability::Flush, Durability::Sync),
+                         [](const ::testing::TestParamInfo<Durability>& info) {
+                           return std::string(info.param == Durability::Flush ? "Flush" : "Sync");
+                         });
 
 TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   TempFolder folder;
