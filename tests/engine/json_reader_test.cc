@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "engine/utf8.h"
+#include "tests/support/worker_thread.h"
 
 namespace zavrin::test {
 namespace {
@@ -330,14 +330,6 @@ std::size_t depth_of(const Value& value) {
     }
   }
   return depth;
-}
-
-// The deep cases run on a worker thread, whose stack is smaller than the
-// main thread's: a reader that recursed per level would show it there.
-template <typename F>
-void on_worker_thread(F f) {
-  std::thread worker(f);
-  worker.join();
 }
 
 TEST(JsonReaderNestingTest, AcceptsTheLimitAndRejectsOneLevelMore) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/byte_scan.h"
@@ -15,6 +14,7 @@
 #include "engine/utf8.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/worker_thread.h"
 
 namespace zavrin::test {
 namespace {
@@ -427,12 +427,6 @@ TEST(LoadLenientTest, OneScanAndTextPassesAgreeOnTrickyTexts) {
 }
 
 // ---- Nesting ---------------------------------------------------------------
-
-template <typename F>
-void on_worker_thread(F f) {
-  std::thread worker(f);
-  worker.join();
-}
 
 std::string repeat(const std::string& piece, std::size_t count) {
   std::string text;

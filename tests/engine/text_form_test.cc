@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "engine/value.h"
+#include "tests/support/worker_thread.h"
 
 namespace zavrin::test {
 namespace {
@@ -131,7 +131,7 @@ TEST(TextForm, ContainersUseQuotedParts) {
 TEST(TextForm, ThousandLevelsOnAWorkerThread) {
   constexpr int kDepth = 1000;
   std::string text;
-  std::thread worker([&] {
+  on_worker_thread([&] {
     Value value = Value::string("x");
     for (int level = 0; level < kDepth; ++level) {
       Array items;
@@ -140,7 +140,6 @@ TEST(TextForm, ThousandLevelsOnAWorkerThread) {
     }
     text = plain_text(value);
   });
-  worker.join();
   EXPECT_EQ(text, std::string(kDepth, '[') + "'x'" + std::string(kDepth, ']'));
 }
 
