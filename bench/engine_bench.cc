@@ -49,19 +49,19 @@
 #include <utility>
 #include <vector>
 
-#include "bench/mod_version.h"
-#include "bench/table_generator.h"
-#include "bench/table_text.h"
 #include "engine/allocator_tuning.h"
 #include "engine/diff_merge.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
 #include "engine/value.h"
+#include "gen/mod_version.h"
+#include "gen/table_generator.h"
+#include "gen/table_text.h"
 
 namespace {
 
 using zavrin::Value;
-using namespace zavrin::bench;
+using namespace zavrin::gen;
 
 constexpr std::uint64_t kSeed = 20240611;
 constexpr std::int64_t kDiffRows = 50000;

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "bench/window_bench_clicks.h"
-#include "bench/workspace_generator.h"
+#include "gen/workspace_generator.h"
 #include "runs/analysis_run.h"
 #include "runs/registry.h"
 #include "ui/app.h"
@@ -361,8 +361,8 @@ class WindowBench {
 // About `files` file rows: twenty enabled mods, each editing files / 20 of
 // files / 5 small original tables (so every table has about five carriers),
 // plus the odd extra table.
-bench::WorkspaceShape shape_for(std::size_t files) {
-  bench::WorkspaceShape shape;
+gen::WorkspaceShape shape_for(std::size_t files) {
+  gen::WorkspaceShape shape;
   shape.seed = 7;
   shape.mod_count = 20;
   shape.disabled_mods = 2;
@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path root = pattern;
   std::printf("generating about %zu files in %s ...\n", files, root.c_str());
-  const bench::WorkspaceResult generated = bench::generate_workspace(root, shape_for(files));
+  const gen::WorkspaceResult generated = gen::generate_workspace(root, shape_for(files));
   if (!generated.ok) {
     std::fprintf(stderr, "window_bench: %s\n", generated.error.c_str());
     return 1;

@@ -36,6 +36,9 @@ function(zavrin_tests layer)
       add_dependencies(${target} ${program})
       target_compile_definitions(${target} PRIVATE ${program_id}_EXECUTABLE="$<TARGET_FILE:${program}>")
     endforeach()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${layer})
+    # Test names without the printed parameter values: for a table of cases
+    # GoogleTest prints the raw bytes of each case, pointers included, so the
+    # names would change with every start. Cases are named instead.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${layer})
   endforeach()
 endfunction()

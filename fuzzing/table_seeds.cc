@@ -13,13 +13,13 @@
 #include <fstream>
 #include <string>
 
-#include "bench/mod_version.h"
-#include "bench/table_generator.h"
-#include "bench/table_text.h"
+#include "gen/mod_version.h"
+#include "gen/table_generator.h"
+#include "gen/table_text.h"
 
 namespace {
 
-using namespace zavrin::bench;
+using namespace zavrin::gen;
 namespace fs = std::filesystem;
 
 bool write(const fs::path& file, const std::string& bytes) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     ok &= write(dir / "fuzz_lenient_load" / name, render_text(table, TextStyle::hand_edited(seed)));
     ok &= write(dir / "fuzz_strict_read" / name, render_text(table, TextStyle::plain()));
 
-    ModSpec mod;
+    ModEdits mod;
     mod.seed = seed * 101;
     mod.change_rate = 0.2;
     mod.delete_rate = 0.15;

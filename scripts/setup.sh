@@ -20,7 +20,7 @@ ZAVRIN_PACKAGES=(
   clang-14 libclang-rt-14-dev valgrind
   # the layout check of ./test (pinned: formatters differ between versions)
   clang-format-14
-  # benchmarks (RapidJSON is the yardstick parser, used only in bench/)
+  # benchmarks (RapidJSON is the yardstick parser, used only in bench/ and gen_table)
   libbenchmark-dev rapidjson-dev
 )
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
-namespace zavrin::cli {
+namespace zavrin::test {
 namespace {
+
+using namespace cli;
 
 std::string drawn(bool enabled, std::size_t width, std::size_t done, std::size_t total,
                   const std::string& text) {
@@ -52,4 +54,4 @@ TEST(ProgressLine, RedrawsInPlaceAndClearsAtTheEnd) {
 TEST(ProgressLine, DrawsNothingWhenNotATerminal) { EXPECT_EQ(drawn(false, 80, 3, 10, "text"), ""); }
 
 }  // namespace
-}  // namespace zavrin::cli
+}  // namespace zavrin::test

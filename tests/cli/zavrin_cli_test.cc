@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/zavrin_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace zavrin::testing;
 
 std::string joined(const std::vector<std::string>& args) {
   std::string call = "zavrin";
@@ -24,30 +27,19 @@ std::string joined(const std::vector<std::string>& args) {
 
 class ZavrinCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zavrin_cli_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Writes `bytes` to `name` below the test folder.
-  void write(const std::string& name, const std::string& bytes) {
-    fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
 
   // Runs zavrin in the test folder with `args`; standard output goes to
   // `stdout_path` when given (and is then not read back).
-  ZavrinRun zavrin(const std::vector<std::string>& args, const std::string& stdout_path = "") {
-    return run_zavrin(dir_, args, stdout_path);
+  ProgramRun zavrin(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+    ChildSetup setup;
+    setup.dir = dir_.path();
+    setup.stdout_file = stdout_path;
+    return run_program(ZAVRIN_EXECUTABLE, args, setup);
   }
 
-  fs::path dir_;
+  TempFolder dir_;
 };
 
 // ---- diff ----
@@ -65,7 +57,7 @@ TEST_F(ZavrinCliTest, DiffPrintsEveryChangeMessageInLogOrder) {
         "{\"cost\": 12, \"items\": [{\"id\": 7, \"hp\": 6}, {\"id\": 9, \"hp\": 2}],"
         " \"name\": \"sword\", \"new\": {\"k\": 1}, \"tags\": [\"a\", \"c\"]}");
 
-  ZavrinRun run = zavrin({"diff", "base.json", "mods/balance_mod.json"});
+  ProgramRun run = zavrin({"diff", "base.json", "mods/balance_mod.json"});
 
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
@@ -115,7 +107,7 @@ TEST_F(ZavrinCliTest, DiffJsonPrintsChangeRecordsInWrittenLayout) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"diff", "base.json", "m.json", "--json"},
         std::vector<std::string>{"diff", "--json", "base.json", "m.json"}}) {
-    ZavrinRun run = zavrin(args);
+    ProgramRun run = zavrin(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
@@ -134,7 +126,7 @@ TEST_F(ZavrinCliTest, DiffWithoutChangesExitsZero) {
     SCOPED_TRACE(c.flag ? c.flag : "text");
     std::vector<std::string> args{"diff", "base.json", "mod.json"};
     if (c.flag) args.push_back(c.flag);
-    ZavrinRun run = zavrin(args);
+    ProgramRun run = zavrin(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
@@ -147,12 +139,12 @@ TEST_F(ZavrinCliTest, NullDocumentIsNotTrouble) {
   for (const auto& [base, mod] : {std::pair{"null.json", "table.json"}, std::pair{"table.json", "null.json"},
                                   std::pair{"null.json", "null.json"}}) {
     SCOPED_TRACE(std::string(base) + " " + mod);
-    ZavrinRun run = zavrin({"diff", base, mod});
+    ProgramRun run = zavrin({"diff", base, mod});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
   }
-  ZavrinRun formatted = zavrin({"format", "null.json"});
+  ProgramRun formatted = zavrin({"format", "null.json"});
   EXPECT_EQ(formatted.status, 0);
   EXPECT_EQ(formatted.out, "null");
 }
@@ -162,18 +154,18 @@ TEST_F(ZavrinCliTest, DiffReportsEveryUnusableFileOnStandardError) {
   // The position counts in the file as read, the comment included.
   write("broken.json", "{\n    \"a\": 1,\n    \"b\" /* x */ 2\n}");
 
-  ZavrinRun missing = zavrin({"diff", "good.json", "absent.json"});
+  ProgramRun missing = zavrin({"diff", "good.json", "absent.json"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "zavrin: absent.json: File not found\n");
 
-  ZavrinRun broken = zavrin({"diff", "broken.json", "good.json", "--json"});
+  ProgramRun broken = zavrin({"diff", "broken.json", "good.json", "--json"});
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.out, "");
   EXPECT_EQ(broken.err.rfind("zavrin: broken.json: ", 0), 0u) << broken.err;
   EXPECT_NE(broken.err.find("line 3, column 17"), std::string::npos) << broken.err;
 
-  ZavrinRun both = zavrin({"diff", "broken.json", "absent.json"});
+  ProgramRun both = zavrin({"diff", "broken.json", "absent.json"});
   EXPECT_EQ(both.status, 2);
   EXPECT_NE(both.err.find("broken.json: "), std::string::npos) << both.err;
   EXPECT_NE(both.err.find("absent.json: File not found"), std::string::npos) << both.err;
@@ -185,7 +177,7 @@ TEST_F(ZavrinCliTest, FormatWritesTheWrittenLayout) {
   write("table.json",
         "\xEF\xBB\xBF// 무기 표\r\n"
         "{\"이름\": \"검\", \"n\": [1e2, 1.10, 12345678901234567890,], \"e\": {}, /* x */ \"f\": []}\r\n");
-  ZavrinRun run = zavrin({"format", "table.json"});
+  ProgramRun run = zavrin({"format", "table.json"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, crlf_lines({
                          "{",
@@ -223,11 +215,11 @@ TEST_F(ZavrinCliTest, StrictFormatReadsOnlyWhatTheSettingsFileMayHold) {
     const std::string file = std::string(c.name) + ".json";
     write(file, c.bytes);
 
-    ZavrinRun lenient = zavrin({"format", file});
+    ProgramRun lenient = zavrin({"format", file});
     EXPECT_EQ(lenient.status, 0) << lenient.err;
     EXPECT_EQ(lenient.out, c.lenient_out);
 
-    ZavrinRun strict = zavrin({"format", "--strict", file});
+    ProgramRun strict = zavrin({"format", "--strict", file});
     if (c.strict_ok) {
       EXPECT_EQ(strict.status, 0) << strict.err;
       EXPECT_EQ(strict.out, c.lenient_out);
@@ -259,7 +251,7 @@ TEST_F(ZavrinCliTest, FormatReportsUnusableFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
-    ZavrinRun run = zavrin(c.args);
+    ProgramRun run = zavrin(c.args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << run.err;
@@ -270,7 +262,7 @@ TEST_F(ZavrinCliTest, FormatReportsUnusableFiles) {
 TEST_F(ZavrinCliTest, FailedWriteToStandardOutputIsTrouble) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   write("table.json", "{\"a\": 1}");
-  ZavrinRun run = zavrin({"format", "table.json"}, "/dev/full");
+  ProgramRun run = zavrin({"format", "table.json"}, "/dev/full");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "zavrin: cannot write to standard output\n");
 }
@@ -298,7 +290,7 @@ TEST_F(ZavrinCliTest, WrongCallPrintsUsageAndExitsTwo) {
   };
   for (const auto& [args, err] : cases) {
     SCOPED_TRACE(joined(args));
-    ZavrinRun run = zavrin(args);
+    ProgramRun run = zavrin(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, err);
@@ -306,7 +298,7 @@ TEST_F(ZavrinCliTest, WrongCallPrintsUsageAndExitsTwo) {
 }
 
 TEST_F(ZavrinCliTest, HelpGoesToStandardOutput) {
-  ZavrinRun overview = zavrin({"--help"});
+  ProgramRun overview = zavrin({"--help"});
   EXPECT_EQ(overview.status, 0);
   EXPECT_EQ(overview.err, "");
   EXPECT_EQ(overview.out.rfind("usage: zavrin COMMAND [ARGUMENTS]", 0), 0u) << overview.out;
@@ -324,7 +316,7 @@ TEST_F(ZavrinCliTest, HelpGoesToStandardOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    ZavrinRun run = zavrin(c.args);
+    ProgramRun run = zavrin(c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << run.out;
@@ -333,9 +325,10 @@ TEST_F(ZavrinCliTest, HelpGoesToStandardOutput) {
 
 TEST_F(ZavrinCliTest, DoubleDashLetsFileNamesBeginWithADash) {
   write("-h.json", "[true]");
-  ZavrinRun run = zavrin({"format", "--", "-h.json"});
+  ProgramRun run = zavrin({"format", "--", "-h.json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "[\r\n    true\r\n]");
 }
 
 }  // namespace
+}  // namespace zavrin::test

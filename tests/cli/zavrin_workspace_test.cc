@@ -12,24 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/zavrin_process.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
+#include "tests/support/workspace_fixture.h"
+#include "tests/support/zavrin_program.h"
 
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace zavrin::testing;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // <dir>/game              the original data folder
 // <dir>/manager           the mod manager: config/config.ini, files/<mod>/...
@@ -38,40 +30,23 @@ std::vector<std::string> lines_of(const std::string& text) {
 class ZavrinWorkspaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zavrin_ws_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     write("paths_config.ini", "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = out\r\n\r\n");
     write("game/t.json", R"({"a": 1, "b": 2, "gone": true})");
     write("manager/files/M1/Data/t.json", R"({"a": 5, "b": 2})");
     write("manager/files/M2/t.json", R"({"a": 5, "b": 3})");
     mod_list({"M1", "M2"});
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
-  void write(const std::string& name, const std::string& bytes) {
-    fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const { return read_bytes(dir_ / name); }
+  void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
+  std::string read(const std::string& name) const { return read_file(dir_ / name); }
   bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
-
   void mod_list(const std::vector<std::string>& mods) {
-    std::string order = "[order]\r\n", flag = "[flag]\r\n";
-    for (std::size_t i = 0; i < mods.size(); ++i) {
-      order += std::to_string(i) + " = " + mods[i] + "\r\n";
-      flag += std::to_string(i) + " = 1\r\n";
-    }
-    write("manager/config/config.ini", order + flag);
+    write("manager/config/config.ini", enabled_mod_list(mods));
   }
 
-  ZavrinRun zavrin(const std::vector<std::string>& args) { return run_zavrin(dir_, args); }
+  ProgramRun zavrin(const std::vector<std::string>& args) { return run_zavrin(dir_.path(), args); }
 
-  fs::path dir_;
+  TempFolder dir_;
 };
 
 // The report of the fixture's analysis.
@@ -179,7 +154,7 @@ const char* kDeselectB = R"({"M2": {"t.json": {"file_check": "ALL", "changes": {
 
 TEST_F(ZavrinWorkspaceTest, AnalyzeRestoresTheSelectionsPrintsTheReportAndSavesTheSettings) {
   write("merge_settings.json", kDeselectB);
-  ZavrinRun run = zavrin({"analyze", "--report", "-"});
+  ProgramRun run = zavrin({"analyze", "--report", "-"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kReport);
   EXPECT_EQ(
@@ -193,7 +168,7 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeRestoresTheSelectionsPrintsTheReportAndSavesT
 }
 
 TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsAlone) {
-  ZavrinRun run = zavrin({"analyze", "--report=report.json", "--no-save-settings", "--settings", "my.json"});
+  ProgramRun run = zavrin({"analyze", "--report=report.json", "--no-save-settings", "--settings", "my.json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(exists("my.json"));
@@ -205,7 +180,7 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsA
 
 TEST_F(ZavrinWorkspaceTest, AnUnreadableSettingsFileIsReportedOnStandardOutputAndKept) {
   write("merge_settings.json", "not json");
-  ZavrinRun run = zavrin({"analyze"});
+  ProgramRun run = zavrin({"analyze"});
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(lines_of(run.out).size(), 1u) << run.out;
   EXPECT_EQ(run.out.rfind("설정 파일 로드 실패: ", 0), 0u) << run.out;
@@ -216,7 +191,7 @@ TEST_F(ZavrinWorkspaceTest, AnUnreadableSettingsFileIsReportedOnStandardOutputAn
 
 TEST_F(ZavrinWorkspaceTest, MergeKeepsDeletionsByDefaultAndAppliesOnlySelectedChanges) {
   write("merge_settings.json", kDeselectB);
-  ZavrinRun run = zavrin({"merge"});
+  ProgramRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(read("out/t.json"),
@@ -234,7 +209,7 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   write("out/sub/old.json", "{}");
   write("elsewhere/target.json", "target");
   fs::create_symlink(dir_ / "elsewhere" / "target.json", dir_ / "out" / "link.json");
-  ZavrinRun run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
+  ProgramRun run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
   std::vector<std::string> left;
@@ -248,7 +223,7 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
 TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
   write("out/t.json", "old");
   write("out/other.json", "other");
-  ZavrinRun run = zavrin({"merge"});
+  ProgramRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read("out/t.json"),
             crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
@@ -257,7 +232,7 @@ TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
 
 TEST_F(ZavrinWorkspaceTest, ARefusedMergeHasAlreadyWrittenTheSettingsAndTheReport) {
   const std::string original = read("game/t.json");
-  ZavrinRun run = zavrin({"merge", "--save", "game", "--clean", "--report", "report.json"});
+  ProgramRun run = zavrin({"merge", "--save", "game", "--clean", "--report", "report.json"});
   EXPECT_EQ(run.status, 1);
   ASSERT_EQ(lines_of(run.err).size(), 1u) << run.err;
   EXPECT_NE(run.err.find("원본 Data 폴더"), std::string::npos) << run.err;
@@ -284,7 +259,7 @@ TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ZavrinRun run = zavrin(c.args);
+    ProgramRun run = zavrin(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     const std::vector<std::string> lines = lines_of(run.err);
@@ -296,7 +271,7 @@ TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
 }
 
 TEST_F(ZavrinWorkspaceTest, AFailedSettingsSaveStopsMergeBeforeTheReport) {
-  ZavrinRun run = zavrin({"merge", "--settings", "missing/s.json", "--report", "report.json"});
+  ProgramRun run = zavrin({"merge", "--settings", "missing/s.json", "--report", "report.json"});
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(exists("report.json"));
   EXPECT_FALSE(exists("out"));
@@ -304,7 +279,7 @@ TEST_F(ZavrinWorkspaceTest, AFailedSettingsSaveStopsMergeBeforeTheReport) {
 
 TEST_F(ZavrinWorkspaceTest, NoSaveFolderIsRefused) {
   write("paths_config.ini", "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = \r\n\r\n");
-  ZavrinRun run = zavrin({"merge"});
+  ProgramRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("[3. 병합 저장 폴더]"), std::string::npos) << run.err;
 }
@@ -321,7 +296,7 @@ TEST_F(ZavrinWorkspaceTest, WrongCallsExitTwo) {
   };
   for (const std::vector<std::string>& call : calls) {
     SCOPED_TRACE(call.back());
-    ZavrinRun run = zavrin(call);
+    ProgramRun run = zavrin(call);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: zavrin " + call.front()), std::string::npos) << run.err;
@@ -330,7 +305,7 @@ TEST_F(ZavrinWorkspaceTest, WrongCallsExitTwo) {
 }
 
 TEST_F(ZavrinWorkspaceTest, NoOriginLetsTheFirstCarrierStandIn) {
-  ZavrinRun run = zavrin({"merge", "--no-origin", "--report", "-", "--no-save-settings"});
+  ProgramRun run = zavrin({"merge", "--no-origin", "--report", "-", "--no-save-settings"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(R"("tag": "BASELINE",)"), std::string::npos);
   EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
@@ -342,7 +317,7 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
   write("manager/files/M1/t.json", R"({"a": 9, "b": 2, "gone": true, "x": 1})");
   write("manager/files/M2/broken.json", "{ broken");
   write("manager/files/M2/also_broken.json", "[1,");
-  ZavrinRun run = zavrin({"merge"});
+  ProgramRun run = zavrin({"merge"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.err);
   ASSERT_EQ(lines.size(), 4u) << run.err;
@@ -357,3 +332,4 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
 }
 
 }  // namespace
+}  // namespace zavrin::test

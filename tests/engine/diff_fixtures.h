@@ -14,7 +14,7 @@
 #include "engine/json_writer.h"
 #include "engine/value.h"
 
-namespace zavrin::diff_fixtures {
+namespace zavrin::test {
 
 // A document from lenient JSON text; a fixture that does not parse fails
 // the test.
@@ -61,4 +61,4 @@ inline ::testing::AssertionResult is_document(const Value& actual, std::string_v
   return ::testing::AssertionFailure() << "got\n" << text_of(actual) << "\nexpected\n" << text_of(expected);
 }
 
-}  // namespace zavrin::diff_fixtures
+}  // namespace zavrin::test

@@ -3,22 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/json_writer.h"
 #include "engine/text_form.h"
 #include "tests/engine/diff_fixtures.h"
+#include "tests/engine/nested_document.h"
+#include "tests/support/worker_thread.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
-using diff_fixtures::change_keys;
-using diff_fixtures::diff;
-using diff_fixtures::DiffRun;
-using diff_fixtures::is_document;
-using diff_fixtures::json;
-using diff_fixtures::messages;
 using Strings = std::vector<std::string>;
 
 DiffOptions deleting(std::string mod_name = "M") {
@@ -514,7 +509,7 @@ TEST(DiffFiltersTest, WithoutALogTheMergeIsTheSame) {
   Value mod = json(mod_text);
   DiffRun run = diff(logged, mod, deleting());
   DiffResult result = deep_diff_merge(quiet, mod, deleting());
-  EXPECT_TRUE(quiet.identical(logged)) << diff_fixtures::text_of(quiet);
+  EXPECT_TRUE(quiet.identical(logged)) << text_of(quiet);
   EXPECT_EQ(result.has_change, run.result.has_change);
   EXPECT_EQ(result.has_deletion, run.result.has_deletion);
 }
@@ -659,24 +654,6 @@ TEST(DiffOwnershipTest, LogValuesAreCopiesOfTheirOwn) {
 
 // ---- depth and size -----------------------------------------------------------------
 
-// Nests `leaf` inside `depth` containers, alternating objects and arrays
-// from the inside out.
-Value nested(std::size_t depth, Value leaf) {
-  Value value = std::move(leaf);
-  for (std::size_t level = 0; level < depth; ++level) {
-    if (level % 2 == 0) {
-      Object object;
-      object.set("k", std::move(value));
-      value = Value::object(std::move(object));
-    } else {
-      Array items;
-      items.push_back(std::move(value));
-      value = Value::array(std::move(items));
-    }
-  }
-  return value;
-}
-
 std::string text_of_leaf(const Value& document) {
   const Value* value = &document;
   while (value->is_container())
@@ -704,7 +681,7 @@ TEST(DiffDepthTest, ThousandLevelDocumentsDiffCopyAndFreeOnAWorkerThread) {
   DiffResult added;
   bool copies_identical = false;
   std::string merged_leaf;
-  std::thread worker([&] {
+  on_worker_thread([&] {
     Value base = nested(kDepth, Value::integer(1));
     Value mod = nested(kDepth, Value::integer(2));
     Value copy = base.clone();
@@ -721,7 +698,6 @@ TEST(DiffDepthTest, ThousandLevelDocumentsDiffCopyAndFreeOnAWorkerThread) {
     added = deep_diff_merge(grown, deep_mod, options);
     deep_diff_merge(grown, json("{}"), options);
   });
-  worker.join();
   EXPECT_TRUE(copies_identical);
   EXPECT_TRUE(changed.has_change);
   EXPECT_TRUE(added.has_change);
@@ -778,4 +754,4 @@ TEST(DiffSizeTest, FiftyThousandItemTableMatchesEveryItemByIdentifier) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

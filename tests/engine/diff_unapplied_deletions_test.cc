@@ -14,14 +14,11 @@
 
 #include "engine/diff_merge.h"
 #include "engine/json_writer.h"
+#include "gen/rng.h"
 #include "tests/engine/diff_fixtures.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
-
-using diff_fixtures::change_keys;
-using diff_fixtures::is_document;
-using diff_fixtures::json;
 
 // ---- The option on small cases ---------------------------------------------
 
@@ -62,7 +59,7 @@ TEST(RecordUnappliedDeletionsTest, LogsAndFlagsDeletionsButKeepsTheirValues) {
     Value mod = json(c.mod);
     DiffOptions options;
     options.record_unapplied_deletions = true;
-    diff_fixtures::DiffRun run = diff_fixtures::diff(base, mod, options);
+    DiffRun run = diff(base, mod, options);
     EXPECT_EQ(change_keys(run.logs), c.keys) << c.name;
     EXPECT_TRUE(run.result.has_deletion) << c.name;
     EXPECT_TRUE(is_document(base, c.merged)) << c.name;
@@ -84,14 +81,14 @@ TEST(RecordUnappliedDeletionsTest, FiltersStillDecideAndApplyDeleteWins) {
   DiffOptions recording;
   recording.record_unapplied_deletions = true;
   recording.protected_keys = &protected_keys;
-  diff_fixtures::DiffRun recorded = diff_fixtures::diff(kept, mod, recording);
+  DiffRun recorded = diff(kept, mod, recording);
   EXPECT_EQ(change_keys(recorded.logs), std::vector<std::string>{"DELETE|c"});
   EXPECT_TRUE(is_document(kept, base_text));
 
   // With apply_delete as well, the deletions apply as they always do.
   Value applied = json(base_text);
   recording.apply_delete = true;
-  diff_fixtures::DiffRun removed = diff_fixtures::diff(applied, mod, recording);
+  DiffRun removed = diff(applied, mod, recording);
   EXPECT_EQ(change_keys(removed.logs), std::vector<std::string>{"DELETE|c"});
   EXPECT_TRUE(is_document(applied, R"({"a": 1, "b": 2})"));
   ASSERT_EQ(removed.logs.size(), 1u);
@@ -100,23 +97,8 @@ TEST(RecordUnappliedDeletionsTest, FiltersStillDecideAndApplyDeleteWins) {
 
 // ---- Equivalence with the two walks on generated tables --------------------
 
-// A small deterministic generator (the raw 64-bit output of SplitMix64, so
-// the documents are the same with every standard library).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-  bool chance(unsigned percent) { return below(100) < percent; }
-
- private:
-  std::uint64_t state_;
-};
+// The tables are drawn from the generators' seeded randomness, so every
+// seed gives the same documents with every standard library.
 
 // Texts that differ only by what normalising removes, so some "changes" are
 // none; Korean and excluded keys as real tables have them.
@@ -124,7 +106,7 @@ const char* const kTexts[] = {"검", "검 ", "\u00a0검", "a\r\nb", "a\nb", "", 
 const char* const kMemberNames[] = {"hp",   "atk",  "desc", "grade", "tags", "stats", "zhCN",
                                     "ruRU", "cost", "B",    "a",     "10",   "9",     "level"};
 
-Value random_scalar(Random& random) {
+Value random_scalar(gen::Rng& random) {
   switch (random.below(9)) {
     case 0:
       return Value::integer(static_cast<std::int64_t>(random.below(5)));
@@ -135,21 +117,21 @@ Value random_scalar(Random& random) {
     case 3:
       return Value::real(std::numeric_limits<double>::quiet_NaN());
     case 4:
-      return Value::boolean(random.chance(50));
+      return Value::boolean(random.chance(0.5));
     case 5:
       return Value::null();
     case 6:
-      return Value::integer_from_digits(random.chance(50) ? "123456789012345678901234567890" : "-9");
+      return Value::integer_from_digits(random.chance(0.5) ? "123456789012345678901234567890" : "-9");
     default:
       return Value::string(kTexts[random.below(std::size(kTexts))]);
   }
 }
 
-Value random_value(Random& random, int depth);
+Value random_value(gen::Rng& random, int depth);
 
 // The ways real tables identify their rows, a missing identifier and
 // repeated ones included (the identifier space is small on purpose).
-void add_identifier(Object& row, Random& random) {
+void add_identifier(Object& row, gen::Rng& random) {
   const auto id = static_cast<std::int64_t>(random.below(12));
   switch (random.below(8)) {
     case 0:
@@ -179,7 +161,7 @@ void add_identifier(Object& row, Random& random) {
   }
 }
 
-Value random_object(Random& random, int depth, bool row) {
+Value random_object(gen::Rng& random, int depth, bool row) {
   Object object;
   if (row) add_identifier(object, random);
   const std::size_t members = random.below(6);
@@ -188,16 +170,16 @@ Value random_object(Random& random, int depth, bool row) {
   return Value::object(std::move(object));
 }
 
-Value random_array(Random& random, int depth) {
+Value random_array(gen::Rng& random, int depth) {
   Array items;
-  const bool rows = random.chance(70);
+  const bool rows = random.chance(0.7);
   const std::size_t count = random.below(rows ? 14 : 5);
   for (std::size_t i = 0; i < count; ++i)
     items.push_back(rows ? random_object(random, depth + 1, true) : random_value(random, depth + 1));
   return Value::array(std::move(items));
 }
 
-Value random_value(Random& random, int depth) {
+Value random_value(gen::Rng& random, int depth) {
   if (depth >= 4) return random_scalar(random);
   switch (random.below(6)) {
     case 0:
@@ -209,7 +191,7 @@ Value random_value(Random& random, int depth) {
   }
 }
 
-Value random_table(Random& random) {
+Value random_table(gen::Rng& random) {
   Object table;
   table.set("version", random_scalar(random));
   table.set("Config", random_object(random, 1, false));
@@ -224,33 +206,33 @@ Value random_table(Random& random) {
 
 // A mod's version of `value`: values edited, members and items dropped,
 // added and reordered, now and then a container turned into the other kind.
-Value edited(const Value& value, Random& random, int depth) {
-  if (random.chance(4)) return random_value(random, depth);
+Value edited(const Value& value, gen::Rng& random, int depth) {
+  if (random.chance(0.04)) return random_value(random, depth);
   if (value.is_object()) {
     Object out;
     std::vector<const Object::Member*> members;
     for (const Object::Member& member : value.as_object()) members.push_back(&member);
-    if (random.chance(20) && members.size() > 1) std::swap(members.front(), members.back());
+    if (random.chance(0.2) && members.size() > 1) std::swap(members.front(), members.back());
     for (const Object::Member* member : members) {
-      if (random.chance(12)) continue;
+      if (random.chance(0.12)) continue;
       out.set(member->first, edited(member->second, random, depth + 1));
     }
-    if (random.chance(15))
+    if (random.chance(0.15))
       out.set(kMemberNames[random.below(std::size(kMemberNames))], random_value(random, depth + 1));
     return Value::object(std::move(out));
   }
   if (value.is_array()) {
     Array out;
     for (const Value& item : value.as_array()) {
-      if (random.chance(12)) continue;
+      if (random.chance(0.12)) continue;
       out.push_back(edited(item, random, depth + 1));
-      if (random.chance(5)) out.push_back(random_object(random, depth + 1, true));
+      if (random.chance(0.05)) out.push_back(random_object(random, depth + 1, true));
     }
-    if (random.chance(20) && out.size() > 1) std::swap(out.front(), out.back());
-    if (random.chance(10)) out.push_back(random_value(random, depth + 1));
+    if (random.chance(0.2) && out.size() > 1) std::swap(out.front(), out.back());
+    if (random.chance(0.1)) out.push_back(random_value(random, depth + 1));
     return Value::array(std::move(out));
   }
-  if (random.chance(20)) return random_scalar(random);
+  if (random.chance(0.2)) return random_scalar(random);
   return value.clone();
 }
 
@@ -278,7 +260,7 @@ TEST(RecordUnappliedDeletionsTest, OneWalkGivesWhatCopyThenFoldGive) {
   std::size_t deletions = 0;
   std::size_t labelled_from_history = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-    Random random(seed);
+    gen::Rng random(seed);
     const Value original = random_table(random);
     PathState two_walks{original.clone(), {}};
     PathState one_walk{original.clone(), {}};
@@ -286,7 +268,7 @@ TEST(RecordUnappliedDeletionsTest, OneWalkGivesWhatCopyThenFoldGive) {
     // before it, as real mods build on each other or not.
     Value previous = original.clone();
     for (int step = 0; step < 5; ++step) {
-      const Value mod = edited(random.chance(50) ? original : previous, random, 0);
+      const Value mod = edited(random.chance(0.5) ? original : previous, random, 0);
       const std::string name = "mod" + std::to_string(step);
 
       std::vector<ChangeLogEntry> copy_log;
@@ -334,4 +316,4 @@ TEST(RecordUnappliedDeletionsTest, OneWalkGivesWhatCopyThenFoldGive) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

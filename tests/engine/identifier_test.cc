@@ -7,10 +7,8 @@
 #include "engine/identifier.h"
 #include "tests/engine/diff_fixtures.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
-
-using diff_fixtures::json;
 
 struct IdentifierCase {
   const char* item;        // JSON text
@@ -119,4 +117,4 @@ TEST(GetIdentifierTest, AppendingKeepsWhatTheBufferHeld) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

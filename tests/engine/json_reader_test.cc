@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "engine/utf8.h"
+#include "tests/support/worker_thread.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 // A compact, exact description of a value, so tables can state what a text
@@ -332,14 +332,6 @@ std::size_t depth_of(const Value& value) {
   return depth;
 }
 
-// The deep cases run on a worker thread, whose stack is smaller than the
-// main thread's: a reader that recursed per level would show it there.
-template <typename F>
-void on_worker_thread(F f) {
-  std::thread worker(f);
-  worker.join();
-}
-
 TEST(JsonReaderNestingTest, AcceptsTheLimitAndRejectsOneLevelMore) {
   on_worker_thread([] {
     for (ReadMode mode : kBothModes) {
@@ -404,4 +396,4 @@ TEST(JsonReaderTest, WideDocumentsKeepEveryMemberInOrder) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -13,14 +13,14 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
+#include "tests/support/worker_thread.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 struct SuiteFile {
@@ -73,13 +73,6 @@ Reading read_in(Mode mode, const std::string& bytes) {
     reading.error = result.error;
   }
   return reading;
-}
-
-// Some suite files nest deeply; read them where the stack is smallest.
-template <typename F>
-void on_worker_thread(F f) {
-  std::thread worker(f);
-  worker.join();
 }
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -337,4 +330,4 @@ TEST(JsonTestSuiteTest, EveryReadableFileIsWrittenAndReadBackToTheSameValue) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

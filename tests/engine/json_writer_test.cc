@@ -9,11 +9,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "engine/value.h"
+#include "tests/engine/nested_document.h"
+#include "tests/support/worker_thread.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 Value object_of(std::initializer_list<const char*> keys, Value (*make)(const char*)) {
@@ -244,24 +245,6 @@ TEST(WriteNumbers, NonFiniteRealsAreWords) {
   EXPECT_EQ(pretty_text(Value::array(std::move(items))), "[\n    NaN,\n    -Infinity\n]");
 }
 
-// Alternating arrays and objects, `depth` containers deep, holding 1 at the
-// bottom; built without recursion.
-Value nested(int depth) {
-  Value value = Value::integer(1);
-  for (int level = depth; level >= 1; --level) {
-    if (level % 2 == 0) {
-      Object members;
-      members.set("k", std::move(value));
-      value = Value::object(std::move(members));
-    } else {
-      Array items;
-      items.push_back(std::move(value));
-      value = Value::array(std::move(items));
-    }
-  }
-  return value;
-}
-
 TEST(WriteDeep, ThousandLevelsOnAWorkerThread) {
   constexpr int kDepth = 1000;
   std::string expected;
@@ -278,13 +261,12 @@ TEST(WriteDeep, ThousandLevelsOnAWorkerThread) {
     expected.push_back(level % 2 == 0 ? '}' : ']');
   }
   std::string written;
-  std::thread worker([&] {
-    Value value = nested(kDepth);
+  on_worker_thread([&] {
+    Value value = nested(kDepth, Value::integer(1));
     written = file_text(value);
   });
-  worker.join();
   EXPECT_EQ(written, expected);
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

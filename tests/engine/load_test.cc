@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/byte_scan.h"
@@ -14,8 +12,11 @@
 #include "engine/lenient_paths.h"
 #include "engine/source_text.h"
 #include "engine/utf8.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/worker_thread.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 struct TextCase {
@@ -427,12 +428,6 @@ TEST(LoadLenientTest, OneScanAndTextPassesAgreeOnTrickyTexts) {
 
 // ---- Nesting ---------------------------------------------------------------
 
-template <typename F>
-void on_worker_thread(F f) {
-  std::thread worker(f);
-  worker.join();
-}
-
 std::string repeat(const std::string& piece, std::size_t count) {
   std::string text;
   text.reserve(piece.size() * count);
@@ -480,30 +475,20 @@ TEST(LoadLenientNestingTest, HugelyDeepInputFailsWithoutCrashing) {
 
 class SafeLoadJsonTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::path(::testing::TempDir()) / (std::string("zavrin_load_") + info->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string write(const std::string& name, const std::string& bytes) {
-    std::filesystem::path path = folder_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return folder_.string() + "/" + name;
+    write_file(folder_.path() / std::filesystem::path(std::u8string(name.begin(), name.end())), bytes);
+    return folder_.str() + "/" + name;
   }
 
-  std::filesystem::path folder_;
+  TempFolder folder_;
 };
 
 TEST_F(SafeLoadJsonTest, MissingFileIsFileNotFound) {
-  LoadResult result = safe_load_json(folder_.string() + "/absent.json");
+  LoadResult result = safe_load_json(folder_.str() + "/absent.json");
   EXPECT_EQ(result.error, "File not found");
   EXPECT_TRUE(result.document.is_null());
   EXPECT_EQ(safe_load_json("").error, "File not found");
-  EXPECT_EQ(safe_load_json(folder_.string() + "/absent/deeper.json").error, "File not found");
+  EXPECT_EQ(safe_load_json(folder_.str() + "/absent/deeper.json").error, "File not found");
 }
 
 TEST_F(SafeLoadJsonTest, FileHoldingNullIsANullDocumentWithoutError) {
@@ -539,7 +524,7 @@ TEST_F(SafeLoadJsonTest, ParseErrorNamesLineAndColumn) {
 
 TEST_F(SafeLoadJsonTest, DirectoryAndEmptyFileAreErrorsNotFileNotFound) {
   std::filesystem::create_directories(folder_ / "sub.json");
-  LoadResult directory = safe_load_json(folder_.string() + "/sub.json");
+  LoadResult directory = safe_load_json(folder_.str() + "/sub.json");
   EXPECT_FALSE(directory.ok());
   EXPECT_NE(directory.error, "File not found");
   LoadResult empty = safe_load_json(write("empty.json", ""));
@@ -671,4 +656,4 @@ TEST(SourceTextTest, UnifiesLineEnds) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

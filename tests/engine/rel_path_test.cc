@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 struct RelPathCase {
@@ -48,4 +48,4 @@ TEST(StandardRelPath, RelativeRootBelowAnAbsoluteFolder) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

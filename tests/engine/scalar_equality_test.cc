@@ -8,10 +8,8 @@
 #include "engine/json_writer.h"
 #include "tests/engine/diff_fixtures.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
-
-using diff_fixtures::json;
 
 struct EqualityCase {
   const char* a;  // JSON text
@@ -155,4 +153,4 @@ TEST(EqualAfterNormalisingTest, StringsNeverEqualOtherKinds) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "engine/value.h"
+#include "tests/support/worker_thread.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 struct TextCase {
@@ -131,7 +131,7 @@ TEST(TextForm, ContainersUseQuotedParts) {
 TEST(TextForm, ThousandLevelsOnAWorkerThread) {
   constexpr int kDepth = 1000;
   std::string text;
-  std::thread worker([&] {
+  on_worker_thread([&] {
     Value value = Value::string("x");
     for (int level = 0; level < kDepth; ++level) {
       Array items;
@@ -140,9 +140,8 @@ TEST(TextForm, ThousandLevelsOnAWorkerThread) {
     }
     text = plain_text(value);
   });
-  worker.join();
   EXPECT_EQ(text, std::string(kDepth, '[') + "'x'" + std::string(kDepth, ']'));
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

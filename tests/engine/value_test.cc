@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 TEST(ObjectTest, KeepsInsertionOrderAndReplacesInPlace) {
@@ -203,4 +203,4 @@ TEST(ValueTest, MoveAssigningAChildIntoItsParentIsSafe) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

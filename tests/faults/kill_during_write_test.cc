@@ -26,7 +26,7 @@
 
 #include "tests/faults/fault_support.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,7 +91,7 @@ Timing time_reference_run(const fs::path& dir, const Strings& args, const std::f
                           const std::function<bool()>& ended) {
   Timing timing;
   const Clock::time_point start = Clock::now();
-  Child child(test::start_zavrin(dir, args));
+  Child child(start_zavrin(dir, args));
   wait_for_sign(child, started);
   const Clock::time_point first = Clock::now();
   wait_for_sign(child, ended);
@@ -113,7 +113,7 @@ std::size_t file_size_or_zero(const fs::path& file) {
 struct KillWorkspace {
   explicit KillWorkspace(int files, int members) {
     fixture.set_mod_list({"M"});
-    test::write_paths_file(fixture);
+    write_paths_file(fixture);
     for (int f = 0; f < files; ++f) {
       char rel[32];
       std::snprintf(rel, sizeof rel, "tables/t%03d.json", f);
@@ -139,19 +139,19 @@ struct KillWorkspace {
 
   void reset_save_folder() const {
     fs::remove_all(out());
-    for (const auto& [rel, bytes] : old_saved) test::write_file(out() / rel, bytes);
-    test::write_file(out() / "keep.json", "the user's own file");
+    for (const auto& [rel, bytes] : old_saved) write_file(out() / rel, bytes);
+    write_file(out() / "keep.json", "the user's own file");
   }
 
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   Strings targets;  // in the order the merge writes them
-  test::FolderContents old_saved;
+  FolderContents old_saved;
 };
 
 // What a killed run may leave besides the targets: its hidden temporary
 // files, whose names never end in ".json" or ".ini".
-void expect_only_hidden_leftovers(const fs::path& folder, const test::FolderContents& known) {
-  for (const auto& [rel, bytes] : test::folder_contents(folder)) {
+void expect_only_hidden_leftovers(const fs::path& folder, const FolderContents& known) {
+  for (const auto& [rel, bytes] : folder_contents(folder)) {
     if (known.count(rel) != 0) continue;
     const std::string name = fs::path(rel).filename().string();
     EXPECT_EQ(name[0], '.') << rel;
@@ -166,7 +166,7 @@ std::mt19937 seeded_generator(unsigned& seed) {
 }
 
 TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
-  KillWorkspace ws(test::kReducedInputs ? 30 : 100, test::kReducedInputs ? 300 : 1000);
+  KillWorkspace ws(kReducedInputs ? 30 : 100, kReducedInputs ? 300 : 1000);
   const Strings args{"merge", "--no-save-settings"};
   const fs::path first_target = ws.out() / ws.targets.front();
   const std::size_t old_first_size = ws.old_saved.at(ws.targets.front()).size();
@@ -180,8 +180,8 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
   ws.reset_save_folder();
   const Timing timing = time_reference_run(ws.fixture.root(), args, writing_started, writing_ended);
   ASSERT_TRUE(timing.ok);
-  test::FolderContents expected = ws.old_saved;
-  for (const std::string& rel : ws.targets) expected[rel] = test::read_file(ws.out() / rel);
+  FolderContents expected = ws.old_saved;
+  for (const std::string& rel : ws.targets) expected[rel] = read_file(ws.out() / rel);
   ASSERT_NE(expected.at(ws.targets.back()), ws.old_saved.at(ws.targets.back()));
   expected["keep.json"] = "the user's own file";
 
@@ -192,7 +192,7 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
   for (int round = 0; round < kRounds; ++round) {
     const bool aimed = round % 2 == 0;
     ws.reset_save_folder();
-    Child child(test::start_zavrin(ws.fixture.root(), args));
+    Child child(start_zavrin(ws.fixture.root(), args));
     if (aimed) wait_for_sign(child, writing_started);
     const auto span = aimed ? timing.writing : timing.run;
     const auto delay = std::chrono::microseconds(
@@ -202,7 +202,7 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
 
     int replaced = 0;
     for (const std::string& rel : ws.targets) {
-      const std::string now = test::read_file(ws.out() / rel);
+      const std::string now = read_file(ws.out() / rel);
       if (now == expected.at(rel)) {
         ++replaced;
       } else {
@@ -210,22 +210,21 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
                                              << round << ", " << delay.count() << " µs)";
       }
     }
-    EXPECT_EQ(test::read_file(ws.out() / "keep.json"), "the user's own file");
+    EXPECT_EQ(read_file(ws.out() / "keep.json"), "the user's own file");
     expect_only_hidden_leftovers(ws.out(), expected);
     summary += std::to_string(delay.count()) + "us:" + std::to_string(replaced) + " ";
   }
   RecordProperty("kills", summary);
 
   // The next run is not disturbed by what the killed ones left.
-  Child again(test::start_zavrin(ws.fixture.root(), args));
+  Child again(start_zavrin(ws.fixture.root(), args));
   again.wait();
   EXPECT_TRUE(again.exited_cleanly());
-  for (const std::string& rel : ws.targets)
-    EXPECT_EQ(test::read_file(ws.out() / rel), expected.at(rel)) << rel;
+  for (const std::string& rel : ws.targets) EXPECT_EQ(read_file(ws.out() / rel), expected.at(rel)) << rel;
 }
 
 TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
-  KillWorkspace ws(test::kReducedInputs ? 30 : 100, test::kReducedInputs ? 300 : 1000);
+  KillWorkspace ws(kReducedInputs ? 30 : 100, kReducedInputs ? 300 : 1000);
   const Strings args{"analyze"};
   const fs::path settings = ws.fixture.settings_file();
   // Valid, with a choice the analysis restores and a mod it does not know.
@@ -241,13 +240,13 @@ TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
   };
 
   const auto writing_ended = [&] { return file_size_or_zero(settings) != old_settings.size(); };
-  test::write_file(settings, old_settings);
+  write_file(settings, old_settings);
   const Timing timing = time_reference_run(ws.fixture.root(), args, writing_started, writing_ended);
   ASSERT_TRUE(timing.ok);
-  const std::string new_settings = test::read_file(settings);
+  const std::string new_settings = read_file(settings);
   ASSERT_NE(new_settings, old_settings);
   ASSERT_NE(new_settings.find("\"CHANGE|k0020/v\": false"), std::string::npos);
-  const test::FolderContents known = test::folder_contents(ws.fixture.root());
+  const FolderContents known = folder_contents(ws.fixture.root());
 
   unsigned seed = 0;
   std::mt19937 random = seeded_generator(seed);
@@ -255,8 +254,8 @@ TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
   std::string summary;
   for (int round = 0; round < kRounds; ++round) {
     const bool aimed = round % 2 == 0;
-    test::write_file(settings, old_settings);
-    Child child(test::start_zavrin(ws.fixture.root(), args));
+    write_file(settings, old_settings);
+    Child child(start_zavrin(ws.fixture.root(), args));
     if (aimed) wait_for_sign(child, writing_started);
     const auto span = aimed ? timing.writing : timing.run;
     const auto delay = std::chrono::microseconds(
@@ -264,7 +263,7 @@ TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
     std::this_thread::sleep_for(delay);
     child.kill_now();
 
-    const std::string now = test::read_file(settings);
+    const std::string now = read_file(settings);
     EXPECT_TRUE(now == old_settings || now == new_settings)
         << "the settings file holds " << now.size() << " bytes of neither version (round " << round << ", "
         << delay.count() << " µs)";
@@ -274,11 +273,11 @@ TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
   }
   RecordProperty("kills", summary);
 
-  Child again(test::start_zavrin(ws.fixture.root(), args));
+  Child again(start_zavrin(ws.fixture.root(), args));
   again.wait();
   EXPECT_TRUE(again.exited_cleanly());
-  EXPECT_EQ(test::read_file(settings), new_settings);
+  EXPECT_EQ(read_file(settings), new_settings);
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

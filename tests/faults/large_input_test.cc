@@ -13,7 +13,7 @@
 
 #include "tests/faults/fault_support.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,11 +25,11 @@ std::string member_name(std::size_t i) {
 }
 
 TEST(LargeInputs, AModDeletingNearlyAllOfAMillionMembers) {
-  const std::size_t members = test::kReducedInputs ? 100000 : 1000000;
+  const std::size_t members = kReducedInputs ? 100000 : 1000000;
   constexpr std::size_t kKeptEvery = 100;
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"M"});
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
   std::string original = "{";
   std::string mod = "{";
   std::string expected = "{";
@@ -48,12 +48,11 @@ TEST(LargeInputs, AModDeletingNearlyAllOfAMillionMembers) {
   fixture.add_mod_file("M", "table.json", mod);
   RecordProperty("members", std::to_string(members));
 
-  test::ProgramRun run =
-      test::run_zavrin(fixture.root(), {"merge", "--apply-deletions", "--no-save-settings"});
+  ProgramRun run = run_zavrin(fixture.root(), {"merge", "--apply-deletions", "--no-save-settings"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(test::lines_of(run.err),
+  EXPECT_EQ(lines_of(run.err),
             Strings{"zavrin: merged 1 file into out (analysed 1 file of 1 mod); settings not saved"});
-  EXPECT_TRUE(test::read_file(fixture.root() / "out" / "table.json") == expected)
+  EXPECT_TRUE(read_file(fixture.root() / "out" / "table.json") == expected)
       << "the merged table differs from the original without the deleted members";
 }
 
@@ -110,13 +109,13 @@ class StreamComparison {
 };
 
 TEST(LargeInputs, AHundredMegabyteTableSizedToTheFreeDisk) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"M"});
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
   // The original and the mod's copy, the merged file (about twice the size,
   // in the written layout) and room to spare.
   const std::uintmax_t available = fs::space(fixture.root()).available;
-  const std::size_t wanted = test::kReducedInputs ? (8u << 20) : (100u << 20);
+  const std::size_t wanted = kReducedInputs ? (8u << 20) : (100u << 20);
   const std::size_t size = static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, available / 8));
   if (size < (1u << 20)) GTEST_SKIP() << "only " << available << " bytes free";
 
@@ -138,9 +137,9 @@ TEST(LargeInputs, AHundredMegabyteTableSizedToTheFreeDisk) {
   original = std::string();
   mod = std::string();
 
-  test::ProgramRun run = test::run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
+  ProgramRun run = run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(test::lines_of(run.err),
+  EXPECT_EQ(lines_of(run.err),
             Strings{"zavrin: merged 1 file into out (analysed 1 file of 1 mod); settings not saved"});
 
   StreamComparison comparison(fixture.root() / "out" / "big.json");
@@ -156,4 +155,4 @@ TEST(LargeInputs, AHundredMegabyteTableSizedToTheFreeDisk) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -12,7 +12,7 @@
 #include "runs/analysis_run.h"
 #include "tests/faults/fault_support.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ std::string deep_object() {
 
 // Beside t.json, which changes an original, every kind of entry the walk
 // and the loader must survive.
-void fill_hostile_mod(test::WorkspaceFixture& fixture) {
+void fill_hostile_mod(WorkspaceFixture& fixture) {
   fixture.set_mod_list({"M"});
   fixture.add_original("t.json", R"({"a": 1})");
   const fs::path mod = fixture.mods() / "M";
@@ -54,52 +54,52 @@ void fill_hostile_mod(test::WorkspaceFixture& fixture) {
 }
 
 TEST(ModFolderFaults, LinkLoopsBadNamesEmptyAndDeepFilesEndTheAnalysisInOrder) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fill_hostile_mod(fixture);
-  const test::FolderContents before = test::folder_contents(fixture.mods());
+  const FolderContents before = folder_contents(fixture.mods());
 
   Workspace workspace;
   fixture.configure(workspace);
-  test::RecordingEvents events(&workspace.registry);
+  RecordingEvents events(&workspace.registry);
   AnalysisOutcome outcome = run_analysis(workspace, events);
-  test::expect_ended_in_order(events, workspace.registry, "finish_analysis ok");
+  expect_ended_in_order(events, workspace.registry, "finish_analysis ok");
   ASSERT_TRUE(outcome.ok) << outcome.error;
 
   // Files of a folder in code-point order, then its sub-folders; links to
   // folders and names that are not UTF-8 are passed over.
-  EXPECT_EQ(test::file_rows(events), (Strings{
-                                         "FILE|M|dangling.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|deep_array.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|deep_object.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|empty.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|null.json [모드에 의해 추가됨] [ADDED_FILE]",
-                                         "FILE|M|open_deep.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|t.json [수정됨] [CHANGED]",
-                                         "FILE|M|x.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|y.json [읽기 실패] [UNREADABLE]",
-                                         "FILE|M|folder.json/z.json [모드에 의해 추가됨] [ADDED_FILE]",
-                                     }));
+  EXPECT_EQ(file_rows(events), (Strings{
+                                   "FILE|M|dangling.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|deep_array.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|deep_object.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|empty.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|null.json [모드에 의해 추가됨] [ADDED_FILE]",
+                                   "FILE|M|open_deep.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|t.json [수정됨] [CHANGED]",
+                                   "FILE|M|x.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|y.json [읽기 실패] [UNREADABLE]",
+                                   "FILE|M|folder.json/z.json [모드에 의해 추가됨] [ADDED_FILE]",
+                               }));
   EXPECT_EQ(outcome.total_files, 10u);
   EXPECT_EQ(outcome.unreadable_files, 7u);
   EXPECT_EQ(workspace.registry.file_registry.find("FILE|M|empty.json")->changes.size(), 0u);
-  EXPECT_EQ(test::folder_contents(fixture.mods()), before);
+  EXPECT_EQ(folder_contents(fixture.mods()), before);
 }
 
 // What the user of the command sees for the same mod: a summary counting
 // the unreadable files, and one warning per path the merge could not write
 // because nothing of it could be read.
 TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fill_hostile_mod(fixture);
-  test::write_paths_file(fixture);
-  const test::FolderContents before = test::folder_contents(fixture.mods());
+  write_paths_file(fixture);
+  const FolderContents before = folder_contents(fixture.mods());
 
-  test::ProgramRun analysis = test::run_zavrin(fixture.root(), {"analyze", "--no-save-settings"});
+  ProgramRun analysis = run_zavrin(fixture.root(), {"analyze", "--no-save-settings"});
   EXPECT_EQ(analysis.status, 0);
-  EXPECT_EQ(test::lines_of(analysis.err),
+  EXPECT_EQ(lines_of(analysis.err),
             Strings{"zavrin: analysed 10 files of 1 mod, 7 unreadable; settings not saved"});
 
-  test::ProgramRun merge = test::run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
+  ProgramRun merge = run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
   EXPECT_EQ(merge.status, 0);
   Strings expected;
   for (const char* rel : {"dangling.json", "deep_array.json", "deep_object.json", "empty.json", "null.json",
@@ -108,45 +108,45 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
   }
   expected.push_back(
       "zavrin: merged 2 files into out, 8 not written (analysed 10 files of 1 mod); settings not saved");
-  EXPECT_EQ(test::lines_of(merge.err), expected);
-  EXPECT_EQ(test::folder_contents(fixture.root() / "out"),
-            (test::FolderContents{{"folder.json/z.json", test::crlf({"{", R"(    "z": 1)", "}"})},
-                                  {"t.json", test::crlf({"{", R"(    "a": 2)", "}"})}}));
-  EXPECT_EQ(test::folder_contents(fixture.mods()), before);
+  EXPECT_EQ(lines_of(merge.err), expected);
+  EXPECT_EQ(folder_contents(fixture.root() / "out"),
+            (FolderContents{{"folder.json/z.json", crlf_lines({"{", R"(    "z": 1)", "}"})},
+                            {"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
+  EXPECT_EQ(folder_contents(fixture.mods()), before);
 }
 
 // Originals that cannot be read are never replaced in the save folder by
 // what the mods make of an empty document.
 TEST(ModFolderFaults, UnreadableOriginalsLeaveTheirSavedFilesAlone) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"M"});
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
   fixture.add_original("empty.json", "");
   fixture.add_original("deep.json", deep_array());
   fs::create_directories(fixture.origin() / "folder.json");  // a folder where the original should be
   for (const char* rel : {"empty.json", "deep.json", "folder.json"}) {
     fixture.add_mod_file("M", rel, R"({"from_mod": true})");
-    test::write_file(fixture.root() / "out" / rel, std::string("earlier merge of ") + rel);
+    write_file(fixture.root() / "out" / rel, std::string("earlier merge of ") + rel);
   }
-  const test::FolderContents saved_before = test::folder_contents(fixture.root() / "out");
+  const FolderContents saved_before = folder_contents(fixture.root() / "out");
 
-  test::ProgramRun merge = test::run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
+  ProgramRun merge = run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
   EXPECT_EQ(merge.status, 0);
   EXPECT_EQ(
-      test::lines_of(merge.err),
+      lines_of(merge.err),
       (Strings{
           "zavrin: warning: not written, nothing of it could be read: deep.json",
           "zavrin: warning: not written, nothing of it could be read: empty.json",
           "zavrin: warning: not written, nothing of it could be read: folder.json",
           "zavrin: merged 0 files into out, 3 not written (analysed 3 files of 1 mod); settings not saved"}));
-  EXPECT_EQ(test::folder_contents(fixture.root() / "out"), saved_before);
+  EXPECT_EQ(folder_contents(fixture.root() / "out"), saved_before);
 }
 
 // Run without root's right to read everything: a folder nobody may list is
 // passed over with all below it; a file nobody may read shows "읽기 실패".
 TEST(ModFolderFaults, UnreadableFoldersAreSkippedAndUnreadableFilesShown) {
-  if (!test::can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here: root reads every file";
-  test::WorkspaceFixture fixture;
+  if (!can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here: root reads every file";
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"M"});
   for (const char* rel : {"a.json", "open/c.json", "secret.json"}) {
     fixture.add_original(rel, R"({"v": 1})");
@@ -155,20 +155,20 @@ TEST(ModFolderFaults, UnreadableFoldersAreSkippedAndUnreadableFilesShown) {
   fixture.add_mod_file("M", "locked/b.json", R"({"v": 2})");
   fixture.add_mod_file("M", "locked/deeper/d.json", R"({"v": 2})");
   const fs::path mod = fixture.mods() / "M";
-  const test::FolderContents before = test::folder_contents(mod);
-  test::open_to_everyone(fixture.root());
+  const FolderContents before = folder_contents(mod);
+  open_to_everyone(fixture.root());
   fs::permissions(mod / "locked", fs::perms::none);
   fs::permissions(mod / "secret.json", fs::perms::none);
 
-  std::optional<std::string> report = test::run_unprivileged([&] {
+  std::optional<std::string> report = run_unprivileged([&] {
     Workspace workspace;
     fixture.configure(workspace);
-    test::RecordingEvents events(&workspace.registry);
+    RecordingEvents events(&workspace.registry);
     AnalysisOptions options;
     options.settings_save = SettingsSave::Skip;
     AnalysisOutcome outcome = run_analysis(workspace, events, options);
     std::string text = events.lines.back() + " total " + std::to_string(outcome.total_files) + "\n";
-    for (const std::string& row : test::file_rows(events)) text += row + "\n";
+    for (const std::string& row : file_rows(events)) text += row + "\n";
     return text;
   });
   ASSERT_TRUE(report) << "the unprivileged child failed";
@@ -179,8 +179,8 @@ TEST(ModFolderFaults, UnreadableFoldersAreSkippedAndUnreadableFilesShown) {
             "FILE|M|open/c.json [-] []\n");
   fs::permissions(mod / "locked", fs::perms::owner_all);
   fs::permissions(mod / "secret.json", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(test::folder_contents(mod), before);
+  EXPECT_EQ(folder_contents(mod), before);
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

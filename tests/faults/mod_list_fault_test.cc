@@ -11,7 +11,7 @@
 #include "runs/analysis_run.h"
 #include "tests/faults/fault_support.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,9 +29,7 @@ std::string utf16(std::string_view ascii, bool little_endian) {
   return bytes;
 }
 
-fs::path list_file(const test::WorkspaceFixture& fixture) {
-  return fixture.utility() / "config" / "config.ini";
-}
+fs::path list_file(const WorkspaceFixture& fixture) { return fixture.utility() / "config" / "config.ini"; }
 
 struct UnreadableListCase {
   const char* name;
@@ -63,32 +61,32 @@ TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothi
   };
   for (const UnreadableListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::WorkspaceFixture fixture;
+    WorkspaceFixture fixture;
     fixture.set_mod_list({"M1"});
     fixture.add_original("t.json", R"({"a": 1})");
     fixture.add_mod_file("M1", "t.json", R"({"a": 2})");
-    test::write_paths_file(fixture);
-    test::write_file(list_file(fixture), c.bytes);
+    write_paths_file(fixture);
+    write_file(list_file(fixture), c.bytes);
     const std::string settings = R"({"M1": {"t.json": {"file_check": "NONE", "changes": {}}}})";
-    test::write_file(fixture.settings_file(), settings);
+    write_file(fixture.settings_file(), settings);
 
-    test::ProgramRun run = test::run_zavrin(fixture.root(), {"merge", "--report", "report.json"});
+    ProgramRun run = run_zavrin(fixture.root(), {"merge", "--report", "report.json"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(test::lines_of(run.err), Strings{c.stderr_line});
-    EXPECT_EQ(test::read_file(list_file(fixture)), c.bytes);
-    EXPECT_EQ(test::read_file(fixture.settings_file()), settings);
+    EXPECT_EQ(lines_of(run.err), Strings{c.stderr_line});
+    EXPECT_EQ(read_file(list_file(fixture)), c.bytes);
+    EXPECT_EQ(read_file(fixture.settings_file()), settings);
     EXPECT_FALSE(fs::exists(fixture.root() / "report.json"));
     EXPECT_FALSE(fs::exists(fixture.root() / "out"));
-    EXPECT_EQ(test::temp_files_below(fixture.root()), Strings{});
+    EXPECT_EQ(temp_files_below(fixture.root()), Strings{});
 
     // The same run in the window's terms: one failed finish after the tree
     // and the counter were cleared, an empty registry, the lock free.
     Workspace workspace;
     fixture.configure(workspace);
-    test::RecordingEvents events(&workspace.registry);
+    RecordingEvents events(&workspace.registry);
     AnalysisOutcome outcome = run_analysis(workspace, events);
-    test::expect_ended_in_order(events, workspace.registry, "finish_analysis failed");
+    expect_ended_in_order(events, workspace.registry, "finish_analysis failed");
     EXPECT_EQ(events.lines, (Strings{"clear_tree", "clear_search_text", "update_check_status", "clear_tree",
                                      "update_check_status", "finish_analysis failed"}));
     // The same text, naming the file as the window knows it.
@@ -101,34 +99,34 @@ TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothi
 }
 
 TEST(ModListFaults, AListInCodePage949GivesTheKoreanModNames) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.add_original("t.json", R"({"a": 1})");
   fixture.add_mod_file("한글모드", "t.json", R"({"a": 2})");
   fixture.add_mod_file("M1", "t.json", R"({"a": 3})");
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
   // "한글모드" in code page 949, loaded first.
   const std::string list =
       "[order]\r\n1 = M1\r\n0 = \xc7\xd1\xb1\xdb\xb8\xf0\xb5\xe5\r\n[flag]\r\n0 = 1\r\n1 = 1\r\n";
-  test::write_file(list_file(fixture), list);
+  write_file(list_file(fixture), list);
 
-  test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+  ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(test::lines_of(run.err),
+  EXPECT_EQ(lines_of(run.err),
             Strings{"zavrin: analysed 2 files of 2 mods; settings saved to merge_settings.json"});
-  const Strings saved = test::lines_of(test::read_file(fixture.settings_file()));
+  const Strings saved = lines_of(read_file(fixture.settings_file()));
   ASSERT_GT(saved.size(), 9u);
   EXPECT_EQ(saved[1], "    \"한글모드\": {\r");
   EXPECT_EQ(saved[5], "                \"CHANGE|a\": true\r");
-  EXPECT_EQ(test::read_file(list_file(fixture)), list);
+  EXPECT_EQ(read_file(list_file(fixture)), list);
 }
 
 // Ten thousand enabled mods, positions from -5000 to 4999 written in a
 // scrambled order: numeric order decides, and every mod is analysed once.
 TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
   constexpr int kMods = 10000;
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.add_original("p.json", R"({"v": -1})");
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
   std::string order = "[order]\r\n";
   std::string flag = "[flag]\r\n";
   // 7919 is prime to 10000, so this visits every position once.
@@ -137,20 +135,20 @@ TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
     order += std::to_string(i - 5000) + " = mod" + std::to_string(i) + "\r\n";
     flag += std::to_string(i - 5000) + " = 1\r\n";
   }
-  test::write_file(list_file(fixture), order + flag);
+  write_file(list_file(fixture), order + flag);
   for (int i = 0; i < kMods; ++i) {
     fixture.add_mod_file("mod" + std::to_string(i), "p.json", "{\"v\": " + std::to_string(i) + "}");
   }
 
-  test::ProgramRun run = test::run_zavrin(fixture.root(), {"merge"});
+  ProgramRun run = run_zavrin(fixture.root(), {"merge"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(test::lines_of(run.err), Strings{"zavrin: merged 1 file into out (analysed 10000 files of 10000 "
-                                             "mods); settings saved to merge_settings.json"});
+  EXPECT_EQ(lines_of(run.err), Strings{"zavrin: merged 1 file into out (analysed 10000 files of 10000 "
+                                       "mods); settings saved to merge_settings.json"});
   // The last mod in load order wins.
-  EXPECT_EQ(test::read_file(fixture.root() / "out" / "p.json"), test::crlf({"{", R"(    "v": 9999)", "}"}));
+  EXPECT_EQ(read_file(fixture.root() / "out" / "p.json"), crlf_lines({"{", R"(    "v": 9999)", "}"}));
   // The settings file lists the mods in load order.
   Strings mods;
-  for (const std::string& line : test::lines_of(test::read_file(fixture.settings_file()))) {
+  for (const std::string& line : lines_of(read_file(fixture.settings_file()))) {
     if (line.rfind("    \"mod", 0) == 0) mods.push_back(line.substr(5, line.find('"', 5) - 5));
   }
   ASSERT_EQ(mods.size(), static_cast<std::size_t>(kMods));
@@ -163,4 +161,4 @@ TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -12,24 +12,23 @@
 #include "runs/merge_run.h"
 #include "tests/faults/fault_support.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FolderContents;
 
-const std::string kMergedT = test::crlf({"{", R"(    "a": 5,)", R"(    "b": 2)", "}"});
-const std::string kMergedU = test::crlf({"{", R"(    "c": 2)", "}"});
+const std::string kMergedT = crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 2)", "}"});
+const std::string kMergedU = crlf_lines({"{", R"(    "c": 2)", "}"});
 
 // One mod changing two originals; the save folder "out" holds older merged
 // files and one file of the user's.
-void fill(test::WorkspaceFixture& fixture) {
+void fill(WorkspaceFixture& fixture) {
   fixture.set_mod_list({"M1"});
   fixture.add_original("t.json", R"({"a": 1, "b": 2})");
   fixture.add_original("sub/u.json", R"({"c": 1})");
   fixture.add_mod_file("M1", "t.json", R"({"a": 5, "b": 2})");
   fixture.add_mod_file("M1", "sub/u.json", R"({"c": 2})");
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
 }
 
 const FolderContents kOldSaveFolder = {
@@ -42,7 +41,7 @@ void reset_save_folder(const fs::path& out) {
   if (fs::exists(out)) fs::permissions(out, fs::perms::owner_all, fs::perm_options::add);
   if (fs::exists(out / "sub")) fs::permissions(out / "sub", fs::perms::owner_all, fs::perm_options::add);
   fs::remove_all(out);
-  for (const auto& [rel, bytes] : kOldSaveFolder) test::write_file(out / rel, bytes);
+  for (const auto& [rel, bytes] : kOldSaveFolder) write_file(out / rel, bytes);
 }
 
 // The command's lines for a failed write and a failed clean (the line
@@ -59,9 +58,8 @@ struct ReadOnlyCase {
 };
 
 TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothing) {
-  if (!test::can_run_unprivileged())
-    GTEST_SKIP() << "root cannot become nobody here: no read-only folder for root";
-  test::WorkspaceFixture fixture;
+  if (!can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here: no read-only folder for root";
+  WorkspaceFixture fixture;
   fill(fixture);
   const fs::path out = fixture.root() / "out";
   const ReadOnlyCase cases[] = {
@@ -92,19 +90,19 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
   for (const ReadOnlyCase& c : cases) {
     SCOPED_TRACE(c.name);
     reset_save_folder(out);
-    test::open_to_everyone(fixture.root());
+    open_to_everyone(fixture.root());
     // Readable and listable by everyone, writable by no one.
     fs::permissions(fixture.root() / c.read_only, fs::perms::owner_read | fs::perms::owner_exec |
                                                       fs::perms::group_read | fs::perms::group_exec |
                                                       fs::perms::others_read | fs::perms::others_exec);
     fs::remove(fixture.settings_file());
 
-    test::ProgramRun run = test::run_zavrin(fixture.root(), c.args, test::RunAs::Unprivileged);
+    ProgramRun run = run_zavrin(fixture.root(), c.args, RunAs::Unprivileged);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(test::lines_of(run.err), std::vector<std::string>{c.stderr_line});
-    EXPECT_EQ(test::folder_contents(out), c.after);
-    EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+    EXPECT_EQ(lines_of(run.err), std::vector<std::string>{c.stderr_line});
+    EXPECT_EQ(folder_contents(out), c.after);
+    EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
     // The analysis' own save came before the merge.
     EXPECT_TRUE(fs::exists(fixture.settings_file()));
   }
@@ -112,25 +110,24 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
 }
 
 TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
-  if (!test::can_run_unprivileged())
-    GTEST_SKIP() << "root cannot become nobody here: no read-only folder for root";
-  test::WorkspaceFixture fixture;
+  if (!can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here: no read-only folder for root";
+  WorkspaceFixture fixture;
   fill(fixture);
   const fs::path out = fixture.root() / "out";
   reset_save_folder(out);
-  test::open_to_everyone(fixture.root());
+  open_to_everyone(fixture.root());
   fs::permissions(out, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 
   // The child reports what the test checks, one fact per line.
-  std::optional<std::string> report = test::run_unprivileged([&] {
+  std::optional<std::string> report = run_unprivileged([&] {
     Workspace workspace;
     fixture.configure(workspace);
     workspace.folders.paths.save = out.string();
-    test::RecordingEvents analysis_events(&workspace.registry);
+    RecordingEvents analysis_events(&workspace.registry);
     if (!run_analysis(workspace, analysis_events).ok) return std::string("analysis failed");
     const std::size_t entries = workspace.registry.file_registry.size();
-    test::RecordingEvents events(&workspace.registry);
+    RecordingEvents events(&workspace.registry);
     MergeOutcome outcome = run_merge(workspace, events);
     const bool free = workspace.registry.lock.try_lock();
     if (free) workspace.registry.lock.unlock();
@@ -146,8 +143,8 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
             "finish_merge failed\nfinishes 1\nheld 0\nlock free yes\nentries 2 -> 2\nwritten 0\n"
             "settings not saved\ncannot create a temporary file for " +
                 (out / "t.json").string() + ": Permission denied");
-  EXPECT_EQ(test::folder_contents(out), kOldSaveFolder);
-  EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+  EXPECT_EQ(folder_contents(out), kOldSaveFolder);
+  EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   reset_save_folder(out);
 }
 
@@ -159,9 +156,9 @@ struct NotAFolderCase {
 
 TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
   const std::string kNotAFolder = "zavrin: 병합 저장 폴더가 폴더가 아닙니다: a-file";
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fill(fixture);
-  test::write_file(fixture.root() / "a-file", "precious");
+  write_file(fixture.root() / "a-file", "precious");
   const NotAFolderCase cases[] = {
       {"a file", {"merge", "--save", "a-file"}, kNotAFolder},
       {"a file, emptied first", {"merge", "--save", "a-file", "--clean"}, kNotAFolder},
@@ -172,15 +169,15 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
   };
   for (const NotAFolderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const FolderContents before = test::folder_contents(fixture.root());
-    test::ProgramRun run = test::run_zavrin(fixture.root(), c.args);
+    const FolderContents before = folder_contents(fixture.root());
+    ProgramRun run = run_zavrin(fixture.root(), c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(test::lines_of(run.err), std::vector<std::string>{c.stderr_line});
-    EXPECT_EQ(test::read_file(fixture.root() / "a-file"), "precious");
-    EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+    EXPECT_EQ(lines_of(run.err), std::vector<std::string>{c.stderr_line});
+    EXPECT_EQ(read_file(fixture.root() / "a-file"), "precious");
+    EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
     // Only the settings file may have changed (the analysis saved it).
-    FolderContents after = test::folder_contents(fixture.root());
+    FolderContents after = folder_contents(fixture.root());
     after.erase("merge_settings.json");
     FolderContents expected = before;
     expected.erase("merge_settings.json");
@@ -189,12 +186,12 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
 }
 
 TEST(SaveFolderFaults, ASavePathThatIsAFileFailsTheRunInOrder) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fill(fixture);
-  test::write_file(fixture.root() / "a-file", "precious");
+  write_file(fixture.root() / "a-file", "precious");
   Workspace workspace;
   fixture.configure(workspace);
-  test::RecordingEvents analysis_events(&workspace.registry);
+  RecordingEvents analysis_events(&workspace.registry);
   ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
 
   workspace.folders.paths.save = (fixture.root() / "a-file").string();
@@ -203,35 +200,35 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileFailsTheRunInOrder) {
   // The run itself, should a caller skip the start: it fails at the first
   // folder it has to create.
   workspace.folders.paths.save = (fixture.root() / "a-file" / "sub").string();
-  test::RecordingEvents events(&workspace.registry);
+  RecordingEvents events(&workspace.registry);
   MergeOutcome outcome = run_merge(workspace, events);
-  test::expect_ended_in_order(events, workspace.registry, "finish_merge failed");
+  expect_ended_in_order(events, workspace.registry, "finish_merge failed");
   EXPECT_EQ(outcome.error, workspace.folders.paths.save + ": Not a directory");
   EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
   EXPECT_EQ(workspace.registry.file_registry.size(), 2u);
-  EXPECT_EQ(test::read_file(fixture.root() / "a-file"), "precious");
+  EXPECT_EQ(read_file(fixture.root() / "a-file"), "precious");
 }
 
 TEST(SaveFolderFaults, ASaveFolderRemovedBeforeTheMergeIsMadeAgain) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fill(fixture);
   const fs::path out = fixture.root() / "out";
   reset_save_folder(out);
   Workspace workspace;
   fixture.configure(workspace);
   workspace.folders.paths.save = out.string();
-  test::RecordingEvents analysis_events(&workspace.registry);
+  RecordingEvents analysis_events(&workspace.registry);
   ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
 
   fs::remove_all(out);
   MergeStart start = check_merge_start(workspace);
   ASSERT_TRUE(start.ready()) << start.message;
   EXPECT_FALSE(start.ask_folder_question);
-  test::RecordingEvents events(&workspace.registry);
+  RecordingEvents events(&workspace.registry);
   MergeOutcome outcome = run_merge(workspace, events);
-  test::expect_ended_in_order(events, workspace.registry, "finish_merge ok");
+  expect_ended_in_order(events, workspace.registry, "finish_merge ok");
   EXPECT_EQ(outcome.written_paths, (std::vector<std::string>{"t.json", "sub/u.json"}));
-  EXPECT_EQ(test::folder_contents(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
+  EXPECT_EQ(folder_contents(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
 }
 
 struct RemovedCase {
@@ -251,14 +248,14 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
   };
   for (const RemovedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::WorkspaceFixture fixture;
+    WorkspaceFixture fixture;
     fill(fixture);
     const fs::path out = fixture.root() / "out";
     reset_save_folder(out);
     Workspace workspace;
     fixture.configure(workspace);
     workspace.folders.paths.save = out.string();
-    test::RecordingEvents analysis_events(&workspace.registry);
+    RecordingEvents analysis_events(&workspace.registry);
     ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
 
     MergeStart start = check_merge_start(workspace);
@@ -275,13 +272,13 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
       EXPECT_FALSE(start.ask_folder_question);
     }
 
-    test::RecordingEvents events(&workspace.registry);
+    RecordingEvents events(&workspace.registry);
     MergeOutcome outcome = run_merge(workspace, events);
-    test::expect_ended_in_order(events, workspace.registry, "finish_merge ok");
+    expect_ended_in_order(events, workspace.registry, "finish_merge ok");
     EXPECT_EQ(outcome.written_paths, (std::vector<std::string>{"t.json", "sub/u.json"}));
-    EXPECT_EQ(test::folder_contents(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
+    EXPECT_EQ(folder_contents(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
   }
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -12,17 +12,17 @@
 
 #include "tests/faults/fault_support.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-void fill(test::WorkspaceFixture& fixture) {
+void fill(WorkspaceFixture& fixture) {
   fixture.set_mod_list({"M1"});
   fixture.add_original("t.json", R"({"a": 1})");
   fixture.add_mod_file("M1", "t.json", R"({"a": 2})");
-  test::write_paths_file(fixture);
+  write_paths_file(fixture);
 }
 
 // The settings after analysing the fixture with nothing restored.
@@ -41,7 +41,7 @@ std::string settings_with(std::vector<std::string> mods_then_rest) {
   std::vector<std::string> lines{"{"};
   lines.insert(lines.end(), mods_then_rest.begin(), mods_then_rest.end());
   lines.push_back("}");
-  return test::crlf(lines);
+  return crlf_lines(lines);
 }
 
 const char* const kSaved = "zavrin: analysed 1 file of 1 mod; settings saved to merge_settings.json";
@@ -67,32 +67,32 @@ TEST(SettingsFileFaults, AnUnreadableSettingsFileIsReportedOnceAndKeptBesideItse
   };
   for (const UnreadableSettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::WorkspaceFixture fixture;
+    WorkspaceFixture fixture;
     fill(fixture);
-    test::write_file(fixture.settings_file(), c.bytes);
+    write_file(fixture.settings_file(), c.bytes);
 
-    test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+    ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "설정 파일 로드 실패: "s + c.error + "\n");
-    EXPECT_EQ(test::lines_of(run.err), std::vector<std::string>{kSaved});
-    EXPECT_EQ(test::read_file(fixture.root() / "merge_settings.json.unreadable"), c.bytes);
-    EXPECT_EQ(test::read_file(fixture.settings_file()), settings_with(kFreshM1));
-    EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+    EXPECT_EQ(lines_of(run.err), std::vector<std::string>{kSaved});
+    EXPECT_EQ(read_file(fixture.root() / "merge_settings.json.unreadable"), c.bytes);
+    EXPECT_EQ(read_file(fixture.settings_file()), settings_with(kFreshM1));
+    EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   }
 }
 
 TEST(SettingsFileFaults, ASecondUnreadableFileNeverReplacesTheFirstCopy) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fill(fixture);
-  test::write_file(fixture.settings_file(), "first [");
-  ASSERT_EQ(test::run_zavrin(fixture.root(), {"analyze"}).status, 0);
-  test::write_file(fixture.settings_file(), "second {");
-  test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+  write_file(fixture.settings_file(), "first [");
+  ASSERT_EQ(run_zavrin(fixture.root(), {"analyze"}).status, 0);
+  write_file(fixture.settings_file(), "second {");
+  ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(test::lines_of(run.out).size(), 1u);
-  EXPECT_EQ(test::read_file(fixture.root() / "merge_settings.json.unreadable"), "first [");
-  EXPECT_EQ(test::read_file(fixture.root() / "merge_settings.json.unreadable.1"), "second {");
-  EXPECT_EQ(test::read_file(fixture.settings_file()), settings_with(kFreshM1));
+  EXPECT_EQ(lines_of(run.out).size(), 1u);
+  EXPECT_EQ(read_file(fixture.root() / "merge_settings.json.unreadable"), "first [");
+  EXPECT_EQ(read_file(fixture.root() / "merge_settings.json.unreadable.1"), "second {");
+  EXPECT_EQ(read_file(fixture.settings_file()), settings_with(kFreshM1));
 }
 
 struct WrongShapeCase {
@@ -122,14 +122,14 @@ TEST(SettingsFileFaults, InnerLevelsOfTheWrongShapeAreReplacedAndTheRestKept) {
   };
   for (const WrongShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::WorkspaceFixture fixture;
+    WorkspaceFixture fixture;
     fill(fixture);
-    test::write_file(fixture.settings_file(), c.bytes);
-    test::ProgramRun run = test::run_zavrin(fixture.root(), {"analyze"});
+    write_file(fixture.settings_file(), c.bytes);
+    ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(test::lines_of(run.err), std::vector<std::string>{kSaved});
-    EXPECT_EQ(test::read_file(fixture.settings_file()), settings_with(c.saved));
+    EXPECT_EQ(lines_of(run.err), std::vector<std::string>{kSaved});
+    EXPECT_EQ(read_file(fixture.settings_file()), settings_with(c.saved));
     EXPECT_FALSE(fs::exists(fixture.root() / "merge_settings.json.unreadable"));
   }
 }
@@ -155,29 +155,29 @@ TEST(SettingsFileFaults, AnUnreadablePathsFileIsWarnedAboutAndLeftAsItIs) {
   };
   for (const UnreadablePathsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test::WorkspaceFixture fixture;
+    WorkspaceFixture fixture;
     fill(fixture);
     const fs::path paths_file = fixture.root() / "paths_config.ini";
-    test::write_file(paths_file, c.bytes);
+    write_file(paths_file, c.bytes);
     const std::string warning =
         "zavrin: warning: paths_config.ini could not be read, its folders are not used: paths_config.ini, "s +
         c.error;
 
-    test::ProgramRun with_folders =
-        test::run_zavrin(fixture.root(), {"analyze", "--origin", "origin", "--utility", "utility"});
+    ProgramRun with_folders =
+        run_zavrin(fixture.root(), {"analyze", "--origin", "origin", "--utility", "utility"});
     EXPECT_EQ(with_folders.status, 0);
     EXPECT_EQ(with_folders.out, "");
-    EXPECT_EQ(test::lines_of(with_folders.err), (std::vector<std::string>{warning, kSaved}));
+    EXPECT_EQ(lines_of(with_folders.err), (std::vector<std::string>{warning, kSaved}));
 
-    test::ProgramRun without = test::run_zavrin(fixture.root(), {"analyze"});
+    ProgramRun without = run_zavrin(fixture.root(), {"analyze"});
     EXPECT_EQ(without.status, 1);
     const std::string no_utility =
         "zavrin: 작업을 진행하려면 [2. 모드 유틸리티 폴더]를 반드시 지정해야 합니다.";
-    EXPECT_EQ(test::lines_of(without.err), (std::vector<std::string>{warning, no_utility}));
-    EXPECT_EQ(test::read_file(paths_file), c.bytes);
-    EXPECT_EQ(test::temp_files_below(fixture.root()), std::vector<std::string>{});
+    EXPECT_EQ(lines_of(without.err), (std::vector<std::string>{warning, no_utility}));
+    EXPECT_EQ(read_file(paths_file), c.bytes);
+    EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   }
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "engine/text_form.h"
-#include "run_fixture.h"
 #include "settings/merge_settings.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_events.h"
+#include "tests/support/workspace_fixture.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,12 +25,12 @@ using Strings = std::vector<std::string>;
 // One analysis with its recorded hand-overs.
 struct Analysis {
   AnalysisOutcome outcome;
-  std::unique_ptr<test::RecordingEvents> events;
+  std::unique_ptr<RecordingEvents> events;
 };
 
 Analysis analyse(Workspace& workspace, AnalysisOptions options = {}) {
   Analysis analysis;
-  analysis.events = std::make_unique<test::RecordingEvents>(&workspace.registry);
+  analysis.events = std::make_unique<RecordingEvents>(&workspace.registry);
   analysis.outcome = run_analysis(workspace, *analysis.events, options);
   EXPECT_EQ(analysis.events->finishes, 1u);
   EXPECT_EQ(analysis.events->lines.back(),
@@ -62,7 +64,7 @@ Strings registry_ids(const Workspace& workspace) {
 // ---- The cumulative cases --------------------------------------------------
 
 TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A", "B", "C"});
   fixture.add_original("p.json", R"({"x": 1, "y": 1})");
   fixture.add_mod_file("A", "p.json", R"({"x": 2, "y": 1})");
@@ -100,7 +102,7 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
 }
 
 TEST(Analysis, ADeletionStaysInTheBaseSoALaterModReportsItAgain) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A", "B", "C"});
   fixture.add_original("p.json", R"({"x": 1, "y": 1})");
   fixture.add_mod_file("A", "p.json", R"({"y": 1})");
@@ -124,7 +126,7 @@ TEST(Analysis, ADeletionStaysInTheBaseSoALaterModReportsItAgain) {
 }
 
 TEST(Analysis, WithoutOriginalTheFirstCarrierIsTheBaseline) {
-  test::WorkspaceFixture fixture(/*with_origin=*/false);
+  WorkspaceFixture fixture(/*with_origin=*/false);
   fixture.set_mod_list({"A", "B"});
   fixture.add_mod_file("A", "p.json", R"({"x": 1})");
   fixture.add_mod_file("B", "p.json", R"({"x": 2})");
@@ -147,7 +149,7 @@ TEST(Analysis, WithoutOriginalTheFirstCarrierIsTheBaseline) {
 }
 
 TEST(Analysis, FilesOnlyInModsAreAddedByTheFirstCarrier) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A", "B"});
   fixture.add_mod_file("A", "new.json", R"({"x": 1})");
   fixture.add_mod_file("B", "new.json", R"({"x": 1, "y": 2})");
@@ -163,7 +165,7 @@ TEST(Analysis, FilesOnlyInModsAreAddedByTheFirstCarrier) {
 }
 
 TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   // A folder where the original should be: an original that cannot be read.
   fs::create_directories(fixture.origin() / "folder.json");
@@ -184,7 +186,7 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
 }
 
 TEST(Analysis, OriginalLookupIsExactCase) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("Items.json", R"({"a": 1})");
   fixture.add_mod_file("A", "items.json", R"({"a": 1})");
@@ -199,7 +201,7 @@ TEST(Analysis, OriginalLookupIsExactCase) {
 TEST(Analysis, EmptyArrayBaseTurnedIntoObject) {
   // An original "[]" must stay an array: as an object, no mod's array items
   // would ever be compared or merged into it.
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("list.json", "[]");
   fixture.add_mod_file("A", "list.json", R"([{"id": 1}, "plain"])");
@@ -210,7 +212,7 @@ TEST(Analysis, EmptyArrayBaseTurnedIntoObject) {
 }
 
 TEST(Analysis, AnEmptyArrayFirstCarrierStaysAnArrayBase) {
-  test::WorkspaceFixture fixture(/*with_origin=*/false);
+  WorkspaceFixture fixture(/*with_origin=*/false);
   fixture.set_mod_list({"A", "B"});
   fixture.add_mod_file("A", "list.json", "[]");
   fixture.add_mod_file("B", "list.json", R"([{"id": 1}])");
@@ -223,7 +225,7 @@ TEST(Analysis, AnEmptyArrayFirstCarrierStaysAnArrayBase) {
 TEST(Analysis, EmptyScalarOriginalsBecomeAnEmptyObject) {
   for (const char* original : {"null", "false", "0", "0.0", "-0.0", "\"\"", "{}"}) {
     SCOPED_TRACE(original);
-    test::WorkspaceFixture fixture;
+    WorkspaceFixture fixture;
     fixture.set_mod_list({"A"});
     fixture.add_original("p.json", original);
     fixture.add_mod_file("A", "p.json", R"({"a": 1})");
@@ -237,7 +239,7 @@ TEST(Analysis, EmptyScalarOriginalsBecomeAnEmptyObject) {
 // ---- Unreadable copies -----------------------------------------------------
 
 TEST(Analysis, UnreadableCopyShownAsUnchanged) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A", "B"});
   fixture.add_original("p.json", R"({"x": 1})");
   fixture.add_mod_file("A", "p.json", R"({"x": )");
@@ -264,7 +266,7 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
 }
 
 TEST(Analysis, ACopyHoldingOnlyNullReadsFine) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("p.json", R"({"x": 1})");
   fixture.add_mod_file("A", "p.json", "null");
@@ -279,7 +281,7 @@ TEST(Analysis, ACopyHoldingOnlyNullReadsFine) {
 // ---- Which files, in which order -------------------------------------------
 
 TEST(Analysis, DuplicateRelPathInOneModKeepsTheFirstInWalkOrder) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A", "B"});
   fixture.add_original("x.json", R"({"v": 0})");
   fixture.add_mod_file("A", "x.json", R"({"v": 1})");
@@ -307,7 +309,7 @@ TEST(Analysis, DuplicateRelPathInOneModKeepsTheFirstInWalkOrder) {
 TEST(Analysis, DepthFirstWalkDecidesTheFirstCarrier) {
   // Files of a folder first, then the whole tree below its first sub-folder:
   // a/z/deep.json before b/p.json.
-  test::WorkspaceFixture fixture(/*with_origin=*/false);
+  WorkspaceFixture fixture(/*with_origin=*/false);
   fixture.set_mod_list({"A"});
   fixture.add_mod_file("A", "b/p.json", "{}");
   fixture.add_mod_file("A", "a/z/deep.json", "{}");
@@ -321,16 +323,16 @@ TEST(Analysis, DepthFirstWalkDecidesTheFirstCarrier) {
 }
 
 TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   // ".." would be the utility folder itself, "config" holds no mod; both
   // exist, neither may be analysed.
-  test::write_file(
+  write_file(
       fixture.utility() / "config" / "config.ini",
       "[order]\n1 = ..\n2 = A\n3 = config/..\n4 = x|y\n5 = .\n[flag]\n1 = 1\n2 = 1\n3 = 1\n4 = 1\n5 = 1\n");
   fs::create_directories(fixture.mods() / "x|y");
   fixture.add_mod_file("x|y", "p.json", "{}");
   fixture.add_mod_file("A", "p.json", "{}");
-  test::write_file(fixture.utility() / "stray.json", "{}");
+  write_file(fixture.utility() / "stray.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
@@ -341,11 +343,10 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
 }
 
 TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
-  test::WorkspaceFixture fixture;
-  test::write_file(fixture.utility() / "config" / "config.ini",
-                   test::enabled_mod_list({"Gone", "Empty", "File", "A"}));
+  WorkspaceFixture fixture;
+  write_file(fixture.utility() / "config" / "config.ini", enabled_mod_list({"Gone", "Empty", "File", "A"}));
   fs::create_directories(fixture.mods() / "Empty");
-  test::write_file(fixture.mods() / "File", "{}");
+  write_file(fixture.mods() / "File", "{}");
   fixture.add_mod_file("A", "p.JSON", "{}");
   fixture.add_mod_file("A", "notes.txt", "{}");
   Workspace workspace;
@@ -366,8 +367,8 @@ TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
 // ---- The hand-overs --------------------------------------------------------
 
 TEST(Analysis, HandOversComeInTheOrderTheWindowNeeds) {
-  test::WorkspaceFixture fixture;
-  test::write_file(fixture.utility() / "config" / "config.ini", test::enabled_mod_list({"A", "Gone", "B"}));
+  WorkspaceFixture fixture;
+  write_file(fixture.utility() / "config" / "config.ini", enabled_mod_list({"A", "Gone", "B"}));
   fixture.add_original("p.json", R"({"x": 1, "y": 1})");
   fixture.add_mod_file("A", "p.json", R"({"x": 2})");
   fixture.add_mod_file("A", "sub/q.json", R"({})");
@@ -399,12 +400,12 @@ TEST(Analysis, HandOversComeInTheOrderTheWindowNeeds) {
 }
 
 TEST(Analysis, ADeselectedRestoredChangeShowsInTheRowIcon) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("p.json", R"({"x": 1, "y": 1})");
   fixture.add_mod_file("A", "p.json", R"({"x": 2, "y": 2})");
-  test::write_file(fixture.settings_file(),
-                   R"({"A": {"p.json": {"file_check": "ALL", "changes": {"CHANGE|y": false}}}})");
+  write_file(fixture.settings_file(),
+             R"({"A": {"p.json": {"file_check": "ALL", "changes": {"CHANGE|y": false}}}})");
   Workspace workspace;
   fixture.configure(workspace);
   ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
@@ -416,7 +417,7 @@ TEST(Analysis, ADeselectedRestoredChangeShowsInTheRowIcon) {
 // ---- Failures ----------------------------------------------------------------
 
 TEST(Analysis, AFailedRunLeavesNothingBehind) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
@@ -425,7 +426,7 @@ TEST(Analysis, AFailedRunLeavesNothingBehind) {
   ASSERT_FALSE(workspace.registry.file_registry.empty());
 
   // The list goes bad between two runs.
-  test::write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n");
+  write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n");
   Analysis analysis = analyse(workspace);
   EXPECT_FALSE(analysis.outcome.ok);
   EXPECT_NE(analysis.outcome.error.find("[flag]"), std::string::npos) << analysis.outcome.error;
@@ -440,7 +441,7 @@ TEST(Analysis, AFailedRunLeavesNothingBehind) {
 }
 
 TEST(Analysis, AMissingModListFailsNamingTheFile) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
@@ -473,7 +474,7 @@ TEST(AnalysisStart, ChecksTheFoldersInOrder) {
 // ---- Saved selections --------------------------------------------------------
 
 TEST(Analysis, SavedSelectionsSurviveARestart) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("p.json", R"({"x": 1, "y": 1, "z": 1})");
   fixture.add_original("same.json", R"({"x": 1})");
@@ -517,7 +518,7 @@ TEST(Analysis, SavedSelectionsSurviveARestart) {
   EXPECT_EQ(entry(second_start, "A", "same.json").checked_state, "NONE");
 
   // The run's silent save wrote the restored choices and the new default.
-  EXPECT_EQ(test::read_file(fixture.settings_file()),
+  EXPECT_EQ(read_file(fixture.settings_file()),
             "{\r\n"
             "    \"A\": {\r\n"
             "        \"p.json\": {\r\n"
@@ -538,13 +539,13 @@ TEST(Analysis, SavedSelectionsSurviveARestart) {
 }
 
 TEST(Analysis, ASavedFileStateCountsOnlyWithoutChangeRecords) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("p.json", R"({"x": 1})");
   fixture.add_original("q.json", R"({"x": 1})");
   fixture.add_mod_file("A", "p.json", R"({"x": 2})");
   fixture.add_mod_file("A", "q.json", R"({"x": 1})");
-  test::write_file(fixture.settings_file(), R"({"A": {"p.json": {"file_check": "NONE", "changes": {}},
+  write_file(fixture.settings_file(), R"({"A": {"p.json": {"file_check": "NONE", "changes": {}},
                                                      "q.json": {"file_check": "odd", "changes": {}}}})");
   Workspace workspace;
   fixture.configure(workspace);
@@ -556,7 +557,7 @@ TEST(Analysis, ASavedFileStateCountsOnlyWithoutChangeRecords) {
 }
 
 TEST(Analysis, AFailedSilentSaveIsReportedNotSwallowed) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
@@ -570,21 +571,21 @@ TEST(Analysis, AFailedSilentSaveIsReportedNotSwallowed) {
 }
 
 TEST(Analysis, NothingToSaveLeavesTheSettingsFileAlone) {
-  test::WorkspaceFixture fixture;
-  test::write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n[flag]\n1 = 0\n");
-  test::write_file(fixture.settings_file(), "{\"kept\": {}}");
+  WorkspaceFixture fixture;
+  write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n[flag]\n1 = 0\n");
+  write_file(fixture.settings_file(), "{\"kept\": {}}");
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
   ASSERT_TRUE(analysis.outcome.ok);
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::NothingToSave);
-  EXPECT_EQ(test::read_file(fixture.settings_file()), "{\"kept\": {}}");
+  EXPECT_EQ(read_file(fixture.settings_file()), "{\"kept\": {}}");
   EXPECT_EQ(analysis.events->lines,
             (Strings{"clear_tree", "clear_search_text", "update_check_status", "finish_analysis ok"}));
 }
 
 TEST(Analysis, SavingCanBeTurnedOff) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
@@ -596,7 +597,7 @@ TEST(Analysis, SavingCanBeTurnedOff) {
 }
 
 TEST(Analysis, TheRegistryRecordsTheFoldersItUsed) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
@@ -608,7 +609,7 @@ TEST(Analysis, TheRegistryRecordsTheFoldersItUsed) {
 }
 
 TEST(Analysis, RunningAgainGivesTheSameResult) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   fixture.set_mod_list({"A", "B"});
   fixture.add_original("p.json", R"({"x": 1, "list": [{"id": 1, "v": 1}]})");
   fixture.add_mod_file("A", "p.json", R"({"x": 2, "list": [{"id": 1, "v": 2}, {"id": 2}]})");
@@ -617,7 +618,7 @@ TEST(Analysis, RunningAgainGivesTheSameResult) {
   fixture.configure(workspace);
   Analysis first = analyse(workspace);
   ASSERT_TRUE(first.outcome.ok);
-  std::string saved = test::read_file(fixture.settings_file());
+  std::string saved = read_file(fixture.settings_file());
   Strings first_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
     for (const ChangeRecord& record : item.entry.changes) first_msgs.push_back(item.f_id + " " + record.msg);
@@ -631,7 +632,7 @@ TEST(Analysis, RunningAgainGivesTheSameResult) {
   EXPECT_EQ(first_msgs, second_msgs);
   EXPECT_FALSE(first_msgs.empty());
   EXPECT_EQ(first.events->lines, second.events->lines);
-  EXPECT_EQ(test::read_file(fixture.settings_file()), saved);
+  EXPECT_EQ(read_file(fixture.settings_file()), saved);
 }
 
 // ---- On a worker thread, as the window runs it -----------------------------
@@ -689,7 +690,7 @@ class QueuedEvents : public RunEvents {
 };
 
 TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
-  test::WorkspaceFixture fixture;
+  WorkspaceFixture fixture;
   std::vector<std::string> mods;
   for (int m = 0; m < 4; ++m) mods.push_back("M" + std::to_string(m));
   fixture.set_mod_list(mods);
@@ -698,8 +699,8 @@ TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
     fixture.add_original(rel, R"({"a": 1, "b": 1})");
     for (const std::string& mod : mods) fixture.add_mod_file(mod, rel, R"({"a": 2})");
   }
-  test::write_file(fixture.settings_file(),
-                   R"({"M0": {"t0.json": {"file_check": "ALL", "changes": {"CHANGE|a": false}}}})");
+  write_file(fixture.settings_file(),
+             R"({"M0": {"t0.json": {"file_check": "ALL", "changes": {"CHANGE|a": false}}}})");
   Workspace workspace;
   fixture.configure(workspace);
   ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
@@ -721,4 +722,4 @@ TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "run_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,15 +18,15 @@ bool folder_is_empty(const fs::path& folder) {
 }
 
 TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
-  test::TempDir dir;
+  TempFolder dir;
   const fs::path save = dir.path() / "save";
   const fs::path outside = dir.path() / "outside";
-  test::write_file(outside / "kept.json", "{}");
-  test::write_file(outside / "tree" / "deep.json", "[]");
+  write_file(outside / "kept.json", "{}");
+  write_file(outside / "tree" / "deep.json", "[]");
 
-  test::write_file(save / "a.json", "{}");
-  test::write_file(save / "sub" / "deeper" / "b.json", "{}");
-  test::write_file(save / "sub" / "c.txt", "x");
+  write_file(save / "a.json", "{}");
+  write_file(save / "sub" / "deeper" / "b.json", "{}");
+  write_file(save / "sub" / "c.txt", "x");
   fs::create_symlink(outside / "kept.json", save / "file-link.json");
   fs::create_directory_symlink(outside / "tree", save / "folder-link");
   fs::create_symlink(dir.path() / "nowhere", save / "dangling-link");
@@ -36,28 +37,28 @@ TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(fs::is_directory(save));
   EXPECT_TRUE(folder_is_empty(save));
-  EXPECT_EQ(test::read_file(outside / "kept.json"), "{}");
-  EXPECT_EQ(test::read_file(outside / "tree" / "deep.json"), "[]");
+  EXPECT_EQ(read_file(outside / "kept.json"), "{}");
+  EXPECT_EQ(read_file(outside / "tree" / "deep.json"), "[]");
 }
 
 TEST(CleanFolder, AnEmptyFolderStaysAsItIs) {
-  test::TempDir dir;
+  TempFolder dir;
   const CleanResult result = clean_folder(dir.str());
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(folder_is_empty(dir.path()));
 }
 
 TEST(CleanFolder, AFolderThatCannotBeListedFailsWithItsPath) {
-  test::TempDir dir;
-  test::write_file(dir.path() / "file.json", "{}");
+  TempFolder dir;
+  write_file(dir.path() / "file.json", "{}");
   for (const fs::path& folder : {dir.path() / "missing", dir.path() / "file.json"}) {
     SCOPED_TRACE(folder.string());
     const CleanResult result = clean_folder(folder.string());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind(folder.string() + ": ", 0), 0u) << result.error;
   }
-  EXPECT_EQ(test::read_file(dir.path() / "file.json"), "{}");
+  EXPECT_EQ(read_file(dir.path() / "file.json"), "{}");
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ class FolderOverlapTest : public ::testing::Test {
     for (const char* folder : {"origin/sub", "utility/files/ModA/data", "elsewhere/Target", "work", "out"}) {
       fs::create_directories(root() / folder);
     }
-    test::write_file(root() / "utility/config/config.ini", "[order]\r\n");
+    write_file(root() / "utility/config/config.ini", "[order]\r\n");
     fs::create_directory_symlink(root() / "elsewhere" / "Target", root() / "utility/files/ModL");
     fs::create_directory_symlink(root() / "origin", root() / "save-link");
   }
@@ -47,7 +48,7 @@ class FolderOverlapTest : public ::testing::Test {
     };
   }
 
-  test::TempDir dir_;
+  TempFolder dir_;
 };
 
 struct OverlapCase {
@@ -132,4 +133,4 @@ TEST_F(FolderOverlapTest, ResolvedFolderFollowsLinksAndKeepsANewTail) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

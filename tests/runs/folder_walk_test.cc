@@ -1,16 +1,17 @@
 #include "runs/folder_walk.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,9 +30,9 @@ std::vector<std::string> walked(const fs::path& root) {
 
 class FolderWalk : public ::testing::Test {
  protected:
-  void touch(const std::string& rel) { test::write_file(dir_.path() / rel, "{}"); }
+  void touch(const std::string& rel) { write_file(dir_.path() / rel, "{}"); }
   fs::path root() const { return dir_.path(); }
-  test::TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(FolderWalk, DepthFirstFilesOfAFolderBeforeItsSubFolders) {
@@ -104,30 +105,14 @@ TEST_F(FolderWalk, NoFilesBelowARootThatIsMissingOrAFile) {
 // The walk, in a child process without root's right to list any folder
 // when the tests run as root. Paths relative to `root`, one per line.
 std::string walk_unprivileged(const fs::path& root) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return "pipe failed";
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    std::string lines;
+  const std::optional<std::string> lines = run_unprivileged([&root] {
+    std::string found;
     for (const WalkedFile& file : walk_json_files(root.string())) {
-      lines += file.path().substr(root.string().size() + 1) + "\n";
+      found += file.path().substr(root.string().size() + 1) + "\n";
     }
-    ssize_t written = write(pipe_ends[1], lines.data(), lines.size());
-    _exit(written == static_cast<ssize_t>(lines.size()) ? 0 : 3);
-  }
-  close(pipe_ends[1]);
-  std::string lines;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
-    lines.append(buffer, static_cast<std::size_t>(got));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-  return lines;
+    return found;
+  });
+  return lines.value_or("child failed");
 }
 
 TEST_F(FolderWalk, AFolderThatCannotBeListedIsPassedOverWithEverythingBelowIt) {
@@ -136,14 +121,11 @@ TEST_F(FolderWalk, AFolderThatCannotBeListedIsPassedOverWithEverythingBelowIt) {
   touch("locked/deeper/c.json");
   touch("open/d.json");
   // Everything readable by everyone but the locked folder.
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root())) {
-    fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
-  }
-  fs::permissions(root(), fs::perms::all, fs::perm_options::add);
+  open_to_everyone(root());
   fs::permissions(root() / "locked", fs::perms::none);
   EXPECT_EQ(walk_unprivileged(root()), "a.json\nopen/d.json\n");
   fs::permissions(root() / "locked", fs::perms::owner_all);
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -7,24 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
 #include "runs/analysis_run.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_events.h"
+#include "tests/support/text_lines.h"
+#include "tests/support/workspace_fixture.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Rels = std::vector<std::string>;
-
-// The written layout: CR LF between lines, none after the last.
-std::string crlf(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += line;
-  }
-  return text;
-}
 
 // A workspace on disk, analysed, whose selections a test changes before it
 // merges into <root>/out.
@@ -35,7 +28,7 @@ class MergeRunTest : public ::testing::Test {
   void analyse() {
     fixture_.configure(workspace_);
     workspace_.folders.paths.save = save().string();
-    test::RecordingEvents events;
+    RecordingEvents events;
     AnalysisOutcome outcome = run_analysis(workspace_, events, {SettingsSave::Skip});
     ASSERT_TRUE(outcome.ok) << outcome.error;
   }
@@ -75,11 +68,11 @@ class MergeRunTest : public ::testing::Test {
   }
 
   fs::path save() const { return fixture_.root() / "out"; }
-  std::string written(const std::string& rel) const { return test::read_file(save() / rel); }
+  std::string written(const std::string& rel) const { return read_file(save() / rel); }
 
-  test::WorkspaceFixture fixture_;
+  WorkspaceFixture fixture_;
   Workspace workspace_;
-  test::RecordingEvents events_;
+  RecordingEvents events_;
 };
 
 class MergeRunWithoutOriginTest : public MergeRunTest {
@@ -96,8 +89,9 @@ TEST_F(MergeRunTest, LaterModsWinAndTheBytesAreTheWrittenLayout) {
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.written_paths, Rels{"t.json"});
   EXPECT_TRUE(outcome.unread_paths.empty());
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "hp": 30,)", R"(    "mp": 5,)", R"(    "name": "원본",)",
-                                     R"(    "new": [)", "        1,", "        2.5", "    ]", "}"}));
+  EXPECT_EQ(written("t.json"),
+            crlf_lines({"{", R"(    "hp": 30,)", R"(    "mp": 5,)", R"(    "name": "원본",)",
+                        R"(    "new": [)", "        1,", "        2.5", "    ]", "}"}));
 }
 
 TEST_F(MergeRunTest, OnlySelectedChangeKeysAreApplied) {
@@ -108,7 +102,7 @@ TEST_F(MergeRunTest, OnlySelectedChangeKeysAreApplied) {
   deselect("A", "t.json", "CHANGE|b");
   EXPECT_EQ(entry("A", "t.json").checked_state, STATE_PARTIAL);
   merge(true);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "a": 2,)", R"(    "b": 1,)", R"(    "c": 3)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 1,)", R"(    "c": 3)", "}"}));
 }
 
 TEST_F(MergeRunTest, AChangeSeenUnderAnotherKeyThanInTheAnalysisIsNotApplied) {
@@ -121,7 +115,7 @@ TEST_F(MergeRunTest, AChangeSeenUnderAnotherKeyThanInTheAnalysisIsNotApplied) {
   analyse();
   set_state("A", "t.json", STATE_NONE);
   merge(false);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "a": 1)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 1)", "}"}));
 }
 
 TEST_F(MergeRunTest, DeletionsOnlyWithApplyDeletionsAndNeverWhenDeselectedInAnyMod) {
@@ -134,9 +128,10 @@ TEST_F(MergeRunTest, DeletionsOnlyWithApplyDeletionsAndNeverWhenDeselectedInAnyM
   deselect("A", "t.json", "DELETE|x");
 
   merge(false);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "keep": 1,)", R"(    "x": 1,)", R"(    "y": 1)", "}"}));
+  EXPECT_EQ(written("t.json"),
+            crlf_lines({"{", R"(    "keep": 1,)", R"(    "x": 1,)", R"(    "y": 1)", "}"}));
   merge(true);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "keep": 1,)", R"(    "x": 1)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "keep": 1,)", R"(    "x": 1)", "}"}));
 }
 
 TEST_F(MergeRunTest, AnEntryInStateNoneProtectsItsDeletionsAndContributesNothing) {
@@ -148,7 +143,7 @@ TEST_F(MergeRunTest, AnEntryInStateNoneProtectsItsDeletionsAndContributesNothing
   set_state("A", "t.json", STATE_NONE);
   merge(true);
   // B deletes x too, but A's deselected deletion of x protects it.
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "x": 1,)", R"(    "y": 1)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "x": 1,)", R"(    "y": 1)", "}"}));
 }
 
 TEST_F(MergeRunTest, AFileAddedByAModIsWrittenWholeAndUntouchedPathsAreNotWritten) {
@@ -163,7 +158,8 @@ TEST_F(MergeRunTest, AFileAddedByAModIsWrittenWholeAndUntouchedPathsAreNotWritte
   set_state("B", "off.json", STATE_NONE);
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.written_paths, Rels{"sub/new.json"});
-  EXPECT_EQ(written("sub/new.json"), crlf({"[", "    {", R"(        "id": 1)", "    },", R"(    "x")", "]"}));
+  EXPECT_EQ(written("sub/new.json"),
+            crlf_lines({"[", "    {", R"(        "id": 1)", "    },", R"(    "x")", "]"}));
   EXPECT_FALSE(fs::exists(save() / "off.json"));
   EXPECT_FALSE(fs::exists(save() / "kept.json"));
 }
@@ -191,7 +187,7 @@ TEST_F(MergeRunTest, EmptyArrayOriginalStaysAnArray) {
   analyse();
   merge(false);
   EXPECT_EQ(written("list.json"),
-            crlf({"[", "    {", R"(        "id": 7,)", R"(        "v": 1)", "    },", "    3", "]"}));
+            crlf_lines({"[", "    {", R"(        "id": 7,)", R"(        "v": 1)", "    },", "    3", "]"}));
 }
 
 TEST_F(MergeRunTest, AnEmptyScalarOriginalBecomesAnEmptyObject) {
@@ -202,8 +198,8 @@ TEST_F(MergeRunTest, AnEmptyScalarOriginalBecomesAnEmptyObject) {
   fixture_.add_mod_file("A", "null.json", R"({"a": 1})");
   analyse();
   merge(false);
-  EXPECT_EQ(written("zero.json"), crlf({"{", R"(    "a": 1)", "}"}));
-  EXPECT_EQ(written("null.json"), crlf({"{", R"(    "a": 1)", "}"}));
+  EXPECT_EQ(written("zero.json"), crlf_lines({"{", R"(    "a": 1)", "}"}));
+  EXPECT_EQ(written("null.json"), crlf_lines({"{", R"(    "a": 1)", "}"}));
 }
 
 TEST_F(MergeRunTest, AnOriginalThatExistsButCannotBeReadIsNotWrittenOver) {
@@ -214,7 +210,7 @@ TEST_F(MergeRunTest, AnOriginalThatExistsButCannotBeReadIsNotWrittenOver) {
   fixture_.add_mod_file("A", "broken.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "folder.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "fine.json", R"({"a": 2})");
-  test::write_file(save() / "broken.json", "what the save folder held");
+  write_file(save() / "broken.json", "what the save folder held");
   analyse();
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.unread_paths, (Rels{"broken.json", "folder.json"}));
@@ -227,11 +223,11 @@ TEST_F(MergeRunTest, TheBasesComeFromTheOriginalFolderOfTheAnalysis) {
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1, "b": 1})");
   fixture_.add_mod_file("A", "t.json", R"({"a": 2, "b": 1})");
-  test::write_file(fixture_.root() / "other" / "t.json", R"({"a": 1, "b": 9, "c": 9})");
+  write_file(fixture_.root() / "other" / "t.json", R"({"a": 1, "b": 9, "c": 9})");
   analyse();
   workspace_.folders.paths.origin = (fixture_.root() / "other").string();
   merge(false);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "a": 2,)", R"(    "b": 1)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 1)", "}"}));
 }
 
 TEST_F(MergeRunWithoutOriginTest, TheFirstCopyThatReadsGivesTheKindOfTheBase) {
@@ -242,7 +238,7 @@ TEST_F(MergeRunWithoutOriginTest, TheFirstCopyThatReadsGivesTheKindOfTheBase) {
   analyse();
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.written_paths, Rels{"t.json"});
-  EXPECT_EQ(written("t.json"), crlf({"[", "    {", R"(        "id": 1)", "    }", "]"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"[", "    {", R"(        "id": 1)", "    }", "]"}));
 }
 
 TEST_F(MergeRunWithoutOriginTest, APathWithNoReadableCopyIsNotWrittenAndReported) {
@@ -253,7 +249,7 @@ TEST_F(MergeRunWithoutOriginTest, APathWithNoReadableCopyIsNotWrittenAndReported
   fixture_.add_mod_file("B", "off.json", R"({"a": 1})");
   // A copy that reads but takes no part does not count.
   fixture_.add_mod_file("A", "off.json", "{ broken");
-  test::write_file(save() / "bad.json", "kept");
+  write_file(save() / "bad.json", "kept");
   analyse();
   set_state("B", "off.json", STATE_NONE);
   const MergeOutcome outcome = merge(false);
@@ -296,8 +292,8 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
-  test::write_file(save() / "t.json", "old");
-  test::write_file(save() / "other" / "x.json", "other");
+  write_file(save() / "t.json", "old");
+  write_file(save() / "other" / "x.json", "other");
   analyse();
 
   MergeStart start = check_merge_start(workspace_);
@@ -309,16 +305,16 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
           save().string());
 
   EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).proceed);
-  EXPECT_EQ(test::read_file(save() / "t.json"), "old");
+  EXPECT_EQ(read_file(save() / "t.json"), "old");
 
   ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::KeepFiles).proceed);
   merge(false);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "a": 2)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_EQ(written("other/x.json"), "other");
 
   ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::CleanFirst).proceed);
   merge(false);
-  EXPECT_EQ(written("t.json"), crlf({"{", R"(    "a": 2)", "}"}));
+  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_FALSE(fs::exists(save() / "other"));
 }
 
@@ -335,7 +331,7 @@ TEST_F(MergeRunTest, MergingTwiceWritesTheSameBytes) {
   // A deletes item 1, B deletes items 2 and 3. B's change of item 1 was
   // found against the cumulative base, which keeps deletions; item 1 is gone
   // by the time B merges, so the merge meets it as an addition no one chose.
-  EXPECT_EQ(first, crlf({"{", R"(    "list": [],)", R"(    "s": "c")", "}"}));
+  EXPECT_EQ(first, crlf_lines({"{", R"(    "list": [],)", R"(    "s": "c")", "}"}));
 }
 
 TEST_F(MergeRunTest, AFailedWriteEndsTheRunAndKeepsWhatWasWritten) {
@@ -351,7 +347,7 @@ TEST_F(MergeRunTest, AFailedWriteEndsTheRunAndKeepsWhatWasWritten) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_NE(outcome.error.find("b.json"), std::string::npos) << outcome.error;
   EXPECT_EQ(outcome.written_paths, Rels{"a.json"});
-  EXPECT_EQ(written("a.json"), crlf({"{", R"(    "a": 2)", "}"}));
+  EXPECT_EQ(written("a.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
   EXPECT_FALSE(fs::exists(fixture_.settings_file()));
   EXPECT_EQ(events_.lines.back(), "finish_merge failed");
@@ -364,10 +360,10 @@ TEST_F(MergeRunTest, TheSelectionsAreSavedAfterTheMergeAndAFailedSaveIsReported)
   analyse();
   MergeOutcome saved = merge(false, SettingsSave::Silent);
   EXPECT_EQ(saved.settings_save.outcome, SettingsSaveOutcome::Saved);
-  EXPECT_EQ(test::read_file(fixture_.settings_file()),
-            crlf({"{", R"(    "A": {)", R"(        "t.json": {)", R"(            "file_check": "ALL",)",
-                  R"(            "changes": {)", R"(                "CHANGE|a": true)", "            }",
-                  "        }", "    }", "}"}));
+  EXPECT_EQ(read_file(fixture_.settings_file()),
+            crlf_lines({"{", R"(    "A": {)", R"(        "t.json": {)", R"(            "file_check": "ALL",)",
+                        R"(            "changes": {)", R"(                "CHANGE|a": true)", "            }",
+                        "        }", "    }", "}"}));
   EXPECT_EQ(merge_completion_text(saved),
             "선택된 항목의 정밀 병합이 완료되었습니다.\n(현재 설정이 자동으로 백업되었습니다.)");
 
@@ -401,8 +397,8 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
-  test::write_file(fixture_.root() / "full" / "x.json", "{}");
-  test::write_file(fixture_.root() / "a-file", "");
+  write_file(fixture_.root() / "full" / "x.json", "{}");
+  write_file(fixture_.root() / "a-file", "");
   fs::create_directories(fixture_.root() / "empty");
   const StartCase cases[] = {
       {"no save folder comes first", nullptr, false, MergeStartStatus::NoSaveFolder, false},
@@ -423,7 +419,7 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
     Workspace workspace;
     fixture_.configure(workspace);
     if (c.analysed) {
-      test::RecordingEvents events;
+      RecordingEvents events;
       ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok);
     }
     workspace.folders.paths.save = c.save == nullptr ? "" : (fixture_.root() / c.save).string();
@@ -440,4 +436,4 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

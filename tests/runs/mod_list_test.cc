@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 using Mods = std::vector<std::string>;
@@ -141,16 +142,16 @@ TEST(ActiveModList, OnlyOneByteOrderMarkIsDropped) {
 }
 
 TEST(ActiveModList, ReadsTheFileOnDisk) {
-  test::TempDir dir;
+  TempFolder dir;
   std::string file = (dir.path() / "config.ini").string();
-  test::write_file(file, CP949_LIST);
+  write_file(file, CP949_LIST);
   ModListResult result = read_active_mod_list(file);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
 }
 
 TEST(ActiveModList, AMissingFileFailsAndNamesIt) {
-  test::TempDir dir;
+  TempFolder dir;
   std::string file = (dir.path() / "config" / "config.ini").string();
   ModListResult result = read_active_mod_list(file);
   EXPECT_FALSE(result.ok);
@@ -196,4 +197,4 @@ TEST(PlainFolderNames, OnlyNamesDirectlyInsideTheModsFolder) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 std::vector<ChangeRecord> records(std::initializer_list<bool> selections) {
@@ -150,4 +150,4 @@ TEST(FileEntry, CloneIsDeep) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::entry_names;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
 
 using Names = std::vector<std::string>;
 
@@ -28,17 +25,17 @@ TEST_P(AtomicWrite, CreatesTheFileAndLeavesNoTemporaryFile) {
   WriteResult result = atomic_write(folder / "out.json", bytes, GetParam());
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(result.error.empty());
-  EXPECT_EQ(read_bytes(folder / "out.json"), bytes);
+  EXPECT_EQ(read_file(folder / "out.json"), bytes);
   EXPECT_EQ(entry_names(folder.path()), (Names{"out.json"}));
 }
 
 TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
   TempFolder folder;
   fs::path target = folder / "out.ini";
-  write_bytes(target, "a much longer earlier content than the new one");
+  write_file(target, "a much longer earlier content than the new one");
   ::chmod(target.c_str(), 0640);
   ASSERT_TRUE(atomic_write(target, "new", GetParam()).ok);
-  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_EQ(read_file(target), "new");
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -47,24 +44,27 @@ TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
 
 TEST_P(AtomicWrite, WritesEmptyContent) {
   TempFolder folder;
-  write_bytes(folder / "f", "old");
+  write_file(folder / "f", "old");
   ASSERT_TRUE(atomic_write(folder / "f", "", GetParam()).ok);
-  EXPECT_EQ(read_bytes(folder / "f"), "");
+  EXPECT_EQ(read_file(folder / "f"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite,
-                         ::testing::Values(Durability::Flush, Durability::Sync));
+                         ::testing::Values(Durability::Flush, Durability::Sync),
+                         [](const ::testing::TestParamInfo<Durability>& info) {
+                           return std::string(info.param == Durability::Flush ? "Flush" : "Sync");
+                         });
 
 TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   TempFolder folder;
   fs::create_directory(folder / "real");
-  write_bytes(folder / "real" / "settings.json", "old");
+  write_file(folder / "real" / "settings.json", "old");
   fs::create_symlink("real/settings.json", folder / "link.json");
 
   ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok);
   EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
   EXPECT_EQ(fs::read_symlink(folder / "link.json"), fs::path("real/settings.json"));
-  EXPECT_EQ(read_bytes(folder / "real" / "settings.json"), "new");
+  EXPECT_EQ(read_file(folder / "real" / "settings.json"), "new");
   EXPECT_EQ(entry_names(folder.path()), (Names{"link.json", "real"}));
   EXPECT_EQ(entry_names(folder / "real"), (Names{"settings.json"}));
 }
@@ -72,14 +72,14 @@ TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
 TEST(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
   TempFolder folder;
   fs::create_directories(folder / "a" / "b");
-  write_bytes(folder / "a" / "b" / "data.json", "old");
+  write_file(folder / "a" / "b" / "data.json", "old");
   fs::create_symlink("b/data.json", folder / "a" / "middle");
   fs::create_symlink("a/middle", folder / "first");
 
   ASSERT_TRUE(atomic_write(folder / "first", "new", Durability::Flush).ok);
   EXPECT_TRUE(fs::is_symlink(folder / "first"));
   EXPECT_TRUE(fs::is_symlink(folder / "a" / "middle"));
-  EXPECT_EQ(read_bytes(folder / "a" / "b" / "data.json"), "new");
+  EXPECT_EQ(read_file(folder / "a" / "b" / "data.json"), "new");
 }
 
 TEST(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
@@ -87,7 +87,7 @@ TEST(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
   fs::create_symlink(folder / "missing.json", folder / "link.json");
   ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok);
   EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
-  EXPECT_EQ(read_bytes(folder / "missing.json"), "new");
+  EXPECT_EQ(read_file(folder / "missing.json"), "new");
 }
 
 TEST(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
@@ -103,21 +103,21 @@ TEST(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
 TEST(AtomicWriteFailure, TargetThatIsAFolderStaysAndNoTemporaryFileRemains) {
   TempFolder folder;
   fs::create_directory(folder / "target.json");
-  write_bytes(folder / "target.json" / "inside", "kept");
+  write_file(folder / "target.json" / "inside", "kept");
   WriteResult result = atomic_write(folder / "target.json", "new", Durability::Sync);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("target.json"), std::string::npos) << result.error;
-  EXPECT_EQ(read_bytes(folder / "target.json" / "inside"), "kept");
+  EXPECT_EQ(read_file(folder / "target.json" / "inside"), "kept");
   EXPECT_EQ(entry_names(folder.path()), (Names{"target.json"}));
 }
 
 TEST(AtomicWriteFailure, FolderThatIsAFileFails) {
   TempFolder folder;
-  write_bytes(folder / "plain", "kept");
+  write_file(folder / "plain", "kept");
   WriteResult result = atomic_write(folder / "plain" / "out.json", "new", Durability::Sync);
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.error.empty());
-  EXPECT_EQ(read_bytes(folder / "plain"), "kept");
+  EXPECT_EQ(read_file(folder / "plain"), "kept");
 }
 
 TEST(ResolveWriteTarget, PlainPathIsItself) {
@@ -127,4 +127,4 @@ TEST(ResolveWriteTarget, PlainPathIsItself) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

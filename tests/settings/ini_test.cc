@@ -4,8 +4,10 @@
 
 #include <string>
 
-namespace zavrin::ini {
+namespace zavrin::test {
 namespace {
+
+using namespace ini;
 
 // One line per section and entry, with line breaks inside values shown as
 // "\n", so a whole document compares as one string.
@@ -144,4 +146,4 @@ TEST(DropBom, DropsExactlyOneMark) {
 }
 
 }  // namespace
-}  // namespace zavrin::ini
+}  // namespace zavrin::test

@@ -8,16 +8,13 @@
 
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::entry_names;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
 
 using Names = std::vector<std::string>;
 
@@ -80,7 +77,7 @@ TEST(LoadCustomSettings, KeepsTheFileOrderAndEveryValue) {
         "n": NaN
     }
 })");
-  write_bytes(folder / "merge_settings.json", text);
+  write_file(folder / "merge_settings.json", text);
   MergeSettings settings;
   SettingsLoadResult result = load_custom_settings(settings, folder / "merge_settings.json");
   EXPECT_TRUE(result.found);
@@ -99,7 +96,7 @@ class LoadCustomSettingsFailure : public ::testing::TestWithParam<UnreadableCase
 TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   TempFolder folder;
   fs::path path = folder / "merge_settings.json";
-  write_bytes(path, GetParam().bytes);
+  write_file(path, GetParam().bytes);
   MergeSettings settings = loaded_from(R"({"old": {}})");
   SettingsLoadResult result = load_custom_settings(settings, path);
   EXPECT_TRUE(result.found);
@@ -114,7 +111,7 @@ TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   EXPECT_TRUE(settings.saved_settings.as_object().empty());
   ASSERT_TRUE(settings.unreadable_file.has_value());
   EXPECT_EQ(*settings.unreadable_file, path);
-  EXPECT_EQ(read_bytes(path), GetParam().bytes);
+  EXPECT_EQ(read_file(path), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadCustomSettingsFailure,
@@ -143,7 +140,7 @@ TEST(SaveCustomSettings, WritesTheExactLayout) {
        file(kMod, "data/b.json", "ALL")},
       false, path);
   ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(read_bytes(path), crlf(R"({
+  EXPECT_EQ(read_file(path), crlf(R"({
     "A": {
         "x/a.json": {
             "file_check": "PARTIAL",
@@ -232,7 +229,7 @@ TEST(SaveCustomSettings, MergesIntoWhatWasSavedKeepingOrder) {
         }
     }
 })");
-  EXPECT_EQ(read_bytes(folder / "s.json"), crlf(tree_text(settings)));
+  EXPECT_EQ(read_file(folder / "s.json"), crlf(tree_text(settings)));
 }
 
 TEST(SaveCustomSettings, WrongInnerShapesAreReplacedInPlace) {
@@ -275,12 +272,12 @@ TEST(SaveCustomSettings, WrongInnerShapesAreReplacedInPlace) {
 TEST(SaveCustomSettings, NothingAnalysedLeavesTheFileUntouched) {
   TempFolder folder;
   fs::path path = folder / "merge_settings.json";
-  write_bytes(path, "{\"kept\": {}}");
+  write_file(path, "{\"kept\": {}}");
   MergeSettings settings;
   SettingsSaveResult result = save_custom_settings(settings, {}, true, path);
   EXPECT_EQ(result.outcome, SaveOutcome::NoAnalysisData);
   EXPECT_FALSE(result.ok());
-  EXPECT_EQ(read_bytes(path), "{\"kept\": {}}");
+  EXPECT_EQ(read_file(path), "{\"kept\": {}}");
   SaveMessage message = result.message();
   EXPECT_EQ(message.kind, SaveMessage::Kind::Warning);
   EXPECT_EQ(message.title, "\xEC\xA3\xBC\xEC\x9D\x98");  // "주의"
@@ -304,7 +301,7 @@ TEST(SaveCustomSettings, ManualSaveConfirms) {
 
 TEST(SaveCustomSettings, WriteFailureKeepsTheMergeInMemory) {
   TempFolder folder;
-  write_bytes(folder / "plain", "x");
+  write_file(folder / "plain", "x");
   MergeSettings settings;
   SettingsSaveResult result =
       save_custom_settings(settings, {file("m", "p", "ALL")}, false, folder / "plain" / "s.json");
@@ -326,7 +323,7 @@ TEST(SaveCustomSettings, ChangeKeyWithUnpairedSurrogateSurvivesARestart) {
   const std::string key = "CHANGE|/\xED\xA0\x80";
   MergeSettings settings;
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "NONE", {{key, false}})}, false, path).ok());
-  EXPECT_NE(read_bytes(path).find(R"("CHANGE|/\ud800": false)"), std::string::npos);
+  EXPECT_NE(read_file(path).find(R"("CHANGE|/\ud800": false)"), std::string::npos);
   MergeSettings restarted;
   ASSERT_TRUE(load_custom_settings(restarted, path).ok);
   EXPECT_EQ(find_saved_file(restarted.saved_settings, "m", "p").selection(key), std::optional<bool>(false));
@@ -341,7 +338,7 @@ class UnreadableSettings : public ::testing::Test {
 
   // Puts `bytes` in place, loads them (which fails) and saves once.
   SettingsSaveResult load_and_save(const std::string& bytes) {
-    write_bytes(path(), bytes);
+    write_file(path(), bytes);
     MergeSettings settings;
     EXPECT_FALSE(load_custom_settings(settings, path()).ok);
     return save_custom_settings(settings, {file("m", "p", "ALL")}, false, path());
@@ -354,29 +351,29 @@ TEST_F(UnreadableSettings, FirstSaveCopiesItBesideItself) {
   SettingsSaveResult result = load_and_save("\xEF\xBB\xBF{\"choices\": {}}");
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.unreadable_copy, copy(".unreadable"));
-  EXPECT_EQ(read_bytes(copy(".unreadable")), "\xEF\xBB\xBF{\"choices\": {}}");
-  EXPECT_EQ(read_bytes(path()).substr(0, 7), "{\r\n    ");
+  EXPECT_EQ(read_file(copy(".unreadable")), "\xEF\xBB\xBF{\"choices\": {}}");
+  EXPECT_EQ(read_file(path()).substr(0, 7), "{\r\n    ");
   EXPECT_EQ(entry_names(folder_.path()), (Names{"merge_settings.json", "merge_settings.json.unreadable"}));
 }
 
 TEST_F(UnreadableSettings, EarlierCopiesAreNeverOverwritten) {
-  write_bytes(copy(".unreadable.1"), "user's own");
+  write_file(copy(".unreadable.1"), "user's own");
   ASSERT_TRUE(load_and_save("first").ok());
   ASSERT_TRUE(load_and_save("second").ok());
   // A dangling link is a taken name too; it is neither followed nor replaced.
   fs::create_symlink(folder_ / "nowhere", copy(".unreadable.3"));
   ASSERT_TRUE(load_and_save("third").ok());
 
-  EXPECT_EQ(read_bytes(copy(".unreadable")), "first");
-  EXPECT_EQ(read_bytes(copy(".unreadable.1")), "user's own");
-  EXPECT_EQ(read_bytes(copy(".unreadable.2")), "second");
+  EXPECT_EQ(read_file(copy(".unreadable")), "first");
+  EXPECT_EQ(read_file(copy(".unreadable.1")), "user's own");
+  EXPECT_EQ(read_file(copy(".unreadable.2")), "second");
   EXPECT_TRUE(fs::is_symlink(copy(".unreadable.3")));
   EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
-  EXPECT_EQ(read_bytes(copy(".unreadable.4")), "third");
+  EXPECT_EQ(read_file(copy(".unreadable.4")), "third");
 }
 
 TEST_F(UnreadableSettings, OnlyTheFirstSaveCopies) {
-  write_bytes(path(), "not json");
+  write_file(path(), "not json");
   MergeSettings settings;
   ASSERT_FALSE(load_custom_settings(settings, path()).ok);
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "ALL")}, false, path()).ok());
@@ -388,7 +385,7 @@ TEST_F(UnreadableSettings, OnlyTheFirstSaveCopies) {
 }
 
 TEST_F(UnreadableSettings, FileGoneBeforeTheSaveNeedsNoCopy) {
-  write_bytes(path(), "not json");
+  write_file(path(), "not json");
   MergeSettings settings;
   ASSERT_FALSE(load_custom_settings(settings, path()).ok);
   fs::remove(path());
@@ -403,7 +400,7 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   // ".unreadable" exceeds the file system's name limit, while the file it
   // points to could be replaced: only the copy fails.
   fs::create_directory(folder_ / "real");
-  write_bytes(folder_ / "real" / "s.json", "[1, 2]");
+  write_file(folder_ / "real" / "s.json", "[1, 2]");
   fs::path link = folder_ / std::string(250, 'n');
   fs::create_symlink("real/s.json", link);
 
@@ -413,7 +410,7 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
   EXPECT_NE(result.error.find("not replaced"), std::string::npos) << result.error;
   EXPECT_EQ(result.message().kind, SaveMessage::Kind::Error);
-  EXPECT_EQ(read_bytes(folder_ / "real" / "s.json"), "[1, 2]");
+  EXPECT_EQ(read_file(folder_ / "real" / "s.json"), "[1, 2]");
   EXPECT_EQ(entry_names(folder_ / "real"), (Names{"s.json"}));
   // Still owed: a later save tries to keep the file again.
   EXPECT_TRUE(settings.unreadable_file.has_value());
@@ -484,10 +481,10 @@ TEST(RestoreSaved, SelectionsSurviveARestart) {
   EXPECT_EQ(find_saved_file(restarted.saved_settings, kMod, "b.json").restored_file_state(), "NONE");
 
   // Saving the same choices again reproduces the file byte for byte.
-  std::string before = read_bytes(path);
+  std::string before = read_file(path);
   ASSERT_TRUE(save_custom_settings(restarted, {file(kMod, "b.json", "NONE")}, false, path).ok());
-  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/settings/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-namespace zavrin {
+namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
 
 const std::string kKorean = "\xEB\xAA\xA8\xEB\x93\x9C \xED\x8F\xB4\xEB\x8D\x94";  // "모드 폴더"
 
@@ -35,17 +33,17 @@ TEST(SavePaths, WritesTheFileBytesAndNothingElse) {
   fs::path file = folder / "paths_config.ini";
   PathsSaveResult result = save_paths(Paths{"", "/u", ""}, file);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(read_bytes(file), "[LAST_PATHS]\r\norigin = \r\nutility = /u\r\nsave = \r\n\r\n");
-  EXPECT_EQ(testing::entry_names(folder.path()), (std::vector<std::string>{"paths_config.ini"}));
+  EXPECT_EQ(read_file(file), "[LAST_PATHS]\r\norigin = \r\nutility = /u\r\nsave = \r\n\r\n");
+  EXPECT_EQ(entry_names(folder.path()), (std::vector<std::string>{"paths_config.ini"}));
 }
 
 TEST(SavePaths, UnwritablePlaceIsReportedAndChangesNothing) {
   TempFolder folder;
-  write_bytes(folder / "not_a_folder", "x");
+  write_file(folder / "not_a_folder", "x");
   PathsSaveResult result = save_paths(Paths{"a", "b", "c"}, folder / "not_a_folder" / "paths_config.ini");
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.error.empty());
-  EXPECT_EQ(read_bytes(folder / "not_a_folder"), "x");
+  EXPECT_EQ(read_file(folder / "not_a_folder"), "x");
 }
 
 TEST(PathsRoundTrip, UnusualFolderNamesComeBackUnchanged) {
@@ -85,7 +83,7 @@ class LoadPathsCases : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(LoadPathsCases, FillsTheFoldersAsTheFileSays) {
   const LoadCase& c = GetParam();
   TempFolder folder;
-  write_bytes(folder / "paths_config.ini", c.bytes);
+  write_file(folder / "paths_config.ini", c.bytes);
   FolderSettings state = prefilled();
   PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
   EXPECT_TRUE(result.found);
@@ -126,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
   TempFolder folder;
-  write_bytes(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = \r\nutility = /mm\r\nsave = \r\n\r\n");
+  write_file(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = \r\nutility = /mm\r\nsave = \r\n\r\n");
   FolderSettings state;
   ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok);
   EXPECT_EQ(state.ini_info.ini_path, "/mm/config/config.ini");
@@ -135,7 +133,7 @@ TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
 
 TEST(LoadPaths, EmptyUtilityFolderLeavesIniInfoAlone) {
   TempFolder folder;
-  write_bytes(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = /o\r\nutility = \r\nsave = \r\n\r\n");
+  write_file(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = /o\r\nutility = \r\nsave = \r\n\r\n");
   FolderSettings state = prefilled();
   ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok);
   EXPECT_EQ(state.paths.utility, "");
@@ -183,4 +181,4 @@ TEST(PathsKeys, FindByName) {
 }
 
 }  // namespace
-}  // namespace zavrin
+}  // namespace zavrin::test

@@ -13,21 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DetailWindowTest : public WindowTest {
+class DetailWindowTest : public SampleWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    add_sample_workspace(workspace_);
-    open_window();
-    analyse();
-  }
-
-  static std::string file(const std::string& mod, const std::string& rel) {
-    return "FILE|" + mod + "|" + rel;
-  }
-  FileEntry& entry(const std::string& f_id) { return *app().workspace().registry.file_registry.find(f_id); }
-
   // A double click on the name of a main-tree row.
   ui::DetailWindow& open(const std::string& f_id) {
     const Box box = cell_box(w().tree, f_id);

@@ -1,16 +1,11 @@
 // The main window as it opens, its folder rows, its lock and its progress.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fontconfig/fontconfig.h>
 
 #include "runs/analysis_run.h"
 #include "settings/merge_settings.h"
+#include "tests/support/child_process.h"
 #include "ui/fonts.h"
 #include "window_fixture.h"
-
-extern char** environ;
 
 namespace zavrin::test {
 namespace {
@@ -149,30 +144,14 @@ TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {
 }
 
 TEST(WindowProgramTest, WithoutADisplayItSaysSoInOneLineAndFails) {
-  const fs::path err = fs::temp_directory_path() / ("zavrin_ui_nodisplay_" + std::to_string(getpid()));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).substr(0, 8) != "DISPLAY=") env_text.emplace_back(*e);
-  }
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  char program[] = ZAVRINJSONANALYZER_EXECUTABLE;
-  char* argv[] = {program, nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, env.data()), 0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
-  const std::string text = read_file(err);
-  fs::remove(err);
-  ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  ChildSetup setup;
+  setup.unset_environment = {"DISPLAY"};
+  const ProgramRun run = run_program(ZAVRINJSONANALYZER_EXECUTABLE, {}, setup);
+  ASSERT_GE(run.status, 0);
+  ASSERT_LT(run.status, 128) << "ended by a signal";
+  EXPECT_NE(run.status, 0);
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 }  // namespace

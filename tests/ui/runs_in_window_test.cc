@@ -1,15 +1,10 @@
 // The analysis and merge runs started from the window's buttons: the start
 // questions and their answers, the lock, the completion boxes, orderly
 // failure, and merged files equal to those of `zavrin merge`.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <map>
-
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "settings/app_constants.h"
+#include "tests/support/zavrin_program.h"
 #include "ui/window_events.h"
 #include "window_fixture.h"
 
@@ -19,15 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using RunsInWindowTest = WindowTest;
-
-std::map<std::string, std::string> files_below(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& item : fs::recursive_directory_iterator(folder)) {
-    if (item.is_regular_file()) files[fs::relative(item.path(), folder).string()] = read_file(item.path());
-  }
-  return files;
-}
 
 std::string info(std::string_view text) { return "info|" + message_title() + "|" + std::string(text); }
 
@@ -188,7 +174,7 @@ TEST_F(MergeQuestionTest, CancelMergesNothing) {
   dialogs_.answers = {tk::Answer::Cancel};
   merge();
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{question()}));
-  EXPECT_EQ(files_below(workspace_.save()).size(), 1u);
+  EXPECT_EQ(folder_contents(workspace_.save()).size(), 1u);
 }
 
 TEST_F(MergeQuestionTest, NoKeepsWhatIsThereAndMergesOverIt) {
@@ -207,25 +193,6 @@ TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
   merge();
   EXPECT_FALSE(fs::exists(workspace_.save() / "old"));
   EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
-}
-
-// Runs the real zavrin in `directory` and returns its exit status.
-int run_zavrin(const fs::path& directory, std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string program = ZAVRIN_EXECUTABLE;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct MergeCase {
@@ -263,10 +230,10 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
                                    "--save",
                                    (workspace_.root() / "cli_save").string()};
   if (!GetParam().keep_deleted) args.push_back("--apply-deletions");
-  ASSERT_EQ(run_zavrin(cli_work, args), 0);
+  ASSERT_EQ(run_zavrin(cli_work, args).status, 0);
 
-  const auto window_files = files_below(workspace_.save());
-  EXPECT_EQ(window_files, files_below(workspace_.root() / "cli_save"));
+  const auto window_files = folder_contents(workspace_.save());
+  EXPECT_EQ(window_files, folder_contents(workspace_.root() / "cli_save"));
   EXPECT_FALSE(window_files.count("extra/new.json"));
   ASSERT_TRUE(window_files.count("items.json"));
   const bool b_kept = window_files.at("items.json").find("\"b\"") != std::string::npos;

@@ -6,25 +6,9 @@
 namespace zavrin::test {
 namespace {
 
-class TreeTest : public WindowTest {
+class TreeTest : public SampleWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    add_sample_workspace(workspace_);
-    open_window();
-    analyse();
-    ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
-  }
-
-  static std::string file(const std::string& mod, const std::string& rel) {
-    return "FILE|" + mod + "|" + rel;
-  }
   static std::string mod(const std::string& name) { return "MOD|" + name; }
-
-  const FileEntry& entry(const std::string& f_id) {
-    return *app().workspace().registry.file_registry.find(f_id);
-  }
 
   // A click at `offset` pixels right of the left edge of the row's cell.
   void click_row(const std::string& row, int offset) {

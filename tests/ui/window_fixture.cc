@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace zavrin::test {
@@ -45,49 +43,9 @@ std::string ScriptedDialogs::choose_directory() {
   return directory;
 }
 
-void write_file(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+WindowWorkspace::WindowWorkspace() { fs::create_directories(work()); }
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-DiskWorkspace::DiskWorkspace() {
-  std::string pattern = (fs::temp_directory_path() / "zavrin_ui_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  root_ = pattern;
-  fs::create_directories(work());
-  fs::create_directories(mods());
-}
-
-DiskWorkspace::~DiskWorkspace() {
-  std::error_code error;
-  fs::remove_all(root_, error);
-}
-
-void DiskWorkspace::set_mods(const std::vector<std::string>& mods) {
-  std::string order = "[order]\r\n";
-  std::string flag = "[flag]\r\n";
-  for (std::size_t i = 0; i < mods.size(); ++i) {
-    order += std::to_string(i) + " = " + mods[i] + "\r\n";
-    flag += std::to_string(i) + " = 1\r\n";
-  }
-  write_file(utility() / "config" / "config.ini", order + flag);
-}
-
-void DiskWorkspace::add_original(std::string_view rel, std::string_view text) {
-  write_file(origin() / fs::path(std::string(rel)), text);
-}
-
-void DiskWorkspace::add_mod_file(std::string_view mod, std::string_view rel, std::string_view text) {
-  write_file(mods() / fs::path(std::string(mod)) / fs::path(std::string(rel)), text);
-}
-
-void DiskWorkspace::write_paths_file(bool with_origin, bool with_save) {
+void WindowWorkspace::write_paths_file(bool with_origin, bool with_save) {
   const std::string origin_text = with_origin ? origin().string() : "";
   const std::string save_text = with_save ? save().string() : "";
   write_file(work() / "paths_config.ini", "[LAST_PATHS]\r\norigin = " + origin_text + "\r\nutility = " +
@@ -204,8 +162,8 @@ void WindowTest::merge() {
 
 namespace zavrin::test {
 
-void add_sample_workspace(DiskWorkspace& workspace, bool with_origin) {
-  workspace.set_mods({ALPHA, BETA, "Empty"});
+void add_sample_workspace(WindowWorkspace& workspace, bool with_origin) {
+  workspace.set_mod_list({ALPHA, BETA, "Empty"});
   if (with_origin) {
     workspace.add_original("items.json",
                            "{\"a\": 1, \"b\": \"칼\", \"c\": true, \"list\": [{\"id\": 1, \"v\": 1}]}");
@@ -222,6 +180,15 @@ void add_sample_workspace(DiskWorkspace& workspace, bool with_origin) {
   std::filesystem::create_directories(workspace.mods() / "Empty" / "docs");
   write_file(workspace.mods() / "Empty" / "docs" / "readme.txt", "no data here");
   workspace.write_paths_file(with_origin);
+}
+
+void SampleWindowTest::SetUp() {
+  WindowTest::SetUp();
+  if (HasFatalFailure()) return;
+  add_sample_workspace(workspace_);
+  open_window();
+  analyse();
+  ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
 }
 
 }  // namespace zavrin::test

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "runs/registry.h"
+#include "tests/support/files.h"
+#include "tests/support/workspace_fixture.h"
 #include "ui/app.h"
 #include "ui/tk/dialogs.h"
 #include "ui/tk/interp.h"
@@ -39,34 +42,20 @@ class ScriptedDialogs : public tk::Dialogs {
   void note(std::string entry);
 };
 
-// A workspace on disk: <root>/origin, <root>/utility/config/config.ini,
-// <root>/utility/files/<mod>, <root>/save, and <root>/work as the working
-// directory of the window.
-class DiskWorkspace {
+// The workspace of the window tests: the folders of WorkspaceFixture, and
+// <root>/save as the save folder and <root>/work as the working directory of
+// the window.
+class WindowWorkspace : public WorkspaceFixture {
  public:
-  DiskWorkspace();
-  ~DiskWorkspace();
+  WindowWorkspace();
 
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path origin() const { return root_ / "origin"; }
-  std::filesystem::path utility() const { return root_ / "utility"; }
-  std::filesystem::path mods() const { return utility() / "files"; }
-  std::filesystem::path save() const { return root_ / "save"; }
-  std::filesystem::path work() const { return root_ / "work"; }
+  std::filesystem::path save() const { return root() / "save"; }
+  std::filesystem::path work() const { return root() / "work"; }
 
-  void set_mods(const std::vector<std::string>& mods);
-  void add_original(std::string_view rel, std::string_view text);
-  void add_mod_file(std::string_view mod, std::string_view rel, std::string_view text);
   // Writes work/paths_config.ini naming the folders (origin empty when
-  // `with_origin` is false).
+  // `with_origin` is false, save empty when `with_save` is).
   void write_paths_file(bool with_origin, bool with_save = true);
-
- private:
-  std::filesystem::path root_;
 };
-
-void write_file(const std::filesystem::path& file, std::string_view bytes);
-std::string read_file(const std::filesystem::path& file);
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -113,7 +102,7 @@ class WindowTest : public ::testing::Test {
   void merge();
   void wait_for_run();
 
-  DiskWorkspace workspace_;
+  WindowWorkspace workspace_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<tk::Interp> interp_;
   std::unique_ptr<ui::App> app_;
@@ -135,8 +124,20 @@ namespace zavrin::test {
 //   "Empty": a folder without JSON files
 // The mod row identifiers are "MOD|" + name, the file rows
 // "FILE|" + name + "|" + rel.
-void add_sample_workspace(DiskWorkspace& workspace, bool with_origin = true);
+void add_sample_workspace(WindowWorkspace& workspace, bool with_origin = true);
 inline constexpr const char* ALPHA = "Alpha";
 inline constexpr const char* BETA = "Beta 😀 [exit]";
+
+// The window opened on the sample workspace and analysed once, which shows
+// exactly one box: the completion of the analysis.
+class SampleWindowTest : public WindowTest {
+ protected:
+  void SetUp() override;
+
+  static std::string file(const std::string& mod, const std::string& rel) {
+    return "FILE|" + mod + "|" + rel;
+  }
+  FileEntry& entry(const std::string& f_id) { return *app().workspace().registry.file_registry.find(f_id); }
+};
 
 }  // namespace zavrin::test

@@ -1,0 +1,45 @@
+#include "tests/support/workspace_fixture.h"
+
+#include "settings/paths_file.h"
+#include "tests/support/files.h"
+
+namespace zavrin::test {
+
+namespace fs = std::filesystem;
+
+std::string enabled_mod_list(const std::vector<std::string>& mods) {
+  std::string order = "[order]\r\n";
+  std::string flag = "[flag]\r\n";
+  for (std::size_t i = 0; i < mods.size(); ++i) {
+    order += std::to_string(i) + " = " + mods[i] + "\r\n";
+    flag += std::to_string(i) + " = 1\r\n";
+  }
+  return order + flag;
+}
+
+WorkspaceFixture::WorkspaceFixture(bool with_origin) : with_origin_(with_origin) {
+  fs::create_directories(mods());
+  if (with_origin_) fs::create_directories(origin());
+}
+
+void WorkspaceFixture::set_mod_list(const std::vector<std::string>& mods) {
+  write_file(utility() / "config" / "config.ini", enabled_mod_list(mods));
+  for (const std::string& mod : mods) fs::create_directories(this->mods() / mod);
+}
+
+void WorkspaceFixture::add_original(std::string_view rel, std::string_view text) {
+  write_file(origin() / std::string(rel), text);
+}
+
+void WorkspaceFixture::add_mod_file(std::string_view mod, std::string_view path, std::string_view text) {
+  write_file(mods() / std::string(mod) / std::string(path), text);
+}
+
+void WorkspaceFixture::configure(Workspace& workspace) const {
+  workspace.folders.paths.origin = with_origin_ ? origin().string() : std::string();
+  workspace.folders.paths.utility = utility().string();
+  sync_utility_paths(workspace.folders.ini_info, workspace.folders.paths.utility);
+  workspace.settings_file = settings_file();
+}
+
+}  // namespace zavrin::test
