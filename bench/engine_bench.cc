@@ -124,7 +124,7 @@ void run_load_lenient(benchmark::State& state, bool timed_free) {
   if (!table.checked) {
     zavrin::LoadResult first = zavrin::load_lenient_bytes(table.text);
     if (!first.ok()) {
-      state.SkipWithError(("load failed: " + first.error).c_str());
+      state.SkipWithError(("load failed: " + first.error.text()).c_str());
       return;
     }
     if (!first.document.identical(table.document)) {
@@ -136,7 +136,7 @@ void run_load_lenient(benchmark::State& state, bool timed_free) {
   for (auto _ : state) {
     zavrin::LoadResult result = zavrin::load_lenient_bytes(table.text);
     if (!result.ok()) {
-      state.SkipWithError(("load failed: " + result.error).c_str());
+      state.SkipWithError(("load failed: " + result.error.text()).c_str());
       break;
     }
     benchmark::DoNotOptimize(result.document);

@@ -17,6 +17,7 @@
 #include "engine/allocator_tuning.h"
 #include "engine/load.h"
 #include "engine/rel_path.h"
+#include "io/path_join.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
 #include "runs/mod_list.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   Tally tally;
   std::unordered_set<std::string> originals_read;
   for (const std::string& mod : list.mods) {
-    const std::string mod_folder = zavrin::join_path(ini_info.mods_files_dir, mod);
+    const std::string mod_folder = zavrin::io::join_path(ini_info.mods_files_dir, mod);
     for (const zavrin::WalkedFile& file : zavrin::walk_json_files(mod_folder)) {
       tally.parse(file.path());
       const std::string rel = zavrin::get_standard_rel_path(file.folder, file.name, mod_folder);

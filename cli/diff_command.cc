@@ -66,8 +66,8 @@ int run_diff(const Words& words) {
 
   LoadResult base = safe_load_json(base_path);
   LoadResult mod = safe_load_json(mod_path);
-  if (!base.ok()) report_error(base_path + ": " + base.error);
-  if (!mod.ok()) report_error(mod_path + ": " + mod.error);
+  if (!base.ok()) report_error(base_path + ": " + base.error.text());
+  if (!mod.ok()) report_error(mod_path + ": " + mod.error.text());
   if (!base.ok() || !mod.ok()) return kExitTrouble;
 
   std::vector<ChangeLogEntry> logs;

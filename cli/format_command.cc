@@ -1,5 +1,6 @@
 // zavrin format: a JSON file rewritten in the layout of every file the tool
 // writes, as a merged copy of it would look.
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -9,7 +10,10 @@
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
-#include "settings/file_bytes.h"
+#include "engine/read_error.h"
+#include "io/file_read.h"
+#include "io/file_status.h"
+#include "io/path_text.h"
 
 namespace zavrin::cli {
 namespace {
@@ -31,15 +35,16 @@ constexpr std::string_view kDetails =
 std::string load(const std::string& path, bool strict, Value& document) {
   if (!strict) {
     LoadResult loaded = safe_load_json(path);
-    if (!loaded.ok()) return path + ": " + loaded.error;
+    if (!loaded.ok()) return path + ": " + loaded.error.text();
     document = std::move(loaded.document);
     return {};
   }
-  if (!something_exists(path)) return path + ": File not found";
-  FileBytes file = read_file_bytes(path);
-  if (!file.ok) return file.error;  // names the path itself
+  const std::filesystem::path file_path = io::path_from_utf8(path);
+  if (!io::something_exists(file_path)) return path + ": " + std::string(kFileNotFoundText);
+  io::FileBytes file = io::read_file(file_path);
+  if (!file.ok()) return file.error.text();  // names the path itself
   ReadResult read = read_strict_bytes(file.bytes);
-  if (!read.ok) return path + ": " + read.error.text();
+  if (!read.ok()) return path + ": " + read.error.text();
   document = std::move(read.value);
   return {};
 }

@@ -4,23 +4,17 @@
 #include <string>
 
 #include "cli/commands.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "io/binary_mode.h"
 
 namespace zavrin::cli {
 namespace {
 
 bool write_failed = false;
 
+// The written layout's CR LF must reach standard output as it is.
 void use_binary_stdout() {
-#ifdef _WIN32
-  // A text-mode stream would turn every CR LF of the written layout into CR CR LF.
-  static const bool done = (_setmode(_fileno(stdout), _O_BINARY), true);
+  static const bool done = (io::set_binary_mode(stdout), true);
   (void)done;
-#endif
 }
 
 }  // namespace

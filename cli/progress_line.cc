@@ -1,10 +1,9 @@
 #include "cli/progress_line.h"
 
-#include <sys/ioctl.h>
 #include <unicode/uchar.h>
-#include <unistd.h>
 
 #include "engine/utf8.h"
+#include "io/terminal.h"
 
 namespace zavrin::cli {
 
@@ -18,12 +17,6 @@ std::size_t columns_of(char32_t cp) {
   if (cp == utf8::kInvalid) return 1;
   const int width = u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_EAST_ASIAN_WIDTH);
   return (width == U_EA_WIDE || width == U_EA_FULLWIDTH) ? 2 : 1;
-}
-
-std::size_t terminal_width(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
 }
 
 }  // namespace
@@ -54,9 +47,8 @@ ProgressLine::ProgressLine(std::FILE* out, bool enabled, std::size_t width)
     : out_(out), enabled_(enabled), width_(width) {}
 
 ProgressLine ProgressLine::for_stderr() {
-  const int fd = fileno(stderr);
-  const bool tty = isatty(fd) != 0;
-  return ProgressLine(stderr, tty, tty ? terminal_width(fd) : 80);
+  const bool tty = io::is_terminal(stderr);
+  return ProgressLine(stderr, tty, tty ? io::terminal_columns(stderr).value_or(80) : 80);
 }
 
 ProgressLine::~ProgressLine() { clear(); }

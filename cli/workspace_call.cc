@@ -7,8 +7,8 @@
 
 #include "cli/output.h"
 #include "cli/report.h"
-#include "settings/atomic_write.h"
-#include "settings/file_bytes.h"
+#include "io/atomic_write.h"
+#include "io/path_text.h"
 #include "settings/merge_settings.h"
 #include "settings/paths_file.h"
 
@@ -197,8 +197,8 @@ int write_report(const WorkspaceCall& call, const Workspace& workspace) {
     }
     return kExitSuccess;
   }
-  WriteResult written = atomic_write(std::filesystem::path(*call.report), text, Durability::Flush);
-  if (!written.ok) {
+  io::WriteResult written = io::atomic_write(io::path_from_utf8(*call.report), text, io::Durability::Flush);
+  if (!written.ok()) {
     report_line("cannot write the report: " + written.error);
     return kExitFailed;
   }

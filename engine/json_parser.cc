@@ -103,9 +103,10 @@ class Parser {
     std::vector<Object::Member> members;
   };
 
-  bool fail(const char* at, std::string message) {
+  bool fail(const char* at, std::string message, ReadErrorKind kind = ReadErrorKind::Syntax) {
     error_at_ = at;
     message_ = std::move(message);
+    kind_ = kind;
     return false;
   }
 
@@ -169,6 +170,7 @@ class Parser {
   bool check_utf8_;
   const char* error_at_ = nullptr;
   std::string message_;
+  ReadErrorKind kind_ = ReadErrorKind::Syntax;
 };
 
 ParseOutcome Parser::run() {
@@ -186,7 +188,8 @@ ParseOutcome Parser::run() {
     bool complete = true;
     if (at('[') || at('{')) {
       if (depth >= kMaxNesting) {
-        fail(p_, "Document nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        fail(p_, "Document nested deeper than " + std::to_string(kMaxNesting) + " levels",
+             ReadErrorKind::TooDeep);
         break;
       }
       bool is_object = *p_ == '{';
@@ -261,6 +264,7 @@ ParseOutcome Parser::run() {
     if (!expect_value) break;
   }
   if (!outcome.ok) {
+    outcome.kind = kind_;
     outcome.message = std::move(message_);
     outcome.offset = static_cast<std::size_t>(error_at_ - begin_);
   }
@@ -310,7 +314,7 @@ bool Parser::parse_string(std::string& out) {
   const char* open = p_;
   const char* run = p_ + 1;
   const char* stop = find_string_stop(run);
-  if (!valid_run(run, stop)) return fail(run, "Invalid UTF-8");
+  if (!valid_run(run, stop)) return fail(run, std::string(kInvalidUtf8Text), ReadErrorKind::InvalidUtf8);
   if (stop < end_ && *stop == '"') {
     out.assign(run, stop);
     p_ = stop + 1;
@@ -336,7 +340,7 @@ bool Parser::parse_string(std::string& out) {
                          std::to_string(static_cast<unsigned char>(*c)) + ")");
     }
     stop = find_string_stop(c);
-    if (!valid_run(c, stop)) return fail(c, "Invalid UTF-8");
+    if (!valid_run(c, stop)) return fail(c, std::string(kInvalidUtf8Text), ReadErrorKind::InvalidUtf8);
     out.append(c, stop);
     c = stop;
   }

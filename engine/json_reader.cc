@@ -9,62 +9,64 @@
 namespace zavrin {
 namespace {
 
-ReadResult failure(std::string message, std::string_view text, std::size_t offset) {
+ReadResult failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   ReadResult result;
   SourcePosition position = locate(text, offset);
-  result.error = ReadError{std::move(message), position.line, position.column};
+  result.error = ReadError{kind, std::move(message), position.line, position.column};
   return result;
 }
 
 ReadResult parse_checked(std::string_view text, ReadMode mode) {
   ParseOutcome outcome = parse_valid_utf8(text, ParseOptions{mode, false});
-  if (!outcome.ok) return failure(std::move(outcome.message), text, outcome.offset);
+  if (!outcome.ok) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
   ReadResult result;
-  result.ok = true;
   result.value = std::move(outcome.value);
   return result;
 }
 
-ReadResult unreadable(std::string message) {
+// The document did not fit: placed at the start, as every strict error has
+// a place.
+ReadResult too_large(std::string message) {
   ReadResult result;
-  result.error = ReadError{std::move(message), 1, 1};
+  result.error = ReadError{ReadErrorKind::TooLarge, std::move(message), 1, 1};
   return result;
 }
 
 }  // namespace
 
 std::string ReadError::text() const {
+  if (line == 0) return message;
   return message + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
 }
 
 ReadResult parse_json(std::string_view text, ReadMode mode) {
   try {
     if (std::size_t bad = first_invalid_utf8(text); bad != text.size())
-      return failure("Invalid UTF-8", text, bad);
+      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), text, bad);
     return parse_checked(text, mode);
   } catch (const std::bad_alloc&) {
-    return unreadable("Out of memory while reading");
+    return too_large("Out of memory while reading");
   } catch (const std::exception& e) {
-    return unreadable(std::string("Cannot read: ") + e.what());
+    return too_large(std::string("Cannot read: ") + e.what());
   }
 }
 
 ReadResult read_strict_bytes(std::string_view bytes) {
   try {
     if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure("Invalid UTF-8", bytes, bad);
+      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     // The settings file is written without a byte-order mark; one in front
     // means some other tool has rewritten it.
     if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
-      return failure("Unexpected byte-order mark at the start of the file", bytes, 0);
+      return failure(ReadErrorKind::Syntax, std::string(kByteOrderMarkText), bytes, 0);
     }
     std::string unified_storage;
     std::string_view unified = unify_line_ends(bytes, unified_storage);
     return parse_checked(unified, ReadMode::Strict);
   } catch (const std::bad_alloc&) {
-    return unreadable("Out of memory while reading");
+    return too_large("Out of memory while reading");
   } catch (const std::exception& e) {
-    return unreadable(std::string("Cannot read: ") + e.what());
+    return too_large(std::string("Cannot read: ") + e.what());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/read_error.h"
 #include "engine/value.h"
 
 namespace zavrin {
@@ -22,18 +23,12 @@ enum class ReadMode { Lenient, Strict };
 // A top-level array or object is level 1.
 inline constexpr std::size_t kMaxNesting = 1000;
 
-struct ReadError {
-  std::string message;     // what is wrong, without the position
-  std::size_t line = 0;    // 1-based
-  std::size_t column = 0;  // 1-based, in code points
-  // "message (line L, column C)": the text callers show or print.
-  std::string text() const;
-};
-
+// Every error of a reading has a place: line and column are at least 1.
 struct ReadResult {
   Value value;
-  bool ok = false;
-  ReadError error;  // meaningful only when !ok
+  ReadError error;  // kind None when the reading succeeded
+
+  bool ok() const { return error.kind == ReadErrorKind::None; }
 };
 
 // Reads complete text (already UTF-8 and with LF line ends) in `mode`.

@@ -1,44 +1,50 @@
 #include "engine/load.h"
 
-#include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <new>
-#include <system_error>
 
 #include "engine/comment_removal.h"
 #include "engine/json_parser.h"
 #include "engine/lenient_paths.h"
 #include "engine/position_map.h"
 #include "engine/source_text.h"
+#include "io/file_read.h"
+#include "io/file_status.h"
+#include "io/path_text.h"
 
 namespace zavrin {
 namespace {
 
-LoadResult failure(std::string message, std::string_view text, std::size_t offset) {
+LoadResult failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   SourcePosition position = locate(text, offset);
   LoadResult result;
-  result.error = ReadError{std::move(message), position.line, position.column}.text();
+  result.error = ReadError{kind, std::move(message), position.line, position.column};
   return result;
 }
 
-// Reads the whole file into `bytes`; returns an error text, empty on success.
-std::string read_file(const std::filesystem::path& path, std::string& bytes) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "Cannot read file: it is a directory";
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "Cannot open file: " + std::generic_category().message(errno);
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0) bytes.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.eof()) break;
+// A failure without a place in the text.
+LoadResult failure(ReadErrorKind kind, std::string message) {
+  LoadResult result;
+  result.error = ReadError{kind, std::move(message), 0, 0};
+  return result;
+}
+
+LoadResult file_failure(const io::FileError& error) {
+  switch (error.kind) {
+    case io::FileErrorKind::NotFound:
+      return failure(ReadErrorKind::NotFound, std::string(kFileNotFoundText));
+    case io::FileErrorKind::IsDirectory:
+      return failure(ReadErrorKind::NotRegularFile, std::string(kDirectoryText));
+    case io::FileErrorKind::NotRegularFile:
+      return failure(ReadErrorKind::NotRegularFile, std::string(kNotRegularFileText));
+    case io::FileErrorKind::CannotOpen:
+      return failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
+    case io::FileErrorKind::CannotRead:
+    case io::FileErrorKind::None:
+      break;
   }
-  if (in.bad()) return "Cannot read file";
-  return {};
+  return failure(ReadErrorKind::Unreadable, std::string(kCannotReadText));
 }
 
 }  // namespace
@@ -60,7 +66,7 @@ LoadResult by_passes(std::string_view valid_utf8) {
   ParseOutcome outcome = parse_valid_utf8(cleaned, ParseOptions{ReadMode::Lenient, false});
   if (!outcome.ok) {
     std::size_t offset = comment_cuts.to_source(comma_cuts.to_source(outcome.offset));
-    return failure(std::move(outcome.message), unified, offset);
+    return failure(outcome.kind, std::move(outcome.message), unified, offset);
   }
   LoadResult result;
   result.document = std::move(outcome.value);
@@ -87,40 +93,26 @@ LoadResult load_lenient_bytes(std::string_view bytes) {
     LoadResult result;
     if (lenient::in_one_scan(bytes, result.document)) return result;
     if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure("Invalid UTF-8", bytes, bad);
+      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     return lenient::by_passes(bytes);
   } catch (const std::bad_alloc&) {
-    LoadResult result;
-    result.error = "Out of memory while loading";
-    return result;
+    return failure(ReadErrorKind::TooLarge, "Out of memory while loading");
   } catch (const std::exception& e) {
-    LoadResult result;
-    result.error = std::string("Cannot load: ") + e.what();
-    return result;
+    return failure(ReadErrorKind::TooLarge, std::string("Cannot load: ") + e.what());
   }
 }
 
 LoadResult safe_load_json(const std::string& file_path) {
-  LoadResult result;
   try {
-    std::filesystem::path path(std::u8string(file_path.begin(), file_path.end()));
-    std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
-    if (ec || !exists) {
-      result.error = "File not found";
-      return result;
-    }
-    std::string bytes;
-    std::string problem = read_file(path, bytes);
-    if (!problem.empty()) {
-      result.error = std::move(problem);
-      return result;
-    }
-    return load_lenient_bytes(bytes);
+    const std::filesystem::path path = io::path_from_utf8(file_path);
+    // Asked before the reading: a path that cannot even be examined (a
+    // folder on the way that may not be searched) is as good as missing.
+    if (!io::something_exists(path)) return failure(ReadErrorKind::NotFound, std::string(kFileNotFoundText));
+    io::FileBytes file = io::read_file(path);
+    if (!file.ok()) return file_failure(file.error);
+    return load_lenient_bytes(file.bytes);
   } catch (const std::exception& e) {
-    result = LoadResult();
-    result.error = std::string("Cannot load file: ") + e.what();
-    return result;
+    return failure(ReadErrorKind::TooLarge, std::string("Cannot load file: ") + e.what());
   }
 }
 

@@ -9,14 +9,16 @@
 
 namespace zavrin {
 
-// The result of loading one file. On success `error` is empty and `document`
-// holds the value (a file holding only `null` gives a null document). On
-// failure `error` says what went wrong (for parse errors with line and
-// column, counted in the file as read) and `document` is null.
+// The result of loading one file. On success `document` holds the value (a
+// file holding only `null` gives a null document). On failure `error` says
+// what went wrong (for errors in the text with line and column, counted in
+// the file as read; a file that could not be read has no place) and
+// `document` is null.
 struct LoadResult {
   Value document;
-  std::string error;
-  bool ok() const { return error.empty(); }
+  ReadError error;  // kind None on success
+
+  bool ok() const { return error.kind == ReadErrorKind::None; }
 };
 
 // Removes block and line comments outside string literals.
@@ -32,8 +34,9 @@ std::string remove_trailing_commas(std::string_view text);
 // removal.
 LoadResult load_lenient_bytes(std::string_view bytes);
 
-// Reads the file at `file_path` and runs load_lenient_bytes on it.
-// Nothing at the path gives the error "File not found".
+// Reads the file at `file_path` (UTF-8) and runs load_lenient_bytes on it.
+// Nothing at the path (a dangling link, a path that cannot be examined)
+// gives kFileNotFoundText; a folder, a pipe or a device is refused unread.
 LoadResult safe_load_json(const std::string& file_path);
 
 }  // namespace zavrin

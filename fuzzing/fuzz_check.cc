@@ -91,11 +91,11 @@ void check_round_trip(const Value& document) {
   const std::string text = file_text(document);
 
   const ReadResult strict = read_strict_bytes(text);
-  if (!strict.ok) {
+  if (!strict.ok()) {
     show("written text", text);
     std::fprintf(stderr, "strict reading: %s\n", strict.error.text().c_str());
   }
-  check(strict.ok, "the written text reads in the strict mode");
+  check(strict.ok(), "the written text reads in the strict mode");
   if (!same_document(strict.value, document)) show("written text", text);
   check_about(same_document(strict.value, document), "the strict reading of the written text is the document",
               strict.value);
@@ -103,7 +103,7 @@ void check_round_trip(const Value& document) {
   const LoadResult lenient = load_lenient_bytes(text);
   if (!lenient.ok()) {
     show("written text", text);
-    std::fprintf(stderr, "lenient reading: %s\n", lenient.error.c_str());
+    std::fprintf(stderr, "lenient reading: %s\n", lenient.error.text().c_str());
   }
   check(lenient.ok(), "the written text loads in the lenient mode");
   if (!same_document(lenient.document, document)) show("written text", text);
@@ -117,6 +117,11 @@ void check_round_trip(const Value& document) {
   }
   check(again == text, "writing the re-read document gives the same bytes");
   check(pretty_text(document) == with_lf(text), "the display text is the file text with LF line breaks");
+}
+
+bool is_text_error(ReadErrorKind kind) {
+  return kind == ReadErrorKind::InvalidUtf8 || kind == ReadErrorKind::Syntax ||
+         kind == ReadErrorKind::TooDeep;
 }
 
 }  // namespace zavrin::fuzz

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/read_error.h"
 #include "engine/value.h"
 
 namespace zavrin::fuzz {
@@ -29,6 +30,11 @@ bool same_document(const Value& a, const Value& b);
 // writing it again must give the same bytes. The display text must be the
 // file text with LF for CR LF.
 void check_round_trip(const Value& document);
+
+// The kinds an error of reading bytes in memory can have: the file kinds
+// (not found, unreadable) belong to reading a path, and no fuzzed input
+// should exhaust the memory.
+bool is_text_error(ReadErrorKind kind);
 
 // The bytes of a fuzz input as a view.
 inline std::string_view bytes_of(const std::uint8_t* data, std::size_t size) {

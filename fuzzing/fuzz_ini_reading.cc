@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/unicode_text.h"
 #include "engine/utf8.h"
 #include "fuzzing/fuzz_check.h"
 #include "runs/mod_list.h"
@@ -84,7 +85,7 @@ void check_document(const ini::Document& document) {
     for (const ini::Entry& entry : section.entries) {
       fuzz::check(keys.insert(entry.key).second, "a key occurs once in its section");
       fuzz::check(!entry.key.empty() && is_stripped(entry.key), "a key is stripped and not empty");
-      fuzz::check(ini::fold_key(entry.key) == entry.key, "a key is kept folded");
+      fuzz::check(unicode::lower_case(entry.key) == entry.key, "a key is kept folded");
       fuzz::check(section.find(entry.key) == &entry.value, "a key finds its own value");
       fuzz::check(entry.value.find('\r') == std::string::npos, "a value holds no CR");
       const std::vector<std::string_view> lines = lines_of(entry.value);

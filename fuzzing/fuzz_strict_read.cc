@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace zavrin;
   const std::string_view bytes = fuzz::bytes_of(data, size);
   const ReadResult strict = read_strict_bytes(bytes);
-  if (!strict.ok) {
+  if (!strict.ok()) {
     fuzz::check(strict.value.is_null(), "a failed reading gives no document");
     fuzz::check(strict.error.line >= 1 && strict.error.column >= 1, "an error has a line and a column");
+    fuzz::check(fuzz::is_text_error(strict.error.kind), "an error in bytes is one of the text's kinds");
     return 0;
   }
   const LoadResult lenient = load_lenient_bytes(bytes);

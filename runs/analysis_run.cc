@@ -11,10 +11,12 @@
 #include "engine/diff_merge.h"
 #include "engine/load.h"
 #include "engine/rel_path.h"
+#include "io/file_status.h"
+#include "io/path_join.h"
+#include "io/path_text.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
 #include "runs/mod_list.h"
-#include "settings/file_bytes.h"
 
 namespace zavrin {
 namespace {
@@ -77,8 +79,8 @@ class AnalysisRun {
     std::vector<ModToAnalyse> mods;
     for (const std::string& name : names) {
       if (!is_plain_folder_name(name)) continue;
-      std::string folder = join_path(ws_.folders.ini_info.mods_files_dir, name);
-      if (!something_exists(std::filesystem::path(folder))) continue;
+      std::string folder = io::join_path(ws_.folders.ini_info.mods_files_dir, name);
+      if (!io::something_exists(io::path_from_utf8(folder))) continue;
       mods.push_back(ModToAnalyse{name, folder, walk_json_files(folder)});
     }
     return mods;

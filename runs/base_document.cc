@@ -1,9 +1,8 @@
 #include "runs/base_document.h"
 
-#include <filesystem>
-
-#include "settings/file_bytes.h"
-#include "settings/paths_file.h"
+#include "io/file_status.h"
+#include "io/path_join.h"
+#include "io/path_text.h"
 
 namespace zavrin {
 namespace {
@@ -39,12 +38,12 @@ Value base_document(Value loaded) {
 std::string original_path(const std::string& origin_dir, const std::string& rel) {
   if (origin_dir.empty()) return {};
   // Standard relative paths already use "/", the separator here.
-  return join_path(origin_dir, rel);
+  return io::join_path(origin_dir, rel);
 }
 
 bool original_missing(const std::string& origin_dir, const std::string& rel) {
   if (origin_dir.empty()) return true;
-  return !something_exists(std::filesystem::path(original_path(origin_dir, rel)));
+  return !io::something_exists(io::path_from_utf8(original_path(origin_dir, rel)));
 }
 
 }  // namespace zavrin

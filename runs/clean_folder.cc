@@ -5,6 +5,11 @@
 #include <system_error>
 #include <vector>
 
+#include "io/file_status.h"
+#include "io/folder_listing.h"
+#include "io/path_text.h"
+#include "io/remove.h"
+
 namespace zavrin {
 
 namespace fs = std::filesystem;
@@ -18,29 +23,30 @@ CleanResult failure(const fs::path& path, const std::error_code& ec) {
 }  // namespace
 
 CleanResult clean_folder(const std::string& folder) {
-  std::error_code ec;
-  std::vector<fs::path> entries;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return failure(folder, ec);
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    entries.push_back(it->path());
-  }
-  if (ec) return failure(folder, ec);
+  const fs::path root = io::path_from_utf8(folder);
+  io::FolderListing listing = io::list_folder(root);
+  if (!listing.ok()) return failure(root, listing.error);
   // Byte order of UTF-8 names is code-point order; it makes the entry that
   // fails first the same on every machine.
-  std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
-    return a.filename().native() < b.filename().native();
-  });
+  std::vector<std::string> names;
+  names.reserve(listing.entries.size());
+  for (io::FolderEntry& entry : listing.entries) names.push_back(std::move(entry.name));
+  std::sort(names.begin(), names.end());
 
-  for (const fs::path& entry : entries) {
-    fs::file_status status = fs::symlink_status(entry, ec);
-    if (ec) return failure(entry, ec);
-    if (fs::is_directory(status)) {
-      // remove_all deletes links below the folder without following them.
-      fs::remove_all(entry, ec);
-    } else {
-      fs::remove(entry, ec);
+  for (const std::string& name : names) {
+    const fs::path entry = root / io::path_from_utf8(name);
+    // Asked again now, not taken from the listing: what is deleted is what
+    // is there at this moment.
+    io::KindResult kind = io::kind_of(entry, io::Links::NoFollow);
+    if (!kind.ok()) return failure(entry, kind.error);
+    // An entry gone since the listing stops the clean: something else is
+    // changing the folder.
+    if (kind.kind == io::FileKind::Missing) {
+      return failure(entry, std::make_error_code(std::errc::no_such_file_or_directory));
     }
+    // remove_tree deletes links below the folder without following them.
+    std::error_code ec =
+        kind.kind == io::FileKind::Directory ? io::remove_tree(entry) : io::remove_entry(entry);
     if (ec) return failure(entry, ec);
   }
   return CleanResult{};

@@ -1,14 +1,13 @@
 #include "runs/folder_walk.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/utf8.h"
-#include "settings/paths_file.h"
+#include "io/folder_listing.h"
+#include "io/path_join.h"
+#include "io/path_text.h"
 
 namespace zavrin {
-namespace fs = std::filesystem;
 namespace {
 
 struct Listing {
@@ -19,30 +18,21 @@ struct Listing {
 // One folder's entries, or false when it cannot be listed (then nothing of
 // it is used, not even the part listed before the failure).
 bool list_folder(const std::string& folder, Listing& listing) {
-  std::error_code error;
-  fs::directory_iterator it(fs::path(folder), error);
-  if (error) return false;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return false;
-    const fs::directory_entry& entry = *it;
-    std::string name = entry.path().filename().string();
-    if (!utf8::is_valid_file_utf8(name)) continue;
-
-    std::error_code kind_error;
-    fs::file_status own = entry.symlink_status(kind_error);
-    if (fs::is_symlink(own)) {
+  io::FolderListing entries = io::list_folder(io::path_from_utf8(folder));
+  if (!entries.ok()) return false;
+  for (io::FolderEntry& entry : entries.entries) {
+    if (!utf8::is_valid_file_utf8(entry.name)) continue;
+    if (entry.kind == io::FileKind::Link) {
       // A link to a folder is not walked into (no loops, no second visit of
       // a tree) and is not a file either; a dangling link is a file.
-      std::error_code target_error;
-      if (fs::is_directory(entry.status(target_error))) continue;
-      listing.files.push_back(std::move(name));
-    } else if (!kind_error && fs::is_directory(own)) {
-      listing.folders.push_back(std::move(name));
+      if (entry.leads_to_folder) continue;
+      listing.files.push_back(std::move(entry.name));
+    } else if (entry.kind == io::FileKind::Directory) {
+      listing.folders.push_back(std::move(entry.name));
     } else {
-      listing.files.push_back(std::move(name));
+      listing.files.push_back(std::move(entry.name));
     }
   }
-  if (error) return false;
   std::sort(listing.files.begin(), listing.files.end());
   std::sort(listing.folders.begin(), listing.folders.end());
   return true;
@@ -50,7 +40,7 @@ bool list_folder(const std::string& folder, Listing& listing) {
 
 }  // namespace
 
-std::string WalkedFile::path() const { return join_path(folder, name); }
+std::string WalkedFile::path() const { return io::join_path(folder, name); }
 
 bool has_json_extension(std::string_view name) {
   constexpr std::string_view suffix = ".json";
@@ -79,7 +69,7 @@ std::vector<WalkedFile> walk_json_files(const std::string& root) {
       if (has_json_extension(name)) found.push_back(WalkedFile{folder, std::move(name)});
     }
     for (auto it = listing.folders.rbegin(); it != listing.folders.rend(); ++it) {
-      pending.push_back(join_path(folder, *it));
+      pending.push_back(io::join_path(folder, *it));
     }
   }
   return found;

@@ -12,10 +12,15 @@
 #include "engine/diff_merge.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
+#include "io/atomic_write.h"
+#include "io/create_folders.h"
+#include "io/file_status.h"
+#include "io/folder_listing.h"
+#include "io/path_text.h"
+#include "io/process_paths.h"
 #include "runs/base_document.h"
 #include "runs/clean_folder.h"
 #include "runs/folder_overlap.h"
-#include "settings/atomic_write.h"
 
 namespace zavrin {
 
@@ -54,10 +59,7 @@ std::vector<ProtectedFolder> protected_folders(const Workspace& workspace, std::
     list.push_back({ProtectedFolderKind::ModsFolder, ini_info.mods_files_dir});
   }
   list.push_back({ProtectedFolderKind::ModList, ini_info.ini_path});
-  if (working_directory.empty()) {
-    std::error_code ec;
-    working_directory = fs::current_path(ec).string();
-  }
+  if (working_directory.empty()) working_directory = io::working_directory().string();
   list.push_back({ProtectedFolderKind::WorkingDirectory, working_directory});
   for (const ModGroup& group : registry.tree_data) list.push_back({ProtectedFolderKind::Mod, group.folder});
   return list;
@@ -177,14 +179,12 @@ class MergeWorker {
         continue;
       }
       const fs::path target = fs::path(save_folder_) / fs::path(merged.rel);
-      std::error_code ec;
-      fs::create_directories(target.parent_path(), ec);
-      if (ec) {
+      if (std::error_code ec = io::create_folders(target.parent_path())) {
         outcome.error = target.parent_path().string() + ": " + ec.message();
         return;
       }
-      WriteResult written = atomic_write(target, file_text(*merged.document), Durability::Flush);
-      if (!written.ok) {
+      io::WriteResult written = io::atomic_write(target, file_text(*merged.document), io::Durability::Flush);
+      if (!written.ok()) {
         outcome.error = written.error;
         return;
       }
@@ -217,22 +217,22 @@ MergeStart check_merge_start(const Workspace& workspace, const std::string& work
   }
 
   MergeStart start;
-  std::error_code ec;
-  const fs::file_status status = fs::status(save, ec);
-  if (ec && !fs::status_known(status)) {
+  const fs::path save_path = io::path_from_utf8(save);
+  const io::KindResult kind = io::kind_of(save_path, io::Links::Follow);
+  if (!kind.ok()) {
     return refused(MergeStartStatus::SaveFolderUnusable,
-                   "병합 저장 폴더를 확인할 수 없습니다: " + save + " (" + ec.message() + ")");
+                   "병합 저장 폴더를 확인할 수 없습니다: " + save + " (" + kind.error.message() + ")");
   }
-  if (!fs::exists(status)) return start;  // created while writing; no question
-  if (!fs::is_directory(status)) {
+  if (kind.kind == io::FileKind::Missing) return start;  // created while writing; no question
+  if (kind.kind != io::FileKind::Directory) {
     return refused(MergeStartStatus::SaveFolderUnusable, "병합 저장 폴더가 폴더가 아닙니다: " + save);
   }
-  fs::directory_iterator listing(save, ec);
-  if (ec) {
+  const io::FolderContent content = io::folder_content(save_path);
+  if (!content.ok()) {
     return refused(MergeStartStatus::SaveFolderUnusable,
-                   "병합 저장 폴더를 열 수 없습니다: " + save + " (" + ec.message() + ")");
+                   "병합 저장 폴더를 열 수 없습니다: " + save + " (" + content.error.message() + ")");
   }
-  start.ask_folder_question = listing != fs::directory_iterator();
+  start.ask_folder_question = content.has_entries;
   return start;
 }
 

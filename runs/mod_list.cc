@@ -9,7 +9,8 @@
 #include <unordered_set>
 
 #include "engine/utf8.h"
-#include "settings/file_bytes.h"
+#include "io/file_read.h"
+#include "io/path_text.h"
 #include "settings/ini.h"
 
 namespace zavrin {
@@ -178,10 +179,10 @@ ModListResult parse_active_mod_list(std::string_view bytes, const std::string& s
 }
 
 ModListResult read_active_mod_list(const std::string& ini_path) {
-  FileBytes file = read_file_bytes(std::filesystem::path(ini_path));
-  if (!file.ok) {
+  io::FileBytes file = io::read_file(io::path_from_utf8(ini_path));
+  if (!file.ok()) {
     // Nothing to read means no [order] section: the list cannot be had.
-    return failure("모드 목록 파일을 열 수 없습니다: " + file.error);
+    return failure("모드 목록 파일을 열 수 없습니다: " + file.error.text());
   }
   return parse_active_mod_list(file.bytes, ini_path);
 }

@@ -2,9 +2,7 @@
 
 #include <unordered_set>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
+#include "engine/unicode_text.h"
 #include "engine/utf8.h"
 
 namespace zavrin::ini {
@@ -64,13 +62,6 @@ void trim_right(std::string& text) {
   text.resize(end);
 }
 
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 ParseResult failure(ErrorKind kind, std::size_t line) {
   ParseResult result;
   result.error = kind;
@@ -81,7 +72,7 @@ ParseResult failure(ErrorKind kind, std::size_t line) {
 }  // namespace
 
 const std::string* Section::find(std::string_view key) const {
-  std::string folded = fold_key(key);
+  std::string folded = unicode::lower_case(key);
   for (const Entry& entry : entries) {
     if (entry.key == folded) return &entry.value;
   }
@@ -93,22 +84,6 @@ const Section* Document::find(std::string_view name) const {
     if (section.name == name) return &section;
   }
   return nullptr;
-}
-
-std::string fold_key(std::string_view key) {
-  if (is_ascii(key)) {
-    std::string folded(key);
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-  }
-  icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(key.data(), static_cast<int32_t>(key.size())));
-  text.toLower(icu::Locale::getRoot());
-  std::string folded;
-  text.toUTF8String(folded);
-  return folded;
 }
 
 std::string_view drop_bom(std::string_view text) {
@@ -193,7 +168,7 @@ ParseResult parse(std::string_view text) {
     if (separator == std::string_view::npos) return failure(ErrorKind::UnknownLine, line_number);
     std::string_view key = utf8::trim(content.substr(0, separator));
     if (key.empty()) return failure(ErrorKind::UnknownLine, line_number);
-    std::string folded = fold_key(key);
+    std::string folded = unicode::lower_case(key);
     if (!keys_of_section.insert(folded).second) return failure(ErrorKind::RepeatedKey, line_number);
     document.sections.back().entries.push_back(
         Entry{std::move(folded), std::string(utf8::trim(content.substr(separator + 1)))});

@@ -33,7 +33,7 @@
 namespace zavrin::ini {
 
 struct Entry {
-  std::string key;    // as the reader keeps it: lower-cased (see fold_key)
+  std::string key;    // as the reader keeps it: lower-cased (unicode::lower_case)
   std::string value;  // stripped; continuation lines joined with "\n"
 };
 
@@ -79,10 +79,6 @@ ParseResult parse(std::string_view text);
 
 // `text` without one leading UTF-8 byte-order mark (EF BB BF), if it has one.
 std::string_view drop_bom(std::string_view text);
-
-// The form under which keys are compared: the Unicode lower-case mapping of
-// the key (as "Origin" and "ORIGIN" both become "origin").
-std::string fold_key(std::string_view key);
 
 // Short English description of an error kind.
 std::string_view describe(ErrorKind kind);

@@ -1,16 +1,13 @@
 #include "settings/merge_settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
-#include "settings/atomic_write.h"
-#include "settings/file_bytes.h"
+#include "io/atomic_write.h"
+#include "io/file_read.h"
+#include "io/file_status.h"
+#include "io/new_file.h"
 
 namespace zavrin {
 namespace {
@@ -36,44 +33,23 @@ struct CopyResult {
   std::string error;
 };
 
-// Writes `bytes` to a new file at `path`; never replaces anything there.
-// Returns 0 on success, EEXIST when the name is taken, another errno else.
-int write_new_file(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size() && error == 0) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno != EINTR) error = errno;
-      continue;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // The copy must reach the disk before the original is replaced.
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) ::unlink(path.c_str());
-  return error;
-}
-
 // Keeps the unreadable settings file under the first free name
 // file.unreadable, file.unreadable.1, file.unreadable.2, ...
 CopyResult keep_unreadable_file(const fs::path& file) {
   CopyResult result;
-  FileBytes original = read_file_bytes(file);
-  if (!original.ok) {
-    result.error = original.error;
+  io::FileBytes original = io::read_file(file);
+  if (!original.ok()) {
+    result.error = original.error.text();
     return result;
   }
   std::string base = file.string() + std::string(UNREADABLE_SUFFIX);
   for (int number = 0; number <= kMaxUnreadableCopies; ++number) {
     fs::path candidate = number == 0 ? fs::path(base) : fs::path(base + "." + std::to_string(number));
-    int error = write_new_file(candidate, original.bytes);
-    if (error == EEXIST) continue;
-    if (error != 0) {
-      result.error = "cannot create " + candidate.string() + ": " + std::strerror(error);
+    // The copy must reach the disk before the original is replaced.
+    io::NewFileResult created = io::write_new_file(candidate, original.bytes, io::Durability::Sync);
+    if (created.outcome == io::NewFileOutcome::NameTaken) continue;
+    if (!created.ok()) {
+      result.error = "cannot create " + candidate.string() + ": " + created.error.message();
       return result;
     }
     result.ok = true;
@@ -121,7 +97,7 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
   SettingsLoadResult result;
   settings.saved_settings = Value::object();
   settings.unreadable_file.reset();
-  if (!something_exists(file)) return result;
+  if (!io::something_exists(file)) return result;
   result.found = true;
 
   const auto fail = [&](std::string error) {
@@ -132,10 +108,10 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
     return result;
   };
 
-  FileBytes read = read_file_bytes(file);
-  if (!read.ok) return fail(read.error);
+  io::FileBytes read = io::read_file(file);
+  if (!read.ok()) return fail(read.error.text());
   ReadResult parsed = read_strict_bytes(read.bytes);
-  if (!parsed.ok) return fail(parsed.error.text());
+  if (!parsed.ok()) return fail(parsed.error.text());
   if (!parsed.value.is_object()) return fail("the top level of " + file.string() + " is not a JSON object");
   settings.saved_settings = std::move(parsed.value);
   return result;
@@ -153,7 +129,7 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
   std::string text = file_text(settings.saved_settings);
 
   if (settings.unreadable_file && same_file_path(*settings.unreadable_file, file)) {
-    if (something_exists(*settings.unreadable_file)) {
+    if (io::something_exists(*settings.unreadable_file)) {
       CopyResult kept = keep_unreadable_file(*settings.unreadable_file);
       if (!kept.ok) {
         result.error = "the settings file " + settings.unreadable_file->string() +
@@ -165,8 +141,8 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
     settings.unreadable_file.reset();
   }
 
-  WriteResult written = atomic_write(file, text, Durability::Sync);
-  if (!written.ok) {
+  io::WriteResult written = io::atomic_write(file, text, io::Durability::Sync);
+  if (!written.ok()) {
     result.error = written.error;
     return result;
   }

@@ -1,7 +1,9 @@
 #include "settings/paths_file.h"
 
-#include "settings/atomic_write.h"
-#include "settings/file_bytes.h"
+#include "io/atomic_write.h"
+#include "io/file_read.h"
+#include "io/file_status.h"
+#include "io/path_join.h"
 #include "settings/ini.h"
 
 namespace zavrin {
@@ -17,13 +19,13 @@ const std::string* Paths::find(std::string_view key) const { return const_cast<P
 
 PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& file) {
   PathsLoadResult result;
-  if (!something_exists(file)) return result;
+  if (!io::something_exists(file)) return result;
   result.found = true;
 
-  FileBytes read = read_file_bytes(file);
-  if (!read.ok) {
+  io::FileBytes read = io::read_file(file);
+  if (!read.ok()) {
     result.ok = false;
-    result.error = read.error;
+    result.error = read.error.text();
     return result;
   }
   // Windows editors often put a byte-order mark in front; it is not part of
@@ -60,28 +62,13 @@ std::string paths_file_text(const Paths& paths) {
 }
 
 PathsSaveResult save_paths(const Paths& paths, const std::filesystem::path& file) {
-  WriteResult written = atomic_write(file, paths_file_text(paths), Durability::Sync);
-  return PathsSaveResult{written.ok, written.error};
-}
-
-std::string join_path(std::string_view base, std::string_view component) {
-  std::string joined(base);
-#ifdef _WIN32
-  bool ends_in_separator =
-      !joined.empty() && (joined.back() == '\\' || joined.back() == '/' || joined.back() == ':');
-  const char separator = '\\';
-#else
-  bool ends_in_separator = !joined.empty() && joined.back() == '/';
-  const char separator = '/';
-#endif
-  if (!joined.empty() && !ends_in_separator) joined += separator;
-  joined += component;
-  return joined;
+  io::WriteResult written = io::atomic_write(file, paths_file_text(paths), io::Durability::Sync);
+  return PathsSaveResult{written.ok(), written.error};
 }
 
 void sync_utility_paths(IniInfo& ini_info, std::string_view path) {
-  ini_info.ini_path = join_path(join_path(path, "config"), "config.ini");
-  ini_info.mods_files_dir = join_path(path, "files");
+  ini_info.ini_path = io::join_path(io::join_path(path, "config"), "config.ini");
+  ini_info.mods_files_dir = io::join_path(path, "files");
 }
 
 }  // namespace zavrin

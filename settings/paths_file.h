@@ -86,11 +86,7 @@ PathsSaveResult save_paths(const Paths& paths,
                            const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
 
 // Sets both entries of `ini_info` from the utility folder `path`, joined by
-// the platform's rules: a component is appended with one separator unless
-// the path already ends in one. Nothing is checked on disk.
+// the platform's rules (io::join_path). Nothing is checked on disk.
 void sync_utility_paths(IniInfo& ini_info, std::string_view path);
-
-// Joins `base` and `component` as sync_utility_paths does.
-std::string join_path(std::string_view base, std::string_view component);
 
 }  // namespace zavrin

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "settings/ini.h"
+#include "engine/unicode_text.h"
 #include "ui/app.h"
 #include "ui/diff_viewer.h"
 #include "ui/fonts.h"
@@ -123,7 +123,7 @@ void DetailWindow::setup_filter_buttons(const std::string& row2) {
     for (bool state : {true, false}) {
       const std::string target(type.type);
       // Tk path names must not start with a capital letter.
-      const std::string path = row2 + ".type_" + ini::fold_key(target) + (state ? "_on" : "_off");
+      const std::string path = row2 + ".type_" + unicode::lower_case(target) + (state ? "_on" : "_off");
       tk.call({"button", path, "-text", std::string(glyph(state)) + " " + target, "-foreground", type.colour,
                "-command", command([this, target, state] { cmd_type_select(target, state); })});
       tk.call({"pack", path, "-side", "left", "-padx", 2});

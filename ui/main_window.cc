@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
+#include "io/file_status.h"
+#include "io/path_text.h"
+#include "io/process_paths.h"
 #include "runs/registry.h"
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
@@ -65,12 +67,7 @@ App::~App() {
 }
 
 std::string App::get_resource_path(std::string_view relative_path) const {
-  std::error_code error;
-  fs::path base = fs::read_symlink("/proc/self/exe", error).parent_path();
-  if (error || base.empty()) {
-    base = fs::absolute(".", error);
-  }
-  return (base / fs::path(std::string(relative_path))).string();
+  return (io::program_folder() / fs::path(std::string(relative_path))).string();
 }
 
 void App::set_icon() {
@@ -80,8 +77,7 @@ void App::set_icon() {
   try {
     const bool windows = tk_.call({"tk", "windowingsystem"}) == "win32";
     const std::string path = get_resource_path(windows ? ICON_ICO : ICON_PNG);
-    std::error_code error;
-    if (!fs::exists(path, error)) return;
+    if (!io::something_exists(io::path_from_utf8(path))) return;
     if (windows) {
       tk_.call({"wm", "iconbitmap", ".", path});
     } else {

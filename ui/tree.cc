@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/unicode_text.h"
 #include "runs/registry.h"
-#include "settings/ini.h"
 #include "ui/app.h"
 #include "ui/detail_window.h"
 
@@ -96,7 +96,7 @@ void App::deselect_all_files() { set_all_shown(STATE_NONE, false); }
 
 void App::on_search() {
   if (is_processing_) return;
-  const std::string query = ini::fold_key(tk_.get_var(SEARCH_VAR));
+  const std::string query = unicode::lower_case(tk_.get_var(SEARCH_VAR));
   tk_.call_obj({widgets_.tree, "delete", Word(tk_.call_obj({widgets_.tree, "children", ""}))});
   // Thousands of rows go in at every key release: the words all rows share
   // are made once, so Tcl resolves the command and the option names once,
@@ -118,12 +118,12 @@ void App::on_search() {
   std::vector<Match> matched;
   for (const ModGroup& group : registry.tree_data) {
     const std::string m_node = mod_row_id(group.mod_name);
-    const bool mod_matches = ini::fold_key(group.mod_name).find(query) != std::string::npos;
+    const bool mod_matches = unicode::lower_case(group.mod_name).find(query) != std::string::npos;
     matched.clear();
     for (const std::string& f_id : group.files) {
       const FileEntry* entry = registry.file_registry.find(f_id);
       if (entry == nullptr) continue;
-      if (mod_matches || ini::fold_key(entry->rel).find(query) != std::string::npos)
+      if (mod_matches || unicode::lower_case(entry->rel).find(query) != std::string::npos)
         matched.push_back({&f_id, entry});
     }
     if (matched.empty()) continue;

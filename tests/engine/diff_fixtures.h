@@ -20,7 +20,7 @@ namespace zavrin::test {
 // the test.
 inline Value json(std::string_view text) {
   ReadResult read = parse_json(text, ReadMode::Lenient);
-  EXPECT_TRUE(read.ok) << read.error.text() << "\n" << text;
+  EXPECT_TRUE(read.ok()) << read.error.text() << "\n" << text;
   return std::move(read.value);
 }
 

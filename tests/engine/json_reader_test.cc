@@ -131,7 +131,7 @@ TEST(JsonReaderTest, ReadsTheValueModelInBothModes) {
   for (ReadMode mode : kBothModes) {
     for (const ValueCase& c : cases) {
       ReadResult result = parse_json(c.text, mode);
-      ASSERT_TRUE(result.ok) << mode_name(mode) << ": " << c.text << ": " << result.error.text();
+      ASSERT_TRUE(result.ok()) << mode_name(mode) << ": " << c.text << ": " << result.error.text();
       EXPECT_EQ(describe(result.value), c.expected) << mode_name(mode) << ": " << c.text;
     }
   }
@@ -139,7 +139,7 @@ TEST(JsonReaderTest, ReadsTheValueModelInBothModes) {
 
 TEST(JsonReaderTest, LoneSurrogateIsHeldAsItsThreeByteForm) {
   ReadResult result = parse_json(R"("\udbff")", ReadMode::Strict);
-  ASSERT_TRUE(result.ok);
+  ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value.as_string(), "\xED\xAF\xBF");
 }
 
@@ -149,15 +149,15 @@ TEST(JsonReaderTest, RawControlCharactersInStringsOnlyInLenientMode) {
   };
   for (const std::string& text : texts) {
     ReadResult lenient = parse_json(text, ReadMode::Lenient);
-    EXPECT_TRUE(lenient.ok) << text << ": " << lenient.error.text();
+    EXPECT_TRUE(lenient.ok()) << text << ": " << lenient.error.text();
     ReadResult strict = parse_json(text, ReadMode::Strict);
-    EXPECT_FALSE(strict.ok) << text;
+    EXPECT_FALSE(strict.ok()) << text;
   }
   ReadResult tab = parse_json("[\"x\ty\"]", ReadMode::Lenient);
-  ASSERT_TRUE(tab.ok);
+  ASSERT_TRUE(tab.ok());
   EXPECT_EQ(tab.value.as_array()[0].as_string(), "x\ty");
   // DEL is not a control character in the JSON sense.
-  EXPECT_TRUE(parse_json("\"\x7f\"", ReadMode::Strict).ok);
+  EXPECT_TRUE(parse_json("\"\x7f\"", ReadMode::Strict).ok());
 }
 
 struct ErrorCase {
@@ -230,9 +230,10 @@ TEST(JsonReaderTest, RejectsWhatJsonDoesNotAllowWithItsPosition) {
   for (ReadMode mode : kBothModes) {
     for (const ErrorCase& c : cases) {
       ReadResult result = parse_json(c.text, mode);
-      EXPECT_FALSE(result.ok) << mode_name(mode) << ": " << c.text;
-      if (result.ok) continue;
+      EXPECT_FALSE(result.ok()) << mode_name(mode) << ": " << c.text;
+      if (result.ok()) continue;
       EXPECT_FALSE(result.error.message.empty());
+      EXPECT_EQ(result.error.kind, ReadErrorKind::Syntax) << mode_name(mode) << ": " << c.text;
       EXPECT_EQ(result.error.line, c.line)
           << mode_name(mode) << ": " << c.text << ": " << result.error.text();
       EXPECT_EQ(result.error.column, c.column)
@@ -243,13 +244,20 @@ TEST(JsonReaderTest, RejectsWhatJsonDoesNotAllowWithItsPosition) {
 
 TEST(JsonReaderTest, ErrorTextCarriesLineAndColumn) {
   ReadResult result = parse_json("{\n  \"a\": tru\n}", ReadMode::Strict);
-  ASSERT_FALSE(result.ok);
+  ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error.text(), result.error.message + " (line 2, column 8)");
+}
+
+TEST(JsonReaderTest, ErrorTextHasAPlaceOnlyWhereThereIsOne) {
+  EXPECT_EQ((ReadError{ReadErrorKind::Syntax, "Expecting value", 3, 14}.text()),
+            "Expecting value (line 3, column 14)");
+  EXPECT_EQ((ReadError{ReadErrorKind::NotFound, std::string(kFileNotFoundText), 0, 0}.text()),
+            "File not found");
 }
 
 TEST(JsonReaderTest, StrictControlCharacterErrorPointsAtTheCharacter) {
   ReadResult result = parse_json("{\"a\": \"x\ty\"}", ReadMode::Strict);
-  ASSERT_FALSE(result.ok);
+  ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error.line, 1u);
   EXPECT_EQ(result.error.column, 9u);
 }
@@ -266,8 +274,9 @@ TEST(JsonReaderTest, InvalidUtf8IsAnErrorAtItsPosition) {
   for (ReadMode mode : kBothModes) {
     for (const ErrorCase& c : cases) {
       ReadResult result = parse_json(c.text, mode);
-      ASSERT_FALSE(result.ok) << c.text;
-      EXPECT_NE(result.error.message.find("UTF-8"), std::string::npos) << result.error.text();
+      ASSERT_FALSE(result.ok()) << c.text;
+      EXPECT_EQ(result.error.message, "Invalid UTF-8") << result.error.text();
+      EXPECT_EQ(result.error.kind, ReadErrorKind::InvalidUtf8) << result.error.text();
       EXPECT_EQ(result.error.line, c.line) << result.error.text();
       EXPECT_EQ(result.error.column, c.column) << result.error.text();
     }
@@ -278,28 +287,30 @@ TEST(JsonReaderTest, InvalidUtf8IsAnErrorAtItsPosition) {
 
 TEST(ReadStrictBytesTest, UnifiesLineEndsInsideAndOutsideStrings) {
   ReadResult result = read_strict_bytes("{\r\n    \"a\": \"x\\ny\",\r    \"b\": [\r\n1]\r\n}");
-  ASSERT_TRUE(result.ok) << result.error.text();
+  ASSERT_TRUE(result.ok()) << result.error.text();
   EXPECT_EQ(describe(result.value), R"({"a":"x\u{a}y","b":[1]})");
 }
 
 TEST(ReadStrictBytesTest, ByteOrderMarkIsAParseError) {
   ReadResult result = read_strict_bytes("\xEF\xBB\xBF{}");
-  ASSERT_FALSE(result.ok);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error.kind, ReadErrorKind::Syntax);
+  EXPECT_EQ(result.error.text(), "Unexpected byte-order mark at the start of the file (line 1, column 1)");
   EXPECT_EQ(result.error.line, 1u);
   EXPECT_EQ(result.error.column, 1u);
-  EXPECT_TRUE(read_strict_bytes("{}").ok);
+  EXPECT_TRUE(read_strict_bytes("{}").ok());
 }
 
 TEST(ReadStrictBytesTest, RejectsCommentsTrailingCommasAndRawControls) {
   const char* texts[] = {
       "{} // c", "/* c */ {}", "[1, ]", "{\"a\": 1,}", "[\"a\tb\"]", "[\"a\r\nb\"]", "[\"a\xFF\"]",
   };
-  for (const char* text : texts) EXPECT_FALSE(read_strict_bytes(text).ok) << text;
+  for (const char* text : texts) EXPECT_FALSE(read_strict_bytes(text).ok()) << text;
 }
 
 TEST(ReadStrictBytesTest, ErrorPositionsCountUnifiedLines) {
   ReadResult result = read_strict_bytes("{\r\n\"a\": 1,\r\"b\" 2\r\n}");
-  ASSERT_FALSE(result.ok);
+  ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error.line, 3u) << result.error.text();
   EXPECT_EQ(result.error.column, 5u) << result.error.text();
 }
@@ -337,12 +348,13 @@ TEST(JsonReaderNestingTest, AcceptsTheLimitAndRejectsOneLevelMore) {
     for (ReadMode mode : kBothModes) {
       for (auto make : {nested_arrays, nested_objects}) {
         ReadResult at_limit = parse_json(make(kMaxNesting), mode);
-        ASSERT_TRUE(at_limit.ok) << at_limit.error.text();
+        ASSERT_TRUE(at_limit.ok()) << at_limit.error.text();
         EXPECT_EQ(depth_of(at_limit.value), kMaxNesting);
 
         ReadResult too_deep = parse_json(make(kMaxNesting + 1), mode);
-        ASSERT_FALSE(too_deep.ok);
+        ASSERT_FALSE(too_deep.ok());
         EXPECT_NE(too_deep.error.message.find("1000"), std::string::npos) << too_deep.error.text();
+        EXPECT_EQ(too_deep.error.kind, ReadErrorKind::TooDeep);
       }
     }
   });
@@ -350,7 +362,7 @@ TEST(JsonReaderNestingTest, AcceptsTheLimitAndRejectsOneLevelMore) {
 
 TEST(JsonReaderNestingTest, DeepErrorNamesTheBracketThatGoesTooFar) {
   ReadResult result = parse_json(nested_arrays(kMaxNesting + 1), ReadMode::Strict);
-  ASSERT_FALSE(result.ok);
+  ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error.line, 1u);
   EXPECT_EQ(result.error.column, kMaxNesting + 1);
 }
@@ -368,16 +380,16 @@ TEST(JsonReaderNestingTest, HugelyDeepOrUnclosedInputFailsCleanly) {
         }(),
     };
     for (const std::string& text : texts) {
-      for (ReadMode mode : kBothModes) EXPECT_FALSE(parse_json(text, mode).ok);
-      EXPECT_FALSE(read_strict_bytes(text).ok);
+      for (ReadMode mode : kBothModes) EXPECT_FALSE(parse_json(text, mode).ok());
+      EXPECT_FALSE(read_strict_bytes(text).ok());
     }
   });
 }
 
 TEST(JsonReaderNestingTest, StrictBytesAcceptTheLimit) {
   on_worker_thread([] {
-    EXPECT_TRUE(read_strict_bytes(nested_objects(kMaxNesting)).ok);
-    EXPECT_FALSE(read_strict_bytes(nested_objects(kMaxNesting + 1)).ok);
+    EXPECT_TRUE(read_strict_bytes(nested_objects(kMaxNesting)).ok());
+    EXPECT_FALSE(read_strict_bytes(nested_objects(kMaxNesting + 1)).ok());
   });
 }
 
@@ -386,7 +398,7 @@ TEST(JsonReaderTest, WideDocumentsKeepEveryMemberInOrder) {
   for (int i = 0; i < 5000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
   text += ",\"k17\":-1}";
   ReadResult result = parse_json(text, ReadMode::Strict);
-  ASSERT_TRUE(result.ok);
+  ASSERT_TRUE(result.ok());
   const Object& object = result.value.as_object();
   ASSERT_EQ(object.size(), 5000u);
   for (int i = 0; i < 5000; ++i) {

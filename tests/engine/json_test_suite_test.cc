@@ -63,14 +63,14 @@ Reading read_in(Mode mode, const std::string& bytes) {
   Reading reading;
   if (mode == Mode::Strict) {
     ReadResult result = read_strict_bytes(bytes);
-    reading.ok = result.ok;
+    reading.ok = result.ok();
     reading.value = std::move(result.value);
-    reading.error = result.ok ? "" : result.error.text();
+    reading.error = result.ok() ? "" : result.error.text();
   } else {
     LoadResult result = load_lenient_bytes(bytes);
     reading.ok = result.ok();
     reading.value = std::move(result.document);
-    reading.error = result.error;
+    reading.error = result.error.text();
   }
   return reading;
 }

@@ -1,6 +1,8 @@
 #include "engine/load.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -104,7 +106,7 @@ TEST(RemoveTrailingCommasTest, RemovesOneCommaBeforeAClosingBracket) {
 
 Value strict_value(const std::string& text) {
   ReadResult result = parse_json(text, ReadMode::Strict);
-  EXPECT_TRUE(result.ok) << "bad expectation " << text;
+  EXPECT_TRUE(result.ok()) << "bad expectation " << text;
   return std::move(result.value);
 }
 
@@ -147,7 +149,7 @@ TEST(LoadLenientTest, ReadsHandEditedFiles) {
   };
   for (const TextCase& c : cases) {
     LoadResult result = load_lenient_bytes(c.input);
-    ASSERT_TRUE(result.ok()) << c.input << ": " << result.error;
+    ASSERT_TRUE(result.ok()) << c.input << ": " << result.error.text();
     Value expected = strict_value(c.expected);
     EXPECT_TRUE(result.document.identical(expected)) << c.input;
   }
@@ -193,7 +195,7 @@ TEST(LoadLenientTest, RejectsWhatTheLenientModeDoesNotAllow) {
 
 TEST(LoadLenientTest, NullDocumentIsNotAnError) {
   LoadResult result = load_lenient_bytes("  null // nothing here\r\n");
-  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error.text();
   EXPECT_TRUE(result.document.is_null());
 }
 
@@ -231,7 +233,11 @@ TEST(LoadLenientTest, ErrorPositionsReferToTheTextBeforeCommentRemoval) {
     LoadResult result = load_lenient_bytes(c.input);
     ASSERT_FALSE(result.ok()) << c.input;
     std::string position = "(line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ")";
-    EXPECT_NE(result.error.find(position), std::string::npos) << c.input << ": " << result.error;
+    EXPECT_NE(result.error.text().find(position), std::string::npos)
+        << c.input << ": " << result.error.text();
+    EXPECT_EQ(result.error.kind, ReadErrorKind::Syntax) << c.input;
+    EXPECT_EQ(result.error.line, c.line) << c.input;
+    EXPECT_EQ(result.error.column, c.column) << c.input;
   }
 }
 
@@ -257,9 +263,11 @@ TEST(LoadLenientTest, InvalidUtf8FailsWhereverItStands) {
   for (const PositionCase& c : cases) {
     LoadResult result = load_lenient_bytes(c.input);
     ASSERT_FALSE(result.ok()) << c.input;
-    EXPECT_NE(result.error.find("UTF-8"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.text().find("UTF-8"), std::string::npos) << result.error.text();
     std::string position = "(line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ")";
-    EXPECT_NE(result.error.find(position), std::string::npos) << c.input << ": " << result.error;
+    EXPECT_NE(result.error.text().find(position), std::string::npos)
+        << c.input << ": " << result.error.text();
+    EXPECT_EQ(result.error.kind, ReadErrorKind::InvalidUtf8) << c.input;
   }
 }
 
@@ -402,8 +410,11 @@ class TrickyText {
 void expect_same_reading(const std::string& text, int& one_scan_successes) {
   LoadResult by_passes = lenient::by_passes(text);
   LoadResult loaded = load_lenient_bytes(text);
-  ASSERT_EQ(loaded.ok(), by_passes.ok()) << text << "\n" << loaded.error << "\n" << by_passes.error;
-  EXPECT_EQ(loaded.error, by_passes.error) << text;
+  ASSERT_EQ(loaded.ok(), by_passes.ok()) << text << "\n"
+                                         << loaded.error.text() << "\n"
+                                         << by_passes.error.text();
+  EXPECT_EQ(loaded.error.text(), by_passes.error.text()) << text;
+  EXPECT_EQ(loaded.error.kind, by_passes.error.kind) << text;
   EXPECT_TRUE(loaded.document.identical(by_passes.document)) << text;
   Value one_scan;
   if (lenient::in_one_scan(text, one_scan)) {
@@ -443,11 +454,12 @@ TEST(LoadLenientNestingTest, AcceptsTheLimitAndRejectsOneLevelMore) {
       std::string inner = open[0] == '[' ? "" : "1";
       LoadResult at_limit =
           load_lenient_bytes(repeat(open, kMaxNesting) + inner + repeat(close, kMaxNesting));
-      EXPECT_TRUE(at_limit.ok()) << open << ": " << at_limit.error;
+      EXPECT_TRUE(at_limit.ok()) << open << ": " << at_limit.error.text();
       LoadResult too_deep =
           load_lenient_bytes(repeat(open, kMaxNesting + 1) + inner + repeat(close, kMaxNesting + 1));
       ASSERT_FALSE(too_deep.ok()) << open;
-      EXPECT_NE(too_deep.error.find("1000"), std::string::npos) << too_deep.error;
+      EXPECT_NE(too_deep.error.text().find("1000"), std::string::npos) << too_deep.error.text();
+      EXPECT_EQ(too_deep.error.kind, ReadErrorKind::TooDeep) << open;
     }
   });
 }
@@ -455,7 +467,7 @@ TEST(LoadLenientNestingTest, AcceptsTheLimitAndRejectsOneLevelMore) {
 TEST(LoadLenientNestingTest, DeepErrorIsPlacedThroughThousandsOfCuts) {
   LoadResult result = load_lenient_bytes(repeat("[/**/", kMaxNesting + 1) + repeat("]", kMaxNesting + 1));
   ASSERT_FALSE(result.ok());
-  EXPECT_NE(result.error.find("(line 1, column 5001)"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.text().find("(line 1, column 5001)"), std::string::npos) << result.error.text();
 }
 
 TEST(LoadLenientNestingTest, HugelyDeepInputFailsWithoutCrashing) {
@@ -485,15 +497,20 @@ class SafeLoadJsonTest : public ::testing::Test {
 
 TEST_F(SafeLoadJsonTest, MissingFileIsFileNotFound) {
   LoadResult result = safe_load_json(folder_.str() + "/absent.json");
-  EXPECT_EQ(result.error, "File not found");
+  EXPECT_EQ(result.error.text(), "File not found");
+  EXPECT_EQ(result.error.kind, ReadErrorKind::NotFound);
+  EXPECT_EQ(result.error.line, 0u);  // no place in a text
   EXPECT_TRUE(result.document.is_null());
-  EXPECT_EQ(safe_load_json("").error, "File not found");
-  EXPECT_EQ(safe_load_json(folder_.str() + "/absent/deeper.json").error, "File not found");
+  EXPECT_EQ(safe_load_json("").error.text(), "File not found");
+  EXPECT_EQ(safe_load_json(folder_.str() + "/absent/deeper.json").error.text(), "File not found");
+  // A link that leads nowhere is nothing there too.
+  std::filesystem::create_symlink(folder_ / "gone.json", folder_ / "dangling.json");
+  EXPECT_EQ(safe_load_json(folder_.str() + "/dangling.json").error.kind, ReadErrorKind::NotFound);
 }
 
 TEST_F(SafeLoadJsonTest, FileHoldingNullIsANullDocumentWithoutError) {
   LoadResult result = safe_load_json(write("null.json", "null\r\n"));
-  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error.text();
   EXPECT_TRUE(result.document.is_null());
 }
 
@@ -503,7 +520,7 @@ TEST_F(SafeLoadJsonTest, LoadsAWindowsFileWithMarkCommentsAndTrailingCommas) {
       "{\r\n    \"Key\": \"sword\", /* tuned */\r\n    \"name\": \"\xEA\xB2\x80\",\r\n    \"list\": [1, "
       "2,],\r\n}";
   LoadResult result = safe_load_json(write("\xEB\xAC\xB4\xEA\xB8\xB0.json", bytes));
-  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error.text();
   EXPECT_TRUE(result.document.identical(
       strict_value("{\"Key\": \"sword\", \"name\": \"\xEA\xB2\x80\", \"list\": [1, 2]}")));
 }
@@ -519,17 +536,41 @@ TEST_F(SafeLoadJsonTest, ParseErrorNamesLineAndColumn) {
   LoadResult result = safe_load_json(write("bad.json", "{\r\n  /* x\r\n  */ \"a\": 1,\r\n  \"b\" 2\r\n}"));
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.document.is_null());
-  EXPECT_NE(result.error.find("(line 4, column 7)"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.text().find("(line 4, column 7)"), std::string::npos) << result.error.text();
 }
 
 TEST_F(SafeLoadJsonTest, DirectoryAndEmptyFileAreErrorsNotFileNotFound) {
   std::filesystem::create_directories(folder_ / "sub.json");
   LoadResult directory = safe_load_json(folder_.str() + "/sub.json");
   EXPECT_FALSE(directory.ok());
-  EXPECT_NE(directory.error, "File not found");
+  EXPECT_EQ(directory.error.kind, ReadErrorKind::NotRegularFile);
+  EXPECT_EQ(directory.error.text(), "Cannot read file: it is a directory");
   LoadResult empty = safe_load_json(write("empty.json", ""));
   EXPECT_FALSE(empty.ok());
-  EXPECT_NE(empty.error, "File not found");
+  EXPECT_EQ(empty.error.kind, ReadErrorKind::Syntax);
+  EXPECT_EQ(empty.error.text(), "Expecting value (line 1, column 1)");
+}
+
+// A pipe named like a data file once stopped the analysis: opening it waits
+// for a writer that never comes. It is refused without being read.
+TEST_F(SafeLoadJsonTest, PipeAndDeviceAreRefusedUnread) {
+  const std::filesystem::path pipe = folder_ / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe.string(), std::string("/dev/null")}) {
+    LoadResult result = safe_load_json(path);
+    EXPECT_EQ(result.error.kind, ReadErrorKind::NotRegularFile) << path;
+    EXPECT_EQ(result.error.text(), "Cannot read file: it is not a regular file") << path;
+    EXPECT_TRUE(result.document.is_null()) << path;
+  }
+}
+
+TEST_F(SafeLoadJsonTest, FileThatMayNotBeOpenedIsUnreadableWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any file";
+  const std::string path = write("locked.json", "{}");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  LoadResult result = safe_load_json(path);
+  EXPECT_EQ(result.error.kind, ReadErrorKind::Unreadable);
+  EXPECT_EQ(result.error.text(), "Cannot open file: Permission denied");
 }
 
 // ---- Source text helpers ---------------------------------------------------

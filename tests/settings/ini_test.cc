@@ -131,12 +131,6 @@ TEST(IniLookup, KeysIgnoreCaseSectionsDoNot) {
   EXPECT_EQ(section->find("utility"), nullptr);
 }
 
-TEST(IniLookup, FoldKeyUsesUnicodeLowerCase) {
-  EXPECT_EQ(fold_key("SAVE"), "save");
-  EXPECT_EQ(fold_key("\xCE\xA3"), "\xCF\x83");  // Greek capital sigma
-  EXPECT_EQ(fold_key("12"), "12");
-}
-
 TEST(DropBom, DropsExactlyOneMark) {
   EXPECT_EQ(drop_bom("\xEF\xBB\xBF[s]"), "[s]");
   EXPECT_EQ(drop_bom("\xEF\xBB\xBF\xEF\xBB\xBF[s]"), "\xEF\xBB\xBF[s]");

@@ -37,7 +37,7 @@ std::string tree_text(const MergeSettings& settings) { return pretty_text(settin
 MergeSettings loaded_from(const std::string& json) {
   MergeSettings settings;
   ReadResult read = read_strict_bytes(json);
-  EXPECT_TRUE(read.ok) << read.error.text();
+  EXPECT_TRUE(read.ok()) << read.error.text();
   settings.saved_settings = std::move(read.value);
   return settings;
 }

@@ -162,7 +162,7 @@ TEST_F(DetailWindowTest, DoubleClickOnATypeCellOpensTheViewerAndOnTheCheckCellTo
 
 Value parse(std::string_view text) {
   ReadResult read = parse_json(text, ReadMode::Strict);
-  EXPECT_TRUE(read.ok) << text;
+  EXPECT_TRUE(read.ok()) << text;
   return std::move(read.value);
 }
 

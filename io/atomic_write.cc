@@ -1,4 +1,4 @@
-#include "settings/atomic_write.h"
+#include "io/atomic_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,9 @@
 #include <random>
 #include <system_error>
 
-namespace zavrin {
+#include "io/posix_fd.h"
+
+namespace zavrin::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,28 +40,6 @@ std::string random_suffix() {
   std::string suffix;
   for (int i = 0; i < 6; ++i) suffix.push_back(kAlphabet[generator() % (sizeof kAlphabet - 1)]);
   return suffix;
-}
-
-bool write_all(int fd, std::string_view bytes, int& error) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Makes the renamed file durable too: the rename lives in the folder.
-void sync_folder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -118,25 +98,23 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
     return result;
   };
 
-  int error = 0;
-  if (!write_all(fd, bytes, error)) return abandon("cannot write", error);
+  if (int error = posix::write_all(fd, bytes); error != 0) return abandon("cannot write", error);
   if (replaces && ::fchmod(fd, mode) != 0) return abandon("cannot set the permissions of", errno);
   if (durability == Durability::Sync && ::fsync(fd) != 0) return abandon("cannot sync", errno);
   if (::close(fd) != 0) {
-    error = errno;
+    const int error = errno;
     ::unlink(temp.c_str());
     result.error = system_error_text("cannot write", destination, error);
     return result;
   }
   if (::rename(temp.c_str(), destination.c_str()) != 0) {
-    error = errno;
+    const int error = errno;
     ::unlink(temp.c_str());
     result.error = system_error_text("cannot replace", destination, error);
     return result;
   }
-  if (durability == Durability::Sync) sync_folder(folder);
-  result.ok = true;
+  if (durability == Durability::Sync) posix::sync_folder(folder);
   return result;
 }
 
-}  // namespace zavrin
+}  // namespace zavrin::io

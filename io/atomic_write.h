@@ -7,16 +7,14 @@
 #include <string>
 #include <string_view>
 
-namespace zavrin {
+#include "io/durability.h"
 
-enum class Durability {
-  Flush,  // the data is handed to the system before the rename
-  Sync,   // also forced to disk (fsync) before the rename, and the folder after
-};
+namespace zavrin::io {
 
 struct WriteResult {
-  bool ok = false;
   std::string error;  // empty when ok; otherwise names the path and the cause
+
+  bool ok() const { return error.empty(); }
 };
 
 // Writes `bytes` as the whole new content of `target`.
@@ -39,4 +37,4 @@ WriteResult atomic_write(const std::filesystem::path& target, std::string_view b
 // path and sets `error`) on a chain that loops or runs too long.
 std::filesystem::path resolve_write_target(const std::filesystem::path& target, std::string& error);
 
-}  // namespace zavrin
+}  // namespace zavrin::io

@@ -1,4 +1,4 @@
-#include "settings/atomic_write.h"
+#include "io/atomic_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
+using namespace zavrin::io;
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ TEST_P(AtomicWrite, CreatesTheFileAndLeavesNoTemporaryFile) {
   TempFolder folder;
   std::string bytes = "{\r\n    \"a\": 1\r\n}";
   WriteResult result = atomic_write(folder / "out.json", bytes, GetParam());
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_TRUE(result.error.empty());
   EXPECT_EQ(read_file(folder / "out.json"), bytes);
   EXPECT_EQ(entry_names(folder.path()), (Names{"out.json"}));
@@ -34,7 +35,7 @@ TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
   fs::path target = folder / "out.ini";
   write_file(target, "a much longer earlier content than the new one");
   ::chmod(target.c_str(), 0640);
-  ASSERT_TRUE(atomic_write(target, "new", GetParam()).ok);
+  ASSERT_TRUE(atomic_write(target, "new", GetParam()).ok());
   EXPECT_EQ(read_file(target), "new");
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -45,7 +46,7 @@ TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
 TEST_P(AtomicWrite, WritesEmptyContent) {
   TempFolder folder;
   write_file(folder / "f", "old");
-  ASSERT_TRUE(atomic_write(folder / "f", "", GetParam()).ok);
+  ASSERT_TRUE(atomic_write(folder / "f", "", GetParam()).ok());
   EXPECT_EQ(read_file(folder / "f"), "");
 }
 
@@ -61,7 +62,7 @@ TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   write_file(folder / "real" / "settings.json", "old");
   fs::create_symlink("real/settings.json", folder / "link.json");
 
-  ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok);
+  ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok());
   EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
   EXPECT_EQ(fs::read_symlink(folder / "link.json"), fs::path("real/settings.json"));
   EXPECT_EQ(read_file(folder / "real" / "settings.json"), "new");
@@ -76,7 +77,7 @@ TEST(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
   fs::create_symlink("b/data.json", folder / "a" / "middle");
   fs::create_symlink("a/middle", folder / "first");
 
-  ASSERT_TRUE(atomic_write(folder / "first", "new", Durability::Flush).ok);
+  ASSERT_TRUE(atomic_write(folder / "first", "new", Durability::Flush).ok());
   EXPECT_TRUE(fs::is_symlink(folder / "first"));
   EXPECT_TRUE(fs::is_symlink(folder / "a" / "middle"));
   EXPECT_EQ(read_file(folder / "a" / "b" / "data.json"), "new");
@@ -85,7 +86,7 @@ TEST(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
 TEST(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
   TempFolder folder;
   fs::create_symlink(folder / "missing.json", folder / "link.json");
-  ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok);
+  ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok());
   EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
   EXPECT_EQ(read_file(folder / "missing.json"), "new");
 }
@@ -95,7 +96,7 @@ TEST(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
   fs::create_symlink("b", folder / "a");
   fs::create_symlink("a", folder / "b");
   WriteResult result = atomic_write(folder / "a", "new", Durability::Sync);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find("symbolic links"), std::string::npos) << result.error;
   EXPECT_EQ(entry_names(folder.path()), (Names{"a", "b"}));
 }
@@ -105,7 +106,7 @@ TEST(AtomicWriteFailure, TargetThatIsAFolderStaysAndNoTemporaryFileRemains) {
   fs::create_directory(folder / "target.json");
   write_file(folder / "target.json" / "inside", "kept");
   WriteResult result = atomic_write(folder / "target.json", "new", Durability::Sync);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find("target.json"), std::string::npos) << result.error;
   EXPECT_EQ(read_file(folder / "target.json" / "inside"), "kept");
   EXPECT_EQ(entry_names(folder.path()), (Names{"target.json"}));
@@ -115,7 +116,7 @@ TEST(AtomicWriteFailure, FolderThatIsAFileFails) {
   TempFolder folder;
   write_file(folder / "plain", "kept");
   WriteResult result = atomic_write(folder / "plain" / "out.json", "new", Durability::Sync);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(read_file(folder / "plain"), "kept");
 }

@@ -1,0 +1,16 @@
+// Unicode-aware text operations that need ICU's tables (utf8.h holds the
+// ones that do not).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zavrin::unicode {
+
+// The Unicode lower-case mapping of UTF-8 text, locale-independent ("Origin"
+// and "ORIGIN" both become "origin", capital sigma becomes small sigma): the
+// form in which INI keys are compared and the tree's search matches names.
+// Plain ASCII text takes a short way without ICU.
+std::string lower_case(std::string_view text);
+
+}  // namespace zavrin::unicode

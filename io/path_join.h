@@ -1,0 +1,15 @@
+// Joining a folder and a name by the platform's rules, as the paths the user
+// sees are built (the mod list below the utility folder, a mod's files).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zavrin::io {
+
+// `base` + one separator + `component`; no separator is added when `base`
+// is empty or already ends in one ("/" here; "\\", "/" or a drive's ":" on
+// Windows, where the separator added is "\\"). Nothing is checked on disk.
+std::string join_path(std::string_view base, std::string_view component);
+
+}  // namespace zavrin::io

@@ -1,0 +1,75 @@
+#include "io/file_status.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace zavrin::test {
+using namespace zavrin::io;
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KindCase {
+  const char* name;  // below the test folder
+  FileKind followed;
+  FileKind itself;
+  bool exists;
+};
+
+TEST(KindOf, TellsWhatIsThereWithAndWithoutFollowingLinks) {
+  TempFolder folder;
+  write_file(folder / "file", "x");
+  fs::create_directory(folder / "dir");
+  fs::create_symlink("file", folder / "to_file");
+  fs::create_directory_symlink("dir", folder / "to_dir");
+  fs::create_symlink("gone", folder / "dangling");
+  fs::create_symlink("loop", folder / "loop");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+
+  const KindCase cases[] = {
+      {"file", FileKind::Regular, FileKind::Regular, true},
+      {"dir", FileKind::Directory, FileKind::Directory, true},
+      {"to_file", FileKind::Regular, FileKind::Link, true},
+      {"to_dir", FileKind::Directory, FileKind::Link, true},
+      {"dangling", FileKind::Missing, FileKind::Link, false},
+      {"pipe", FileKind::Other, FileKind::Other, true},
+      {"absent", FileKind::Missing, FileKind::Missing, false},
+      {"file/below", FileKind::Missing, FileKind::Missing, false},
+  };
+  for (const KindCase& c : cases) {
+    const fs::path path = folder / c.name;
+    KindResult followed = kind_of(path, Links::Follow);
+    KindResult itself = kind_of(path, Links::NoFollow);
+    ASSERT_TRUE(followed.ok()) << c.name << ": " << followed.error.message();
+    ASSERT_TRUE(itself.ok()) << c.name << ": " << itself.error.message();
+    EXPECT_EQ(followed.kind, c.followed) << c.name;
+    EXPECT_EQ(itself.kind, c.itself) << c.name;
+    EXPECT_EQ(something_exists(path), c.exists) << c.name;
+  }
+  // A loop of links cannot be followed to an end: not there, not an answer.
+  EXPECT_FALSE(kind_of(folder / "loop", Links::Follow).ok());
+  EXPECT_FALSE(something_exists(folder / "loop"));
+  EXPECT_EQ(kind_of(folder / "loop", Links::NoFollow).kind, FileKind::Link);
+}
+
+TEST(KindOf, AFolderThatMayNotBeSearchedIsAnErrorNotMissing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may search any folder";
+  TempFolder folder;
+  fs::create_directory(folder / "closed");
+  write_file(folder / "closed" / "file", "x");
+  fs::permissions(folder / "closed", fs::perms::none);
+  KindResult result = kind_of(folder / "closed" / "file", Links::Follow);
+  fs::permissions(folder / "closed", fs::perms::owner_all);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error.message(), "Permission denied");
+}
+
+}  // namespace
+}  // namespace zavrin::test

@@ -1,0 +1,57 @@
+#include "io/new_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace zavrin::test {
+using namespace zavrin::io;
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::vector<std::string>;
+
+class WriteNewFile : public ::testing::TestWithParam<Durability> {};
+
+TEST_P(WriteNewFile, CreatesTheFileWithTheBytes) {
+  TempFolder folder;
+  const std::string bytes = "{\r\n    \"a\": \"\0\"\r\n}";
+  NewFileResult result = write_new_file(folder / "copy", bytes, GetParam());
+  ASSERT_TRUE(result.ok()) << result.error.message();
+  EXPECT_EQ(read_file(folder / "copy"), bytes);
+  EXPECT_EQ(entry_names(folder.path()), (Names{"copy"}));
+}
+
+TEST_P(WriteNewFile, NeverReplacesAFileOrWritesThroughALink) {
+  TempFolder folder;
+  write_file(folder / "taken", "kept");
+  fs::create_symlink(folder / "target", folder / "dangling");
+  for (const char* name : {"taken", "dangling"}) {
+    NewFileResult result = write_new_file(folder / name, "new", GetParam());
+    EXPECT_EQ(result.outcome, NewFileOutcome::NameTaken) << name;
+    EXPECT_FALSE(result.ok()) << name;
+    EXPECT_FALSE(result.error) << name;
+  }
+  EXPECT_EQ(read_file(folder / "taken"), "kept");
+  EXPECT_EQ(entry_names(folder.path()), (Names{"dangling", "taken"}));  // no "target" made
+}
+
+TEST_P(WriteNewFile, MissingFolderFailsWithTheReason) {
+  TempFolder folder;
+  NewFileResult result = write_new_file(folder / "absent" / "copy", "new", GetParam());
+  EXPECT_EQ(result.outcome, NewFileOutcome::Failed);
+  EXPECT_EQ(result.error.message(), "No such file or directory");
+  EXPECT_EQ(entry_names(folder.path()), Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDurabilities, WriteNewFile,
+                         ::testing::Values(Durability::Flush, Durability::Sync));
+
+}  // namespace
+}  // namespace zavrin::test
