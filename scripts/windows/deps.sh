@@ -22,8 +22,10 @@
 #     becomes the default icon of every window instead)
 #   lib/libicuuc.a  ICU's common library, static (U_STATIC_IMPLEMENTATION is
 #     set in unicode/uconfig.h)
-#   share/icu/icudtNNl.dat  ICU's data with only the windows-949-2000
-#     converter (the mod list); lib/libicudt.a is the same data to link in
+#   lib/libicudt.a  ICU's data with only the windows-949-2000 converter (the
+#     mod list), to link in; or else share/icu/icudtNNl.dat, the same data as
+#     a file that ICU reads at run time (ICU_DATA or u_setDataDirectory),
+#     with lib/libicudt-stub.a linked instead
 #   lib/libgtest.a lib/libgtest_main.a lib/cmake/GTest  GoogleTest
 #   bin/tclsh86s.exe bin/wish86s.exe  for trying Tcl/Tk under wine
 #   logs/  the log of each step
@@ -36,7 +38,7 @@ checkout=$(cd "$here/../.." && pwd)
 
 # Raise this whenever a change below changes what lands in the folder: the
 # folder's name carries it, so the next run builds anew.
-recipe=1
+recipe=2
 
 windows_packages=(
   # the cross compilers (GCC 12, posix thread model) and wine to run the
@@ -209,6 +211,8 @@ build_icu() {
   mkdir -p lib bin
   make -j"$jobs" -C common
   make -C common install
+  make -C stubdata
+  cp stubdata/libsicudt.a "$prefix/lib/libicudt-stub.a"
   # CMake's FindICU looks for the mingw names without the static "s".
   mv "$prefix/lib/libsicuuc.a" "$prefix/lib/libicuuc.a"
   # This folder has no ICU DLLs: every user links the static library.
