@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # and nothing when they are all there. ./run and ./test call it first; it can
-# also be run (or sourced) on its own.
+# also be run (or sourced) on its own. Sourced, zavrin_setup PACKAGE...
+# installs another list the same way (scripts/windows/deps.sh does).
 set -euo pipefail
 
 # The one list of packages. Add to it here, grouped by what needs them.
@@ -24,24 +25,29 @@ ZAVRIN_PACKAGES=(
   libbenchmark-dev rapidjson-dev
 )
 
+# zavrin_missing_packages PACKAGE...: those of the packages not installed.
 zavrin_missing_packages() {
   local installed
   # Status-Abbrev is "ii " for an installed package; unknown ones print nothing.
-  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${ZAVRIN_PACKAGES[@]}" 2>/dev/null |
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "$@" 2>/dev/null |
     awk '$2 == "ii" { print $1 }' || true)
   local package
-  for package in "${ZAVRIN_PACKAGES[@]}"; do
+  for package in "$@"; do
     grep -qxF -- "$package" <<<"$installed" || printf '%s\n' "$package"
   done
 }
 
+# zavrin_setup [PACKAGE...]: installs those missing of the packages given, or
+# of ZAVRIN_PACKAGES without arguments.
 zavrin_setup() {
+  local -a packages=("$@")
+  [[ ${#packages[@]} -eq 0 ]] && packages=("${ZAVRIN_PACKAGES[@]}")
   if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "setup: not a Debian system; install these yourself: ${ZAVRIN_PACKAGES[*]}" >&2
+    echo "setup: not a Debian system; install these yourself: ${packages[*]}" >&2
     return 0
   fi
   local -a missing
-  mapfile -t missing < <(zavrin_missing_packages)
+  mapfile -t missing < <(zavrin_missing_packages "${packages[@]}")
   [[ ${#missing[@]} -eq 0 ]] && return 0
 
   local -a as_root=()

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# shellcheck shell=bash
+# Source this before running Windows programs under wine:
+#   . scripts/windows/wine-env.sh && wine build/windows/bin/zavrin.exe --help
+# It exports the settings every wine run here uses and makes the wine prefix
+# once (about 10 s, 700 MB), in the cache rather than in ~/.wine, where wine
+# would otherwise make one on its own. Run as a program, it only makes the
+# prefix. cmake/mingw64-toolchain.cmake gives the tests the same settings.
+
+# The same folder as in cmake/mingw64-toolchain.cmake.
+export WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/zavrin/wine-prefix"
+export WINEARCH=win64
+# No debug channels, and no offer to download Mono or Gecko (there is no
+# network, and the programs need neither).
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# zavrin_wine_prefix: makes the prefix unless it is there; says nothing
+# unless it fails. Several builds may start at once, so one makes it while
+# the others wait.
+zavrin_wine_prefix() {
+  local ready=$WINEPREFIX/.zavrin-ready
+  [[ -f "$ready" ]] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")" || return 1
+  (
+    flock 9 || exit 1
+    [[ -f "$ready" ]] && exit 0
+    log=$(dirname "$WINEPREFIX")/wine-prefix.log
+    # wineboot returns before the registry is on disk; wineserver -w waits
+    # until the server has written it and stopped.
+    if ! { wineboot -i && wineserver -w; } >"$log" 2>&1; then
+      echo "wine-env: could not make the wine prefix $WINEPREFIX:" >&2
+      tail -n 20 "$log" >&2
+      exit 1
+    fi
+    wine --version >"$ready"
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# zavrin_wine_server [SECONDS]: starts one wine server that stays SECONDS
+# (default 60) after the last program ends, with wine's own services already
+# running, started here with their output on /dev/null. Call it before
+# running many programs (ctest): otherwise each program's wine starts its
+# own server and services, and since those hold the program's output open
+# until the server stops (3 s after the program), CTest waits 3 s more for
+# every test. A server without an end (wineserver -p) started from inside a
+# test would keep that test's output open for ever. Once the server has gone
+# (a pause longer than SECONDS), the next program starts its own again, and
+# is merely slower.
+zavrin_wine_server() {
+  (wineserver -p"${1:-60}" && wine cmd /c exit) </dev/null >/dev/null 2>&1
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  zavrin_wine_prefix
+else
+  zavrin_wine_prefix || return 1
+fi
