@@ -18,6 +18,7 @@
 #include "engine/load.h"
 #include "engine/rel_path.h"
 #include "io/path_join.h"
+#include "io/path_text.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
 #include "runs/mod_list.h"
@@ -32,7 +33,7 @@ struct Tally {
 
   void parse(const std::string& path) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(zavrin::io::path_from_utf8(path), ec);
     if (!ec) bytes += size;
     ++files;
     if (!zavrin::safe_load_json(path).ok()) ++unreadable;

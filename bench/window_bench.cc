@@ -38,6 +38,7 @@
 
 #include "bench/window_bench_clicks.h"
 #include "gen/workspace_generator.h"
+#include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "runs/registry.h"
 #include "ui/app.h"
@@ -141,7 +142,7 @@ struct StartupTimes {
 
 bool run_startup_child(StartupTimes& times) {
   std::error_code error;
-  const std::string self = fs::read_symlink("/proc/self/exe", error).string();
+  const std::string self = fs::read_symlink(u8"/proc/self/exe", error).string();
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return false;
   std::fflush(nullptr);  // the child must not print what is still buffered here
@@ -405,9 +406,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string pattern = (fs::temp_directory_path() / "zavrin-window-bench.XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / u8"zavrin-window-bench.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const fs::path root = pattern;
+  const fs::path root = io::path_from_utf8(pattern);
   std::printf("generating about %zu files in %s ...\n", files, root.c_str());
   const gen::WorkspaceResult generated = gen::generate_workspace(root, shape_for(files));
   if (!generated.ok) {

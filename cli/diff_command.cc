@@ -11,6 +11,7 @@
 #include "engine/diff_merge.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
+#include "io/path_text.h"
 
 namespace zavrin::cli {
 namespace {
@@ -32,7 +33,7 @@ constexpr std::string_view kDetails =
 
 // The name messages give the mod: the analysis names a mod after its folder,
 // here the file stands alone, so its own name serves.
-std::string mod_name_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string mod_name_of(const std::string& path) { return io::utf8_of(io::path_from_utf8(path).filename()); }
 
 Value change_records(std::vector<ChangeLogEntry>& logs) {
   Array records;

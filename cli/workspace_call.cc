@@ -146,7 +146,8 @@ void CliRunEvents::warning(const std::string& text) {
 void report_line(std::string_view text) { report_error(one_line(text)); }
 
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
-  const std::filesystem::path paths_file(call.paths_file.value_or(std::string(PATHS_INI)));
+  const std::filesystem::path paths_file =
+      io::path_from_utf8(call.paths_file.value_or(std::string(PATHS_INI)));
   PathsLoadResult paths = load_paths(workspace.folders, paths_file);
   if (!paths.ok) {
     report_line("warning: " + paths_file.string() +
@@ -166,7 +167,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
   }
   if (call.save) folders.save = *call.save;
 
-  workspace.settings_file = call.settings_file;
+  workspace.settings_file = io::path_from_utf8(call.settings_file);
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
   if (!settings.ok) write_stdout(settings.stdout_line + "\n");
 }

@@ -1,8 +1,28 @@
-# One static library per layer folder, built from every .cc file in it
-# (main.cc, where there is one, belongs to the layer's executable instead).
+# The .cc files of `folder` that a build for this system compiles. What
+# differs between systems comes in pairs of one name: the POSIX form in the
+# folder itself, the Windows form in its windows/ folder, which takes the
+# other's place in a Windows build. Files named posix_*.cc exist only for
+# POSIX systems; the other files of windows/ only for Windows.
+function(zavrin_platform_sources out folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cc)
+  if(WIN32)
+    file(GLOB windows_sources CONFIGURE_DEPENDS ${folder}/windows/*.cc)
+    list(FILTER sources EXCLUDE REGEX "/posix_[^/]*\\.cc$")
+    foreach(windows_source ${windows_sources})
+      get_filename_component(name ${windows_source} NAME)
+      list(REMOVE_ITEM sources ${folder}/${name})
+    endforeach()
+    list(APPEND sources ${windows_sources})
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# One static library per layer folder, built from every .cc file in it for
+# this system (main.cc, where there is one, belongs to the layer's
+# executable instead).
 function(zavrin_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  zavrin_platform_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
   list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
   if(NOT sources)
     return()
@@ -18,27 +38,63 @@ endfunction()
 # built before the tests and its path reaches them as the definition
 # <NAME>_EXECUTABLE (zavrin -> ZAVRIN_EXECUTABLE).
 function(zavrin_tests layer)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROGRAMS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  cmake_parse_arguments(ARG "" "" "DEPS;PROGRAMS;POSIX_ONLY" ${ARGN})
+  zavrin_platform_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  set(tests ${sources})
+  list(FILTER tests INCLUDE REGEX "_test\\.cc$")
+  set(support ${sources})
   list(FILTER support EXCLUDE REGEX "_test\\.cc$")
+  set(posix_only)
+  foreach(name ${ARG_POSIX_ONLY})
+    list(APPEND posix_only ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endforeach()
+  if(WIN32)
+    list(REMOVE_ITEM tests ${posix_only})
+  endif()
+  zavrin_native_path(source_dir "${PROJECT_SOURCE_DIR}")
+  zavrin_native_path(binary_dir "${PROJECT_BINARY_DIR}")
   foreach(test_source ${tests})
     get_filename_component(test_name ${test_source} NAME_WE)
     set(target ${layer}_${test_name})
     add_executable(${target} ${test_source} ${support})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
     target_compile_definitions(${target} PRIVATE
-      ZAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      ZAVRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      ZAVRIN_SOURCE_DIR="${source_dir}"
+      ZAVRIN_BINARY_DIR="${binary_dir}")
     foreach(program ${ARG_PROGRAMS})
       string(MAKE_C_IDENTIFIER ${program} program_id)
       string(TOUPPER ${program_id} program_id)
       add_dependencies(${target} ${program})
-      target_compile_definitions(${target} PRIVATE ${program_id}_EXECUTABLE="$<TARGET_FILE:${program}>")
+      target_compile_definitions(${target} PRIVATE
+        ${program_id}_EXECUTABLE="${ZAVRIN_NATIVE_ROOT}$<TARGET_FILE:${program}>")
     endforeach()
+    # Labels: the layer; "posix" for a program that exists only on POSIX
+    # systems, "windows" for one that exists only on Windows.
+    set(labels ${layer})
+    if(test_source IN_LIST posix_only)
+      list(APPEND labels posix)
+    elseif(test_source MATCHES "/windows/[^/]*$")
+      list(APPEND labels windows)
+    endif()
     # Test names without the printed parameter values: for a table of cases
     # GoogleTest prints the raw bytes of each case, pointers included, so the
     # names would change with every start. Cases are named instead.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${layer})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${labels}")
   endforeach()
+endfunction()
+
+# Paths of the build machine as the programs built here name them. A
+# Windows build tried out under wine sees the build machine's "/" as drive
+# Z:, so its absolute paths get that drive in front; every other build
+# takes them as they are.
+if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+  set(ZAVRIN_NATIVE_ROOT "Z:")
+else()
+  set(ZAVRIN_NATIVE_ROOT "")
+endif()
+function(zavrin_native_path out path)
+  if(path MATCHES "^/")
+    set(path "${ZAVRIN_NATIVE_ROOT}${path}")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
 endfunction()

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "io/path_text.h"
+
 namespace zavrin {
 
 namespace {
@@ -35,8 +37,8 @@ bool is_data_segment(std::string_view segment) {
 
 std::string get_standard_rel_path(const std::string& root_dir, const std::string& file_name,
                                   const std::string& mod_root) {
-  fs::path folder(root_dir);
-  fs::path root(mod_root);
+  fs::path folder = io::path_from_utf8(root_dir);
+  fs::path root = io::path_from_utf8(mod_root);
   // Relative and absolute spellings of the same place only compare once both
   // are absolute.
   if (folder.is_absolute() != root.is_absolute()) {
@@ -46,8 +48,8 @@ std::string get_standard_rel_path(const std::string& root_dir, const std::string
     fs::path absolute_root = fs::absolute(root, error);
     if (!error) root = absolute_root;
   }
-  const fs::path file = (normal_folder(folder) / file_name).lexically_normal();
-  std::string relative = file.lexically_relative(normal_folder(root)).lexically_normal().generic_string();
+  const fs::path file = (normal_folder(folder) / io::path_from_utf8(file_name)).lexically_normal();
+  std::string relative = io::generic_utf8_of(file.lexically_relative(normal_folder(root)).lexically_normal());
 
   // Mods made on Windows may carry backslashes in names seen here.
   for (char& c : relative) {

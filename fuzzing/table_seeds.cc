@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     const std::size_t rows = 1 + seed;
     const zavrin::Value table = generate_table({seed, 0, rows});
     const std::string name = "table_" + std::to_string(seed) + ".json";
-    ok &= write(dir / "fuzz_lenient_load" / name, render_text(table, TextStyle::hand_edited(seed)));
-    ok &= write(dir / "fuzz_strict_read" / name, render_text(table, TextStyle::plain()));
+    ok &= write(dir / u8"fuzz_lenient_load" / name, render_text(table, TextStyle::hand_edited(seed)));
+    ok &= write(dir / u8"fuzz_strict_read" / name, render_text(table, TextStyle::plain()));
 
     ModEdits mod;
     mod.seed = seed * 101;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     mod.member_churn_rate = 0.1;
     const zavrin::Value version = make_mod_version(table, mod);
     ok &= write(
-        dir / "fuzz_diff_merge" / ("table_and_mod_" + std::to_string(seed)),
+        dir / u8"fuzz_diff_merge" / ("table_and_mod_" + std::to_string(seed)),
         render_text(table, TextStyle::plain()) + '\xFF' + render_text(version, TextStyle::hand_edited(seed)));
   }
   return ok ? 0 : 1;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "gen/workspace_generator.h"
+#include "io/path_text.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
   const auto shape = zavrin::gen::workspace_shape_named(size, seed);
   if (!shape) return usage();
 
-  const zavrin::gen::WorkspaceResult result = zavrin::gen::generate_workspace(root, *shape);
+  const zavrin::gen::WorkspaceResult result =
+      zavrin::gen::generate_workspace(zavrin::io::path_from_utf8(root), *shape);
   if (!result.ok) {
     std::fprintf(stderr, "gen_workspace: %s\n", result.error.c_str());
     return 1;

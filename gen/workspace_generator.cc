@@ -10,6 +10,7 @@
 #include "gen/rng.h"
 #include "gen/table_generator.h"
 #include "gen/table_text.h"
+#include "io/path_text.h"
 
 namespace zavrin::gen {
 namespace {
@@ -89,7 +90,7 @@ class Writer {
       result_.error = "cannot write " + file.string();
       return false;
     }
-    if (file.extension() == ".json") {
+    if (file.extension() == u8".json") {
       ++result_.written.files;
       result_.written.bytes += bytes.size();
       if (counts_as_mod) {
@@ -105,9 +106,9 @@ class Writer {
 };
 
 fs::path mod_file(const fs::path& mods_dir, const ModPlan& mod, const std::string& rel) {
-  fs::path folder = mods_dir / mod.name;
-  if (mod.under_data) folder /= "Data";
-  return folder / rel;
+  fs::path folder = mods_dir / io::path_from_utf8(mod.name);
+  if (mod.under_data) folder /= u8"Data";
+  return folder / io::path_from_utf8(rel);
 }
 
 TextStyle style_for(bool hand_edited, std::uint64_t seed) {
@@ -145,9 +146,9 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
   std::error_code ec;
   fs::create_directories(root_in, ec);
   const fs::path root = fs::absolute(root_in, ec);
-  const fs::path origin = root / "game" / "Data";
-  const fs::path utility = root / "manager";
-  const fs::path mods_dir = utility / "files";
+  const fs::path origin = root / u8"game" / u8"Data";
+  const fs::path utility = root / u8"manager";
+  const fs::path mods_dir = utility / u8"files";
   Writer writer(result);
   const std::vector<ModPlan> mods = plan_mods(shape);
 
@@ -157,7 +158,8 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
     const std::string rel = table_rel(t);
     const std::uint64_t table_seed = mix_seed(shape.seed, 0x746162, t);
     const Value table = generate_table({table_seed, shape.table_bytes, 0});
-    if (!writer.write(origin / rel, render_text(table, TextStyle::plain()), false)) return result;
+    if (!writer.write(origin / io::path_from_utf8(rel), render_text(table, TextStyle::plain()), false))
+      return result;
     for (const ModPlan& mod : mods) {
       if (std::find(mod.tables.begin(), mod.tables.end(), t) == mod.tables.end()) continue;
       ModEdits edit = mod.edit;
@@ -172,7 +174,7 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
 
   for (std::size_t m = 0; m < mods.size(); ++m) {
     const ModPlan& mod = mods[m];
-    fs::create_directories(mods_dir / mod.name, ec);
+    fs::create_directories(mods_dir / io::path_from_utf8(mod.name), ec);
     if (!mod.adds_table) continue;
     const std::uint64_t table_seed = mix_seed(shape.seed, 0x6E6577, m);
     const Value table = generate_table({table_seed, shape.table_bytes / 4, 0});
@@ -183,11 +185,11 @@ WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape
     }
   }
 
-  if (!writer.write(utility / "config" / "config.ini", mod_list_text(mods), false)) return result;
+  if (!writer.write(utility / u8"config" / u8"config.ini", mod_list_text(mods), false)) return result;
   const std::string paths = "[LAST_PATHS]\r\norigin = " + origin.string() +
-                            "\r\nutility = " + utility.string() + "\r\nsave = " + (root / "out").string() +
+                            "\r\nutility = " + utility.string() + "\r\nsave = " + (root / u8"out").string() +
                             "\r\n\r\n";
-  writer.write(root / "paths_config.ini", paths, false);
+  writer.write(root / u8"paths_config.ini", paths, false);
   return result;
 }
 

@@ -12,4 +12,10 @@ namespace zavrin::io {
 // Windows, where the separator added is "\\"). Nothing is checked on disk.
 std::string join_path(std::string_view base, std::string_view component);
 
+// `base` joined with `rel`, a standard relative path ("/" between its
+// parts), as a path of this system: on Windows each "/" of `rel` becomes
+// "\\", so that file-system paths in reports and messages use one
+// separator there.
+std::string join_relative_path(std::string_view base, std::string_view rel);
+
 }  // namespace zavrin::io

@@ -37,8 +37,7 @@ Value base_document(Value loaded) {
 
 std::string original_path(const std::string& origin_dir, const std::string& rel) {
   if (origin_dir.empty()) return {};
-  // Standard relative paths already use "/", the separator here.
-  return io::join_path(origin_dir, rel);
+  return io::join_relative_path(origin_dir, rel);
 }
 
 bool original_missing(const std::string& origin_dir, const std::string& rel) {

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "io/file_name_case.h"
+#include "io/path_text.h"
+
 namespace zavrin {
 
 namespace fs = std::filesystem;
@@ -29,20 +32,27 @@ fs::path resolve(const fs::path& path) {
 Components components_of(const fs::path& path) {
   Components parts;
   for (const fs::path& part : path) {
-    std::string text = part.string();
+    std::string text = io::utf8_of(part);
     if (!text.empty()) parts.push_back(std::move(text));
   }
   return parts;
 }
 
-// Letter case counts: the folders are compared as the file system names
-// them, the same way the analysis looks files up.
-bool contains(const Components& outer, const Components& inner) {
-  if (outer.size() > inner.size()) return false;
-  for (std::size_t i = 0; i < outer.size(); ++i) {
-    if (outer[i] != inner[i]) return false;
+// The folders are compared as the file system tells names apart: letter
+// case counts here, not on Windows.
+bool same_components(const Components& a, const Components& b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (a[i] != b[i] && io::name_key(a[i]) != io::name_key(b[i])) return false;
   }
   return true;
+}
+
+bool same(const Components& a, const Components& b) {
+  return a.size() == b.size() && same_components(a, b, a.size());
+}
+
+bool contains(const Components& outer, const Components& inner) {
+  return outer.size() <= inner.size() && same_components(outer, inner, outer.size());
 }
 
 // A protected folder is compared in two forms: where it lies (its parent
@@ -50,15 +60,15 @@ bool contains(const Components& outer, const Components& inner) {
 // files folder) and where it leads (every link followed, so a folder above a
 // linked mod's target counts too).
 std::vector<Components> forms_of(const std::string& folder) {
-  fs::path located = absolute_normal(folder);
+  fs::path located = absolute_normal(io::path_from_utf8(folder));
   if (!located.has_filename() && located.has_parent_path()) located = located.parent_path();
   std::vector<Components> forms;
   Components where_it_leads = components_of(resolve(located));
   forms.push_back(where_it_leads);
   if (located.has_filename()) {
     Components where_it_lies = components_of(resolve(located.parent_path()));
-    where_it_lies.push_back(located.filename().string());
-    if (where_it_lies != where_it_leads) forms.push_back(std::move(where_it_lies));
+    where_it_lies.push_back(io::utf8_of(located.filename()));
+    if (!same(where_it_lies, where_it_leads)) forms.push_back(std::move(where_it_lies));
   }
   return forms;
 }
@@ -69,7 +79,7 @@ enum Relation : unsigned { kSame = 1, kContains = 2, kInside = 4 };
 unsigned relation_to(const Components& save, const std::string& folder) {
   unsigned relation = 0;
   for (const Components& form : forms_of(folder)) {
-    if (save == form) {
+    if (same(save, form)) {
       relation |= kSame;
     } else if (contains(save, form)) {
       relation |= kContains;
@@ -102,8 +112,9 @@ const char* name_of(ProtectedFolderKind kind) {
 
 std::string resolved_folder(const std::string& folder) {
   fs::path result;
-  for (std::string& part : components_of(resolve(folder))) result /= part;
-  return result.string();
+  for (std::string& part : components_of(resolve(io::path_from_utf8(folder))))
+    result /= io::path_from_utf8(part);
+  return io::utf8_of(result);
 }
 
 std::string FolderOverlap::message() const {
@@ -114,7 +125,7 @@ std::string FolderOverlap::message() const {
 
 std::optional<FolderOverlap> find_folder_overlap(const std::string& save_folder,
                                                  const std::vector<ProtectedFolder>& folders) {
-  const Components save = components_of(resolve(save_folder));
+  const Components save = components_of(resolve(io::path_from_utf8(save_folder)));
   for (const ProtectedFolder& folder : folders) {
     if (folder.path.empty()) continue;
     const bool any_overlap =

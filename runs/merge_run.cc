@@ -16,6 +16,7 @@
 #include "io/create_folders.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
+#include "io/path_join.h"
 #include "io/path_text.h"
 #include "io/process_paths.h"
 #include "runs/base_document.h"
@@ -49,9 +50,10 @@ std::vector<ProtectedFolder> protected_folders(const Workspace& workspace, std::
   if (paths.origin != registry.origin_dir) list.push_back({ProtectedFolderKind::Origin, paths.origin});
   list.push_back({ProtectedFolderKind::Utility, paths.utility});
   // The utility folder the analysis read, when another one is chosen now.
-  const std::string analysed_utility = registry.mods_files_dir.empty()
-                                           ? std::string()
-                                           : fs::path(registry.mods_files_dir).parent_path().string();
+  const std::string analysed_utility =
+      registry.mods_files_dir.empty()
+          ? std::string()
+          : io::utf8_of(io::path_from_utf8(registry.mods_files_dir).parent_path());
   if (analysed_utility != paths.utility) list.push_back({ProtectedFolderKind::Utility, analysed_utility});
   list.push_back({ProtectedFolderKind::ModsFolder, registry.mods_files_dir});
   const IniInfo& ini_info = workspace.folders.ini_info;
@@ -59,7 +61,7 @@ std::vector<ProtectedFolder> protected_folders(const Workspace& workspace, std::
     list.push_back({ProtectedFolderKind::ModsFolder, ini_info.mods_files_dir});
   }
   list.push_back({ProtectedFolderKind::ModList, ini_info.ini_path});
-  if (working_directory.empty()) working_directory = io::working_directory().string();
+  if (working_directory.empty()) working_directory = io::utf8_of(io::working_directory());
   list.push_back({ProtectedFolderKind::WorkingDirectory, working_directory});
   for (const ModGroup& group : registry.tree_data) list.push_back({ProtectedFolderKind::Mod, group.folder});
   return list;
@@ -178,9 +180,9 @@ class MergeWorker {
         outcome.unread_paths.push_back(merged.rel);
         continue;
       }
-      const fs::path target = fs::path(save_folder_) / fs::path(merged.rel);
+      const fs::path target = io::path_from_utf8(io::join_relative_path(save_folder_, merged.rel));
       if (std::error_code ec = io::create_folders(target.parent_path())) {
-        outcome.error = target.parent_path().string() + ": " + ec.message();
+        outcome.error = io::utf8_of(target.parent_path()) + ": " + ec.message();
         return;
       }
       io::WriteResult written = io::atomic_write(target, file_text(*merged.document), io::Durability::Flush);

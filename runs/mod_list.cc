@@ -118,7 +118,7 @@ bool is_plain_folder_name(std::string_view name) {
   if (name.find_first_of("/\\|") != std::string_view::npos) return false;
   // The system's file calls end a path at a NUL byte: "A\0x" would name A.
   if (name.find('\0') != std::string_view::npos) return false;
-  std::filesystem::path as_path{std::string(name)};
+  const std::filesystem::path as_path = io::path_from_utf8(name);
   return !as_path.is_absolute() && !as_path.has_root_name() && !as_path.has_root_directory();
 }
 

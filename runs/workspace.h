@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "io/path_text.h"
 #include "runs/registry.h"
 #include "runs/run_events.h"
 #include "settings/app_constants.h"
@@ -28,7 +29,7 @@ struct Workspace {
   MergeSettings settings;
   // Where the silent saves write `settings` (the working directory's
   // "merge_settings.json" unless a command says otherwise).
-  std::filesystem::path settings_file = std::filesystem::path(SETTINGS_JSON);
+  std::filesystem::path settings_file = io::path_from_utf8(SETTINGS_JSON);
   // `file_registry`, `history_cache`, `tree_data` and the folders the last
   // analysis used.
   Registry registry;

@@ -8,6 +8,7 @@
 #include "io/file_read.h"
 #include "io/file_status.h"
 #include "io/new_file.h"
+#include "io/path_text.h"
 
 namespace zavrin {
 namespace {
@@ -42,9 +43,9 @@ CopyResult keep_unreadable_file(const fs::path& file) {
     result.error = original.error.text();
     return result;
   }
-  std::string base = file.string() + std::string(UNREADABLE_SUFFIX);
+  std::string base = io::utf8_of(file) + std::string(UNREADABLE_SUFFIX);
   for (int number = 0; number <= kMaxUnreadableCopies; ++number) {
-    fs::path candidate = number == 0 ? fs::path(base) : fs::path(base + "." + std::to_string(number));
+    fs::path candidate = io::path_from_utf8(number == 0 ? base : base + "." + std::to_string(number));
     // The copy must reach the disk before the original is replaced.
     io::NewFileResult created = io::write_new_file(candidate, original.bytes, io::Durability::Sync);
     if (created.outcome == io::NewFileOutcome::NameTaken) continue;

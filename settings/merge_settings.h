@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/value.h"
+#include "io/path_text.h"
 #include "settings/app_constants.h"
 
 namespace zavrin {
@@ -72,7 +73,7 @@ struct SettingsLoadResult {
 // remembered in `unreadable_file`. Nothing is printed here: callers print
 // `stdout_line`.
 SettingsLoadResult load_custom_settings(
-    MergeSettings& settings, const std::filesystem::path& file = std::filesystem::path(SETTINGS_JSON));
+    MergeSettings& settings, const std::filesystem::path& file = io::path_from_utf8(SETTINGS_JSON));
 
 // One change record's choice, as the registry holds it.
 struct ChangeChoice {
@@ -138,7 +139,7 @@ struct SettingsSaveResult {
 // the work done is the same.
 SettingsSaveResult save_custom_settings(
     MergeSettings& settings, const std::vector<FileChoice>& files, bool manual = true,
-    const std::filesystem::path& file = std::filesystem::path(SETTINGS_JSON));
+    const std::filesystem::path& file = io::path_from_utf8(SETTINGS_JSON));
 
 // The saved choices of one (mod, path) pair, for restoring them in a new
 // analysis. Empty (nothing saved) when the mod or the path is absent or its

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/path_text.h"
 #include "settings/app_constants.h"
 
 namespace zavrin {
@@ -69,7 +70,7 @@ struct PathsLoadResult {
 // be read (not UTF-8, or not INI by the rules of ini.h) changes nothing
 // either; the result says why, for callers that want to tell the user.
 PathsLoadResult load_paths(FolderSettings& state,
-                           const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
+                           const std::filesystem::path& file = io::path_from_utf8(PATHS_INI));
 
 // The exact bytes of the paths file for `paths`.
 std::string paths_file_text(const Paths& paths);
@@ -83,7 +84,7 @@ struct PathsSaveResult {
 // disk before the rename). A failure changes nothing on disk and is only
 // reported; the folders in memory stay as they are.
 PathsSaveResult save_paths(const Paths& paths,
-                           const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
+                           const std::filesystem::path& file = io::path_from_utf8(PATHS_INI));
 
 // Sets both entries of `ini_info` from the utility folder `path`, joined by
 // the platform's rules (io::join_path). Nothing is checked on disk.

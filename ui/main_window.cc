@@ -67,7 +67,7 @@ App::~App() {
 }
 
 std::string App::get_resource_path(std::string_view relative_path) const {
-  return (io::program_folder() / fs::path(std::string(relative_path))).string();
+  return io::utf8_of(io::program_folder() / io::path_from_utf8(relative_path));
 }
 
 void App::set_icon() {

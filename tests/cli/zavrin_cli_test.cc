@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/path_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -35,7 +36,7 @@ class ZavrinCliTest : public ::testing::Test {
   ProgramRun zavrin(const std::vector<std::string>& args, const std::string& stdout_path = "") {
     ChildSetup setup;
     setup.dir = dir_.path();
-    setup.stdout_file = stdout_path;
+    setup.stdout_file = io::path_from_utf8(stdout_path);
     return run_program(ZAVRIN_EXECUTABLE, args, setup);
   }
 
@@ -235,7 +236,7 @@ TEST_F(ZavrinCliTest, StrictFormatReadsOnlyWhatTheSettingsFileMayHold) {
 
 TEST_F(ZavrinCliTest, FormatReportsUnusableFiles) {
   write("broken.json", "[1,\n2 3\n]");
-  fs::create_directory(dir_ / "folder.json");
+  fs::create_directory(dir_ / u8"folder.json");
   struct Case {
     std::vector<std::string> args;
     const char* err_start;
@@ -260,7 +261,7 @@ TEST_F(ZavrinCliTest, FormatReportsUnusableFiles) {
 }
 
 TEST_F(ZavrinCliTest, FailedWriteToStandardOutputIsTrouble) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!fs::exists(u8"/dev/full")) GTEST_SKIP() << "no /dev/full";
   write("table.json", "{\"a\": 1}");
   ProgramRun run = zavrin({"format", "table.json"}, "/dev/full");
   EXPECT_EQ(run.status, 2);

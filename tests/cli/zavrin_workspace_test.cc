@@ -208,12 +208,12 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   write("out/stale.json", "{}");
   write("out/sub/old.json", "{}");
   write("elsewhere/target.json", "target");
-  fs::create_symlink(dir_ / "elsewhere" / "target.json", dir_ / "out" / "link.json");
+  fs::create_symlink(dir_ / u8"elsewhere" / u8"target.json", dir_ / u8"out" / u8"link.json");
   ProgramRun run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));
   std::vector<std::string> left;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "out")) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / u8"out")) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"t.json"});

@@ -18,6 +18,7 @@
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
+#include "io/path_text.h"
 #include "tests/support/worker_thread.h"
 
 namespace zavrin::test {
@@ -32,10 +33,10 @@ const std::vector<SuiteFile>& suite_files() {
   static const std::vector<SuiteFile> files = [] {
     std::vector<SuiteFile> found;
     std::filesystem::path folder =
-        std::filesystem::path(ZAVRIN_TESTDATA_DIR) / "JSONTestSuite" / "test_parsing";
+        io::path_from_utf8(ZAVRIN_TESTDATA_DIR) / u8"JSONTestSuite" / u8"test_parsing";
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-      if (entry.path().extension() != ".json") continue;
+      if (entry.path().extension() != u8".json") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       found.push_back({entry.path().filename().string(),
                        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});

@@ -14,6 +14,7 @@
 #include "engine/lenient_paths.h"
 #include "engine/source_text.h"
 #include "engine/utf8.h"
+#include "io/path_text.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/worker_thread.h"
@@ -504,7 +505,7 @@ TEST_F(SafeLoadJsonTest, MissingFileIsFileNotFound) {
   EXPECT_EQ(safe_load_json("").error.text(), "File not found");
   EXPECT_EQ(safe_load_json(folder_.str() + "/absent/deeper.json").error.text(), "File not found");
   // A link that leads nowhere is nothing there too.
-  std::filesystem::create_symlink(folder_ / "gone.json", folder_ / "dangling.json");
+  std::filesystem::create_symlink(folder_ / u8"gone.json", folder_ / u8"dangling.json");
   EXPECT_EQ(safe_load_json(folder_.str() + "/dangling.json").error.kind, ReadErrorKind::NotFound);
 }
 
@@ -540,7 +541,7 @@ TEST_F(SafeLoadJsonTest, ParseErrorNamesLineAndColumn) {
 }
 
 TEST_F(SafeLoadJsonTest, DirectoryAndEmptyFileAreErrorsNotFileNotFound) {
-  std::filesystem::create_directories(folder_ / "sub.json");
+  std::filesystem::create_directories(folder_ / u8"sub.json");
   LoadResult directory = safe_load_json(folder_.str() + "/sub.json");
   EXPECT_FALSE(directory.ok());
   EXPECT_EQ(directory.error.kind, ReadErrorKind::NotRegularFile);
@@ -554,7 +555,7 @@ TEST_F(SafeLoadJsonTest, DirectoryAndEmptyFileAreErrorsNotFileNotFound) {
 // A pipe named like a data file once stopped the analysis: opening it waits
 // for a writer that never comes. It is refused without being read.
 TEST_F(SafeLoadJsonTest, PipeAndDeviceAreRefusedUnread) {
-  const std::filesystem::path pipe = folder_ / "pipe.json";
+  const std::filesystem::path pipe = folder_ / u8"pipe.json";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& path : {pipe.string(), std::string("/dev/null")}) {
     LoadResult result = safe_load_json(path);
@@ -567,7 +568,7 @@ TEST_F(SafeLoadJsonTest, PipeAndDeviceAreRefusedUnread) {
 TEST_F(SafeLoadJsonTest, FileThatMayNotBeOpenedIsUnreadableWithTheSystemsReason) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any file";
   const std::string path = write("locked.json", "{}");
-  std::filesystem::permissions(path, std::filesystem::perms::none);
+  std::filesystem::permissions(io::path_from_utf8(path), std::filesystem::perms::none);
   LoadResult result = safe_load_json(path);
   EXPECT_EQ(result.error.kind, ReadErrorKind::Unreadable);
   EXPECT_EQ(result.error.text(), "Cannot open file: Permission denied");

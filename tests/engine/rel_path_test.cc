@@ -43,7 +43,7 @@ TEST(StandardRelPath, Cases) {
 }
 
 TEST(StandardRelPath, RelativeRootBelowAnAbsoluteFolder) {
-  const std::string folder = (std::filesystem::current_path() / "modX" / "DATA" / "a").string();
+  const std::string folder = (std::filesystem::current_path() / u8"modX" / u8"DATA" / u8"a").string();
   EXPECT_EQ(get_standard_rel_path(folder, "x.json", "modX"), "a/x.json");
 }
 

@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 void write_paths_file(const WorkspaceFixture& fixture, std::string_view save) {
   write_file(
-      fixture.root() / "paths_config.ini",
+      fixture.root() / u8"paths_config.ini",
       "[LAST_PATHS]\r\norigin = origin\r\nutility = utility\r\nsave = " + std::string(save) + "\r\n\r\n");
 }
 

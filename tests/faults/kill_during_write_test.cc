@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/path_text.h"
 #include "tests/faults/fault_support.h"
 
 namespace zavrin::test {
@@ -135,12 +136,12 @@ struct KillWorkspace {
     }
   }
 
-  fs::path out() const { return fixture.root() / "out"; }
+  fs::path out() const { return fixture.root() / u8"out"; }
 
   void reset_save_folder() const {
     fs::remove_all(out());
-    for (const auto& [rel, bytes] : old_saved) write_file(out() / rel, bytes);
-    write_file(out() / "keep.json", "the user's own file");
+    for (const auto& [rel, bytes] : old_saved) write_file(out() / io::path_from_utf8(rel), bytes);
+    write_file(out() / u8"keep.json", "the user's own file");
   }
 
   WorkspaceFixture fixture;
@@ -153,7 +154,7 @@ struct KillWorkspace {
 void expect_only_hidden_leftovers(const fs::path& folder, const FolderContents& known) {
   for (const auto& [rel, bytes] : folder_contents(folder)) {
     if (known.count(rel) != 0) continue;
-    const std::string name = fs::path(rel).filename().string();
+    const std::string name = io::path_from_utf8(rel).filename().string();
     EXPECT_EQ(name[0], '.') << rel;
     EXPECT_NE(name.find(".tmp-"), std::string::npos) << rel;
     EXPECT_FALSE(name.ends_with(".json") || name.ends_with(".ini")) << rel;
@@ -168,10 +169,10 @@ std::mt19937 seeded_generator(unsigned& seed) {
 TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
   KillWorkspace ws(kReducedInputs ? 30 : 100, kReducedInputs ? 300 : 1000);
   const Strings args{"merge", "--no-save-settings"};
-  const fs::path first_target = ws.out() / ws.targets.front();
+  const fs::path first_target = ws.out() / io::path_from_utf8(ws.targets.front());
   const std::size_t old_first_size = ws.old_saved.at(ws.targets.front()).size();
   const auto writing_started = [&] { return file_size_or_zero(first_target) != old_first_size; };
-  const fs::path last_target = ws.out() / ws.targets.back();
+  const fs::path last_target = ws.out() / io::path_from_utf8(ws.targets.back());
   const std::size_t old_last_size = ws.old_saved.at(ws.targets.back()).size();
   const auto writing_ended = [&] { return file_size_or_zero(last_target) != old_last_size; };
 
@@ -181,7 +182,7 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
   const Timing timing = time_reference_run(ws.fixture.root(), args, writing_started, writing_ended);
   ASSERT_TRUE(timing.ok);
   FolderContents expected = ws.old_saved;
-  for (const std::string& rel : ws.targets) expected[rel] = read_file(ws.out() / rel);
+  for (const std::string& rel : ws.targets) expected[rel] = read_file(ws.out() / io::path_from_utf8(rel));
   ASSERT_NE(expected.at(ws.targets.back()), ws.old_saved.at(ws.targets.back()));
   expected["keep.json"] = "the user's own file";
 
@@ -202,7 +203,7 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
 
     int replaced = 0;
     for (const std::string& rel : ws.targets) {
-      const std::string now = read_file(ws.out() / rel);
+      const std::string now = read_file(ws.out() / io::path_from_utf8(rel));
       if (now == expected.at(rel)) {
         ++replaced;
       } else {
@@ -210,7 +211,7 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
                                              << round << ", " << delay.count() << " µs)";
       }
     }
-    EXPECT_EQ(read_file(ws.out() / "keep.json"), "the user's own file");
+    EXPECT_EQ(read_file(ws.out() / u8"keep.json"), "the user's own file");
     expect_only_hidden_leftovers(ws.out(), expected);
     summary += std::to_string(delay.count()) + "us:" + std::to_string(replaced) + " ";
   }
@@ -220,7 +221,8 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
   Child again(start_zavrin(ws.fixture.root(), args));
   again.wait();
   EXPECT_TRUE(again.exited_cleanly());
-  for (const std::string& rel : ws.targets) EXPECT_EQ(read_file(ws.out() / rel), expected.at(rel)) << rel;
+  for (const std::string& rel : ws.targets)
+    EXPECT_EQ(read_file(ws.out() / io::path_from_utf8(rel)), expected.at(rel)) << rel;
 }
 
 TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
@@ -267,7 +269,7 @@ TEST(KillDuringWrite, TheSettingsFileIsOldOrCompleteAfterAKillAtAnyMoment) {
     EXPECT_TRUE(now == old_settings || now == new_settings)
         << "the settings file holds " << now.size() << " bytes of neither version (round " << round << ", "
         << delay.count() << " µs)";
-    EXPECT_FALSE(fs::exists(ws.fixture.root() / "merge_settings.json.unreadable"));
+    EXPECT_FALSE(fs::exists(ws.fixture.root() / u8"merge_settings.json.unreadable"));
     expect_only_hidden_leftovers(ws.fixture.root(), known);
     summary += std::to_string(delay.count()) + "us:" + (now == new_settings ? "new " : "old ");
   }

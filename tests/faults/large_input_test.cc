@@ -52,7 +52,7 @@ TEST(LargeInputs, AModDeletingNearlyAllOfAMillionMembers) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(lines_of(run.err),
             Strings{"zavrin: merged 1 file into out (analysed 1 file of 1 mod); settings not saved"});
-  EXPECT_TRUE(read_file(fixture.root() / "out" / "table.json") == expected)
+  EXPECT_TRUE(read_file(fixture.root() / u8"out" / u8"table.json") == expected)
       << "the merged table differs from the original without the deleted members";
 }
 
@@ -142,7 +142,7 @@ TEST(LargeInputs, AHundredMegabyteTableSizedToTheFreeDisk) {
   EXPECT_EQ(lines_of(run.err),
             Strings{"zavrin: merged 1 file into out (analysed 1 file of 1 mod); settings not saved"});
 
-  StreamComparison comparison(fixture.root() / "out" / "big.json");
+  StreamComparison comparison(fixture.root() / u8"out" / u8"big.json");
   std::string expected = "{";
   for (std::size_t id = 0; id < records; ++id) {
     append_merged(expected, Record{id, id % 10000 == 0}, id == 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "tests/faults/fault_support.h"
 
@@ -32,14 +33,14 @@ std::string deep_object() {
 void fill_hostile_mod(WorkspaceFixture& fixture) {
   fixture.set_mod_list({"M"});
   fixture.add_original("t.json", R"({"a": 1})");
-  const fs::path mod = fixture.mods() / "M";
+  const fs::path mod = fixture.mods() / u8"M";
   fixture.add_mod_file("M", "t.json", R"({"a": 2})");
-  fs::create_directory_symlink(".", mod / "loop");
-  fs::create_directory_symlink("..", mod / "up");
-  fs::create_directory_symlink(".", mod / "cycle.json");  // a folder link named like a data file
-  fs::create_symlink("y.json", mod / "x.json");           // two file links pointing at each other
-  fs::create_symlink("x.json", mod / "y.json");
-  fs::create_symlink("nowhere.json", mod / "dangling.json");
+  fs::create_directory_symlink(u8".", mod / u8"loop");
+  fs::create_directory_symlink(u8"..", mod / u8"up");
+  fs::create_directory_symlink(u8".", mod / u8"cycle.json");  // a folder link named like a data file
+  fs::create_symlink(u8"y.json", mod / u8"x.json");           // two file links pointing at each other
+  fs::create_symlink(u8"x.json", mod / u8"y.json");
+  fs::create_symlink(u8"nowhere.json", mod / u8"dangling.json");
   fixture.add_mod_file("M", "bad\xff.json", "{}");
   fixture.add_mod_file("M",
                        "bad\xc0\xaf"
@@ -109,7 +110,7 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
   expected.push_back(
       "zavrin: merged 2 files into out, 8 not written (analysed 10 files of 1 mod); settings not saved");
   EXPECT_EQ(lines_of(merge.err), expected);
-  EXPECT_EQ(folder_contents(fixture.root() / "out"),
+  EXPECT_EQ(folder_contents(fixture.root() / u8"out"),
             (FolderContents{{"folder.json/z.json", crlf_lines({"{", R"(    "z": 1)", "}"})},
                             {"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
   EXPECT_EQ(folder_contents(fixture.mods()), before);
@@ -123,12 +124,12 @@ TEST(ModFolderFaults, UnreadableOriginalsLeaveTheirSavedFilesAlone) {
   write_paths_file(fixture);
   fixture.add_original("empty.json", "");
   fixture.add_original("deep.json", deep_array());
-  fs::create_directories(fixture.origin() / "folder.json");  // a folder where the original should be
+  fs::create_directories(fixture.origin() / u8"folder.json");  // a folder where the original should be
   for (const char* rel : {"empty.json", "deep.json", "folder.json"}) {
     fixture.add_mod_file("M", rel, R"({"from_mod": true})");
-    write_file(fixture.root() / "out" / rel, std::string("earlier merge of ") + rel);
+    write_file(fixture.root() / u8"out" / io::path_from_utf8(rel), std::string("earlier merge of ") + rel);
   }
-  const FolderContents saved_before = folder_contents(fixture.root() / "out");
+  const FolderContents saved_before = folder_contents(fixture.root() / u8"out");
 
   ProgramRun merge = run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
   EXPECT_EQ(merge.status, 0);
@@ -139,7 +140,7 @@ TEST(ModFolderFaults, UnreadableOriginalsLeaveTheirSavedFilesAlone) {
           "zavrin: warning: not written, nothing of it could be read: empty.json",
           "zavrin: warning: not written, nothing of it could be read: folder.json",
           "zavrin: merged 0 files into out, 3 not written (analysed 3 files of 1 mod); settings not saved"}));
-  EXPECT_EQ(folder_contents(fixture.root() / "out"), saved_before);
+  EXPECT_EQ(folder_contents(fixture.root() / u8"out"), saved_before);
 }
 
 // Run without root's right to read everything: a folder nobody may list is
@@ -154,11 +155,11 @@ TEST(ModFolderFaults, UnreadableFoldersAreSkippedAndUnreadableFilesShown) {
   }
   fixture.add_mod_file("M", "locked/b.json", R"({"v": 2})");
   fixture.add_mod_file("M", "locked/deeper/d.json", R"({"v": 2})");
-  const fs::path mod = fixture.mods() / "M";
+  const fs::path mod = fixture.mods() / u8"M";
   const FolderContents before = folder_contents(mod);
   open_to_everyone(fixture.root());
-  fs::permissions(mod / "locked", fs::perms::none);
-  fs::permissions(mod / "secret.json", fs::perms::none);
+  fs::permissions(mod / u8"locked", fs::perms::none);
+  fs::permissions(mod / u8"secret.json", fs::perms::none);
 
   std::optional<std::string> report = run_unprivileged([&] {
     Workspace workspace;
@@ -177,8 +178,8 @@ TEST(ModFolderFaults, UnreadableFoldersAreSkippedAndUnreadableFilesShown) {
             "FILE|M|a.json [-] []\n"
             "FILE|M|secret.json [읽기 실패] [UNREADABLE]\n"
             "FILE|M|open/c.json [-] []\n");
-  fs::permissions(mod / "locked", fs::perms::owner_all);
-  fs::permissions(mod / "secret.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(mod / u8"locked", fs::perms::owner_all);
+  fs::permissions(mod / u8"secret.json", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(folder_contents(mod), before);
 }
 

@@ -29,7 +29,9 @@ std::string utf16(std::string_view ascii, bool little_endian) {
   return bytes;
 }
 
-fs::path list_file(const WorkspaceFixture& fixture) { return fixture.utility() / "config" / "config.ini"; }
+fs::path list_file(const WorkspaceFixture& fixture) {
+  return fixture.utility() / u8"config" / u8"config.ini";
+}
 
 struct UnreadableListCase {
   const char* name;
@@ -76,8 +78,8 @@ TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothi
     EXPECT_EQ(lines_of(run.err), Strings{c.stderr_line});
     EXPECT_EQ(read_file(list_file(fixture)), c.bytes);
     EXPECT_EQ(read_file(fixture.settings_file()), settings);
-    EXPECT_FALSE(fs::exists(fixture.root() / "report.json"));
-    EXPECT_FALSE(fs::exists(fixture.root() / "out"));
+    EXPECT_FALSE(fs::exists(fixture.root() / u8"report.json"));
+    EXPECT_FALSE(fs::exists(fixture.root() / u8"out"));
     EXPECT_EQ(temp_files_below(fixture.root()), Strings{});
 
     // The same run in the window's terms: one failed finish after the tree
@@ -145,7 +147,7 @@ TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
   EXPECT_EQ(lines_of(run.err), Strings{"zavrin: merged 1 file into out (analysed 10000 files of 10000 "
                                        "mods); settings saved to merge_settings.json"});
   // The last mod in load order wins.
-  EXPECT_EQ(read_file(fixture.root() / "out" / "p.json"), crlf_lines({"{", R"(    "v": 9999)", "}"}));
+  EXPECT_EQ(read_file(fixture.root() / u8"out" / u8"p.json"), crlf_lines({"{", R"(    "v": 9999)", "}"}));
   // The settings file lists the mods in load order.
   Strings mods;
   for (const std::string& line : lines_of(read_file(fixture.settings_file()))) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "tests/faults/fault_support.h"
@@ -39,9 +40,9 @@ const FolderContents kOldSaveFolder = {
 
 void reset_save_folder(const fs::path& out) {
   if (fs::exists(out)) fs::permissions(out, fs::perms::owner_all, fs::perm_options::add);
-  if (fs::exists(out / "sub")) fs::permissions(out / "sub", fs::perms::owner_all, fs::perm_options::add);
+  if (fs::exists(out / u8"sub")) fs::permissions(out / u8"sub", fs::perms::owner_all, fs::perm_options::add);
   fs::remove_all(out);
-  for (const auto& [rel, bytes] : kOldSaveFolder) write_file(out / rel, bytes);
+  for (const auto& [rel, bytes] : kOldSaveFolder) write_file(out / io::path_from_utf8(rel), bytes);
 }
 
 // The command's lines for a failed write and a failed clean (the line
@@ -61,7 +62,7 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
   if (!can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here: no read-only folder for root";
   WorkspaceFixture fixture;
   fill(fixture);
-  const fs::path out = fixture.root() / "out";
+  const fs::path out = fixture.root() / u8"out";
   const ReadOnlyCase cases[] = {
       {"merging over a read-only folder",
        {"merge"},
@@ -92,9 +93,9 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
     reset_save_folder(out);
     open_to_everyone(fixture.root());
     // Readable and listable by everyone, writable by no one.
-    fs::permissions(fixture.root() / c.read_only, fs::perms::owner_read | fs::perms::owner_exec |
-                                                      fs::perms::group_read | fs::perms::group_exec |
-                                                      fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(fixture.root() / io::path_from_utf8(c.read_only),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::remove(fixture.settings_file());
 
     ProgramRun run = run_zavrin(fixture.root(), c.args, RunAs::Unprivileged);
@@ -113,7 +114,7 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
   if (!can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here: no read-only folder for root";
   WorkspaceFixture fixture;
   fill(fixture);
-  const fs::path out = fixture.root() / "out";
+  const fs::path out = fixture.root() / u8"out";
   reset_save_folder(out);
   open_to_everyone(fixture.root());
   fs::permissions(out, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -142,7 +143,7 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
   EXPECT_EQ(*report,
             "finish_merge failed\nfinishes 1\nheld 0\nlock free yes\nentries 2 -> 2\nwritten 0\n"
             "settings not saved\ncannot create a temporary file for " +
-                (out / "t.json").string() + ": Permission denied");
+                (out / u8"t.json").string() + ": Permission denied");
   EXPECT_EQ(folder_contents(out), kOldSaveFolder);
   EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   reset_save_folder(out);
@@ -158,7 +159,7 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
   const std::string kNotAFolder = "zavrin: 병합 저장 폴더가 폴더가 아닙니다: a-file";
   WorkspaceFixture fixture;
   fill(fixture);
-  write_file(fixture.root() / "a-file", "precious");
+  write_file(fixture.root() / u8"a-file", "precious");
   const NotAFolderCase cases[] = {
       {"a file", {"merge", "--save", "a-file"}, kNotAFolder},
       {"a file, emptied first", {"merge", "--save", "a-file", "--clean"}, kNotAFolder},
@@ -174,7 +175,7 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(lines_of(run.err), std::vector<std::string>{c.stderr_line});
-    EXPECT_EQ(read_file(fixture.root() / "a-file"), "precious");
+    EXPECT_EQ(read_file(fixture.root() / u8"a-file"), "precious");
     EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
     // Only the settings file may have changed (the analysis saved it).
     FolderContents after = folder_contents(fixture.root());
@@ -188,31 +189,31 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
 TEST(SaveFolderFaults, ASavePathThatIsAFileFailsTheRunInOrder) {
   WorkspaceFixture fixture;
   fill(fixture);
-  write_file(fixture.root() / "a-file", "precious");
+  write_file(fixture.root() / u8"a-file", "precious");
   Workspace workspace;
   fixture.configure(workspace);
   RecordingEvents analysis_events(&workspace.registry);
   ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
 
-  workspace.folders.paths.save = (fixture.root() / "a-file").string();
+  workspace.folders.paths.save = (fixture.root() / u8"a-file").string();
   EXPECT_EQ(check_merge_start(workspace).status, MergeStartStatus::SaveFolderUnusable);
 
   // The run itself, should a caller skip the start: it fails at the first
   // folder it has to create.
-  workspace.folders.paths.save = (fixture.root() / "a-file" / "sub").string();
+  workspace.folders.paths.save = (fixture.root() / u8"a-file" / u8"sub").string();
   RecordingEvents events(&workspace.registry);
   MergeOutcome outcome = run_merge(workspace, events);
   expect_ended_in_order(events, workspace.registry, "finish_merge failed");
   EXPECT_EQ(outcome.error, workspace.folders.paths.save + ": Not a directory");
   EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
   EXPECT_EQ(workspace.registry.file_registry.size(), 2u);
-  EXPECT_EQ(read_file(fixture.root() / "a-file"), "precious");
+  EXPECT_EQ(read_file(fixture.root() / u8"a-file"), "precious");
 }
 
 TEST(SaveFolderFaults, ASaveFolderRemovedBeforeTheMergeIsMadeAgain) {
   WorkspaceFixture fixture;
   fill(fixture);
-  const fs::path out = fixture.root() / "out";
+  const fs::path out = fixture.root() / u8"out";
   reset_save_folder(out);
   Workspace workspace;
   fixture.configure(workspace);
@@ -250,7 +251,7 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
     SCOPED_TRACE(c.name);
     WorkspaceFixture fixture;
     fill(fixture);
-    const fs::path out = fixture.root() / "out";
+    const fs::path out = fixture.root() / u8"out";
     reset_save_folder(out);
     Workspace workspace;
     fixture.configure(workspace);

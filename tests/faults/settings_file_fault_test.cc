@@ -75,7 +75,7 @@ TEST(SettingsFileFaults, AnUnreadableSettingsFileIsReportedOnceAndKeptBesideItse
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "설정 파일 로드 실패: "s + c.error + "\n");
     EXPECT_EQ(lines_of(run.err), std::vector<std::string>{kSaved});
-    EXPECT_EQ(read_file(fixture.root() / "merge_settings.json.unreadable"), c.bytes);
+    EXPECT_EQ(read_file(fixture.root() / u8"merge_settings.json.unreadable"), c.bytes);
     EXPECT_EQ(read_file(fixture.settings_file()), settings_with(kFreshM1));
     EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   }
@@ -90,8 +90,8 @@ TEST(SettingsFileFaults, ASecondUnreadableFileNeverReplacesTheFirstCopy) {
   ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(lines_of(run.out).size(), 1u);
-  EXPECT_EQ(read_file(fixture.root() / "merge_settings.json.unreadable"), "first [");
-  EXPECT_EQ(read_file(fixture.root() / "merge_settings.json.unreadable.1"), "second {");
+  EXPECT_EQ(read_file(fixture.root() / u8"merge_settings.json.unreadable"), "first [");
+  EXPECT_EQ(read_file(fixture.root() / u8"merge_settings.json.unreadable.1"), "second {");
   EXPECT_EQ(read_file(fixture.settings_file()), settings_with(kFreshM1));
 }
 
@@ -130,7 +130,7 @@ TEST(SettingsFileFaults, InnerLevelsOfTheWrongShapeAreReplacedAndTheRestKept) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(lines_of(run.err), std::vector<std::string>{kSaved});
     EXPECT_EQ(read_file(fixture.settings_file()), settings_with(c.saved));
-    EXPECT_FALSE(fs::exists(fixture.root() / "merge_settings.json.unreadable"));
+    EXPECT_FALSE(fs::exists(fixture.root() / u8"merge_settings.json.unreadable"));
   }
 }
 
@@ -157,7 +157,7 @@ TEST(SettingsFileFaults, AnUnreadablePathsFileIsWarnedAboutAndLeftAsItIs) {
     SCOPED_TRACE(c.name);
     WorkspaceFixture fixture;
     fill(fixture);
-    const fs::path paths_file = fixture.root() / "paths_config.ini";
+    const fs::path paths_file = fixture.root() / u8"paths_config.ini";
     write_file(paths_file, c.bytes);
     const std::string warning =
         "zavrin: warning: paths_config.ini could not be read, its folders are not used: paths_config.ini, "s +

@@ -23,16 +23,16 @@ class AtomicWrite : public ::testing::TestWithParam<Durability> {};
 TEST_P(AtomicWrite, CreatesTheFileAndLeavesNoTemporaryFile) {
   TempFolder folder;
   std::string bytes = "{\r\n    \"a\": 1\r\n}";
-  WriteResult result = atomic_write(folder / "out.json", bytes, GetParam());
+  WriteResult result = atomic_write(folder / u8"out.json", bytes, GetParam());
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_TRUE(result.error.empty());
-  EXPECT_EQ(read_file(folder / "out.json"), bytes);
+  EXPECT_EQ(read_file(folder / u8"out.json"), bytes);
   EXPECT_EQ(entry_names(folder.path()), (Names{"out.json"}));
 }
 
 TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
   TempFolder folder;
-  fs::path target = folder / "out.ini";
+  fs::path target = folder / u8"out.ini";
   write_file(target, "a much longer earlier content than the new one");
   ::chmod(target.c_str(), 0640);
   ASSERT_TRUE(atomic_write(target, "new", GetParam()).ok());
@@ -45,9 +45,9 @@ TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
 
 TEST_P(AtomicWrite, WritesEmptyContent) {
   TempFolder folder;
-  write_file(folder / "f", "old");
-  ASSERT_TRUE(atomic_write(folder / "f", "", GetParam()).ok());
-  EXPECT_EQ(read_file(folder / "f"), "");
+  write_file(folder / u8"f", "old");
+  ASSERT_TRUE(atomic_write(folder / u8"f", "", GetParam()).ok());
+  EXPECT_EQ(read_file(folder / u8"f"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite,
@@ -58,44 +58,44 @@ INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite,
 
 TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   TempFolder folder;
-  fs::create_directory(folder / "real");
-  write_file(folder / "real" / "settings.json", "old");
-  fs::create_symlink("real/settings.json", folder / "link.json");
+  fs::create_directory(folder / u8"real");
+  write_file(folder / u8"real" / u8"settings.json", "old");
+  fs::create_symlink(u8"real/settings.json", folder / u8"link.json");
 
-  ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok());
-  EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
-  EXPECT_EQ(fs::read_symlink(folder / "link.json"), fs::path("real/settings.json"));
-  EXPECT_EQ(read_file(folder / "real" / "settings.json"), "new");
+  ASSERT_TRUE(atomic_write(folder / u8"link.json", "new", Durability::Sync).ok());
+  EXPECT_TRUE(fs::is_symlink(folder / u8"link.json"));
+  EXPECT_EQ(fs::read_symlink(folder / u8"link.json"), fs::path(u8"real/settings.json"));
+  EXPECT_EQ(read_file(folder / u8"real" / u8"settings.json"), "new");
   EXPECT_EQ(entry_names(folder.path()), (Names{"link.json", "real"}));
-  EXPECT_EQ(entry_names(folder / "real"), (Names{"settings.json"}));
+  EXPECT_EQ(entry_names(folder / u8"real"), (Names{"settings.json"}));
 }
 
 TEST(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
   TempFolder folder;
-  fs::create_directories(folder / "a" / "b");
-  write_file(folder / "a" / "b" / "data.json", "old");
-  fs::create_symlink("b/data.json", folder / "a" / "middle");
-  fs::create_symlink("a/middle", folder / "first");
+  fs::create_directories(folder / u8"a" / u8"b");
+  write_file(folder / u8"a" / u8"b" / u8"data.json", "old");
+  fs::create_symlink(u8"b/data.json", folder / u8"a" / u8"middle");
+  fs::create_symlink(u8"a/middle", folder / u8"first");
 
-  ASSERT_TRUE(atomic_write(folder / "first", "new", Durability::Flush).ok());
-  EXPECT_TRUE(fs::is_symlink(folder / "first"));
-  EXPECT_TRUE(fs::is_symlink(folder / "a" / "middle"));
-  EXPECT_EQ(read_file(folder / "a" / "b" / "data.json"), "new");
+  ASSERT_TRUE(atomic_write(folder / u8"first", "new", Durability::Flush).ok());
+  EXPECT_TRUE(fs::is_symlink(folder / u8"first"));
+  EXPECT_TRUE(fs::is_symlink(folder / u8"a" / u8"middle"));
+  EXPECT_EQ(read_file(folder / u8"a" / u8"b" / u8"data.json"), "new");
 }
 
 TEST(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
   TempFolder folder;
-  fs::create_symlink(folder / "missing.json", folder / "link.json");
-  ASSERT_TRUE(atomic_write(folder / "link.json", "new", Durability::Sync).ok());
-  EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
-  EXPECT_EQ(read_file(folder / "missing.json"), "new");
+  fs::create_symlink(folder / u8"missing.json", folder / u8"link.json");
+  ASSERT_TRUE(atomic_write(folder / u8"link.json", "new", Durability::Sync).ok());
+  EXPECT_TRUE(fs::is_symlink(folder / u8"link.json"));
+  EXPECT_EQ(read_file(folder / u8"missing.json"), "new");
 }
 
 TEST(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
   TempFolder folder;
-  fs::create_symlink("b", folder / "a");
-  fs::create_symlink("a", folder / "b");
-  WriteResult result = atomic_write(folder / "a", "new", Durability::Sync);
+  fs::create_symlink(u8"b", folder / u8"a");
+  fs::create_symlink(u8"a", folder / u8"b");
+  WriteResult result = atomic_write(folder / u8"a", "new", Durability::Sync);
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find("symbolic links"), std::string::npos) << result.error;
   EXPECT_EQ(entry_names(folder.path()), (Names{"a", "b"}));
@@ -103,27 +103,27 @@ TEST(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
 
 TEST(AtomicWriteFailure, TargetThatIsAFolderStaysAndNoTemporaryFileRemains) {
   TempFolder folder;
-  fs::create_directory(folder / "target.json");
-  write_file(folder / "target.json" / "inside", "kept");
-  WriteResult result = atomic_write(folder / "target.json", "new", Durability::Sync);
+  fs::create_directory(folder / u8"target.json");
+  write_file(folder / u8"target.json" / u8"inside", "kept");
+  WriteResult result = atomic_write(folder / u8"target.json", "new", Durability::Sync);
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find("target.json"), std::string::npos) << result.error;
-  EXPECT_EQ(read_file(folder / "target.json" / "inside"), "kept");
+  EXPECT_EQ(read_file(folder / u8"target.json" / u8"inside"), "kept");
   EXPECT_EQ(entry_names(folder.path()), (Names{"target.json"}));
 }
 
 TEST(AtomicWriteFailure, FolderThatIsAFileFails) {
   TempFolder folder;
-  write_file(folder / "plain", "kept");
-  WriteResult result = atomic_write(folder / "plain" / "out.json", "new", Durability::Sync);
+  write_file(folder / u8"plain", "kept");
+  WriteResult result = atomic_write(folder / u8"plain" / u8"out.json", "new", Durability::Sync);
   EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.error.empty());
-  EXPECT_EQ(read_file(folder / "plain"), "kept");
+  EXPECT_EQ(read_file(folder / u8"plain"), "kept");
 }
 
 TEST(ResolveWriteTarget, PlainPathIsItself) {
   std::string error;
-  EXPECT_EQ(resolve_write_target("some/where.json", error), fs::path("some/where.json"));
+  EXPECT_EQ(resolve_write_target(u8"some/where.json", error), fs::path(u8"some/where.json"));
   EXPECT_TRUE(error.empty());
 }
 

@@ -21,39 +21,39 @@ FileIdentity identity(const fs::path& path, Links links = Links::Follow) {
 
 TEST(FileIdentity, EverySpellingOfOnePlaceIsOneIdentity) {
   TempFolder folder;
-  fs::create_directories(folder / "mods" / "a");
-  write_file(folder / "mods" / "a" / "t.json", "{}");
-  fs::create_hard_link(folder / "mods" / "a" / "t.json", folder / "hard.json");
-  fs::create_directory_symlink("mods/a", folder / "linked");
+  fs::create_directories(folder / u8"mods" / u8"a");
+  write_file(folder / u8"mods" / u8"a" / u8"t.json", "{}");
+  fs::create_hard_link(folder / u8"mods" / u8"a" / u8"t.json", folder / u8"hard.json");
+  fs::create_directory_symlink(u8"mods/a", folder / u8"linked");
 
-  const FileIdentity file = identity(folder / "mods" / "a" / "t.json");
-  EXPECT_EQ(identity(folder / "hard.json"), file);
-  EXPECT_EQ(identity(folder / "linked" / "t.json"), file);
-  EXPECT_EQ(identity(folder / "mods" / ".." / "mods" / "a" / "." / "t.json"), file);
+  const FileIdentity file = identity(folder / u8"mods" / u8"a" / u8"t.json");
+  EXPECT_EQ(identity(folder / u8"hard.json"), file);
+  EXPECT_EQ(identity(folder / u8"linked" / u8"t.json"), file);
+  EXPECT_EQ(identity(folder / u8"mods" / u8".." / u8"mods" / u8"a" / u8"." / u8"t.json"), file);
 
-  const FileIdentity mod = identity(folder / "mods" / "a");
-  EXPECT_EQ(identity(folder / "linked"), mod);
-  EXPECT_EQ(identity(folder / "mods" / "a" / ""), mod);
+  const FileIdentity mod = identity(folder / u8"mods" / u8"a");
+  EXPECT_EQ(identity(folder / u8"linked"), mod);
+  EXPECT_EQ(identity(folder / u8"mods" / u8"a" / u8""), mod);
   EXPECT_NE(mod, file);
-  EXPECT_NE(identity(folder / "mods"), mod);
+  EXPECT_NE(identity(folder / u8"mods"), mod);
 }
 
 TEST(FileIdentity, NoFollowNamesTheLinkItself) {
   TempFolder folder;
-  fs::create_directory(folder / "real");
-  fs::create_directory_symlink("real", folder / "link");
-  const FileIdentity target = identity(folder / "real");
-  EXPECT_EQ(identity(folder / "link", Links::Follow), target);
-  EXPECT_NE(identity(folder / "link", Links::NoFollow), target);
-  EXPECT_EQ(identity(folder / "real", Links::NoFollow), target);
+  fs::create_directory(folder / u8"real");
+  fs::create_directory_symlink(u8"real", folder / u8"link");
+  const FileIdentity target = identity(folder / u8"real");
+  EXPECT_EQ(identity(folder / u8"link", Links::Follow), target);
+  EXPECT_NE(identity(folder / u8"link", Links::NoFollow), target);
+  EXPECT_EQ(identity(folder / u8"real", Links::NoFollow), target);
 }
 
 TEST(FileIdentity, DistinctFilesOrderOneWay) {
   TempFolder folder;
-  write_file(folder / "a", "");
-  write_file(folder / "b", "");
-  const FileIdentity a = identity(folder / "a");
-  const FileIdentity b = identity(folder / "b");
+  write_file(folder / u8"a", "");
+  write_file(folder / u8"b", "");
+  const FileIdentity a = identity(folder / u8"a");
+  const FileIdentity b = identity(folder / u8"b");
   ASSERT_NE(a, b);
   EXPECT_NE(a < b, b < a);
   EXPECT_FALSE(a < a);
@@ -61,10 +61,10 @@ TEST(FileIdentity, DistinctFilesOrderOneWay) {
 
 TEST(FileIdentity, NothingThereIsAnError) {
   TempFolder folder;
-  fs::create_symlink("gone", folder / "dangling");
-  EXPECT_FALSE(identity_of(folder / "absent", Links::Follow).ok());
-  EXPECT_FALSE(identity_of(folder / "dangling", Links::Follow).ok());
-  EXPECT_TRUE(identity_of(folder / "dangling", Links::NoFollow).ok());
+  fs::create_symlink(u8"gone", folder / u8"dangling");
+  EXPECT_FALSE(identity_of(folder / u8"absent", Links::Follow).ok());
+  EXPECT_FALSE(identity_of(folder / u8"dangling", Links::Follow).ok());
+  EXPECT_TRUE(identity_of(folder / u8"dangling", Links::NoFollow).ok());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ bool busy(const fs::path& path) {
 
 TEST(FileLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   TempFolder folder;
-  const fs::path path = folder / "merge_settings.json.lock";
+  const fs::path path = folder / u8"merge_settings.json.lock";
   {
     LockResult first = lock_file(path, LockWait::Wait);
     ASSERT_TRUE(first.ok()) << first.error.message();
@@ -38,7 +38,7 @@ TEST(FileLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 
 TEST(FileLock, AnotherProcessIsRefusedWhileTheLockIsHeld) {
   TempFolder folder;
-  const fs::path path = folder / "lock";
+  const fs::path path = folder / u8"lock";
   LockResult held = lock_file(path, LockWait::Wait);
   ASSERT_TRUE(held.ok());
   const pid_t child = ::fork();
@@ -57,7 +57,7 @@ TEST(FileLock, AnotherProcessIsRefusedWhileTheLockIsHeld) {
 // of the locked file would let go of the lock.
 TEST(FileLock, ReadingTheLockedFileKeepsTheLock) {
   TempFolder folder;
-  const fs::path path = folder / "settings";
+  const fs::path path = folder / u8"settings";
   write_file(path, "{}");
   LockResult held = lock_file(path, LockWait::Wait);
   ASSERT_TRUE(held.ok());
@@ -67,7 +67,7 @@ TEST(FileLock, ReadingTheLockedFileKeepsTheLock) {
 
 TEST(FileLock, MovingHandsTheLockOverAndReleaseLetsGo) {
   TempFolder folder;
-  const fs::path path = folder / "lock";
+  const fs::path path = folder / u8"lock";
   LockResult first = lock_file(path, LockWait::Wait);
   ASSERT_TRUE(first.ok());
   FileLock moved = std::move(first.lock);
@@ -81,16 +81,16 @@ TEST(FileLock, MovingHandsTheLockOverAndReleaseLetsGo) {
 
 TEST(FileLock, CreatesAMissingFileEmptyAndKeepsAnExistingOnesBytes) {
   TempFolder folder;
-  ASSERT_TRUE(lock_file(folder / "new", LockWait::DontWait).ok());
-  EXPECT_EQ(read_file(folder / "new"), "");
-  write_file(folder / "old", "content");
-  ASSERT_TRUE(lock_file(folder / "old", LockWait::DontWait).ok());
-  EXPECT_EQ(read_file(folder / "old"), "content");
+  ASSERT_TRUE(lock_file(folder / u8"new", LockWait::DontWait).ok());
+  EXPECT_EQ(read_file(folder / u8"new"), "");
+  write_file(folder / u8"old", "content");
+  ASSERT_TRUE(lock_file(folder / u8"old", LockWait::DontWait).ok());
+  EXPECT_EQ(read_file(folder / u8"old"), "content");
 }
 
 TEST(FileLock, FolderThatIsMissingIsAnError) {
   TempFolder folder;
-  LockResult result = lock_file(folder / "absent" / "lock", LockWait::DontWait);
+  LockResult result = lock_file(folder / u8"absent" / u8"lock", LockWait::DontWait);
   EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.busy);
   EXPECT_EQ(result.error.message(), "No such file or directory");

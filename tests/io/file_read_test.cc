@@ -21,8 +21,8 @@ TEST(ReadFile, GivesEveryByteAsItIs) {
   std::string bytes = "\xEF\xBB\xBF{\r\n\"a\": \"\0\xFF\"\r}";
   bytes += std::string(200000, 'x');  // more than one read's buffer
   bytes += "\r\n";
-  write_file(folder / "data.json", bytes);
-  FileBytes read = io::read_file(folder / "data.json");
+  write_file(folder / u8"data.json", bytes);
+  FileBytes read = io::read_file(folder / u8"data.json");
   ASSERT_TRUE(read.ok()) << read.error.text();
   EXPECT_EQ(read.bytes, bytes);
   EXPECT_EQ(read.error.kind, FileErrorKind::None);
@@ -30,17 +30,17 @@ TEST(ReadFile, GivesEveryByteAsItIs) {
 
 TEST(ReadFile, EmptyFileIsEmptyBytes) {
   TempFolder folder;
-  write_file(folder / "empty", "");
-  FileBytes read = io::read_file(folder / "empty");
+  write_file(folder / u8"empty", "");
+  FileBytes read = io::read_file(folder / u8"empty");
   EXPECT_TRUE(read.ok());
   EXPECT_EQ(read.bytes, "");
 }
 
 TEST(ReadFile, ReadsThroughALink) {
   TempFolder folder;
-  write_file(folder / "real.ini", "[s]");
-  fs::create_symlink("real.ini", folder / "link.ini");
-  FileBytes read = io::read_file(folder / "link.ini");
+  write_file(folder / u8"real.ini", "[s]");
+  fs::create_symlink(u8"real.ini", folder / u8"link.ini");
+  FileBytes read = io::read_file(folder / u8"link.ini");
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.bytes, "[s]");
 }
@@ -54,34 +54,34 @@ struct FailureCase {
 
 TEST(ReadFile, NamesTheKindAndTheReasonOfEveryFailure) {
   const FailureCase cases[] = {
-      {"missing", [](const TempFolder& f) { return f / "absent.json"; }, FileErrorKind::NotFound,
+      {"missing", [](const TempFolder& f) { return f / u8"absent.json"; }, FileErrorKind::NotFound,
        "No such file or directory"},
       {"below a file",
        [](const TempFolder& f) {
-         write_file(f / "plain", "x");
-         return f / "plain" / "inner.json";
+         write_file(f / u8"plain", "x");
+         return f / u8"plain" / u8"inner.json";
        },
        FileErrorKind::NotFound, "Not a directory"},
       {"dangling link",
        [](const TempFolder& f) {
-         fs::create_symlink("gone", f / "link.json");
-         return f / "link.json";
+         fs::create_symlink(u8"gone", f / u8"link.json");
+         return f / u8"link.json";
        },
        FileErrorKind::NotFound, "No such file or directory"},
       {"folder",
        [](const TempFolder& f) {
-         fs::create_directory(f / "sub.json");
-         return f / "sub.json";
+         fs::create_directory(f / u8"sub.json");
+         return f / u8"sub.json";
        },
        FileErrorKind::IsDirectory, "Is a directory"},
       // No writer: without the non-blocking open this would wait forever.
       {"pipe",
        [](const TempFolder& f) {
-         ::mkfifo((f / "pipe.json").c_str(), 0600);
-         return f / "pipe.json";
+         ::mkfifo((f / u8"pipe.json").c_str(), 0600);
+         return f / u8"pipe.json";
        },
        FileErrorKind::NotRegularFile, "Not a regular file"},
-      {"device", [](const TempFolder&) { return fs::path("/dev/zero"); }, FileErrorKind::NotRegularFile,
+      {"device", [](const TempFolder&) { return fs::path(u8"/dev/zero"); }, FileErrorKind::NotRegularFile,
        "Not a regular file"},
   };
   for (const FailureCase& c : cases) {
@@ -101,9 +101,9 @@ TEST(ReadFile, NamesTheKindAndTheReasonOfEveryFailure) {
 TEST(ReadFile, FileThatMayNotBeOpenedIsCannotOpen) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any file";
   TempFolder folder;
-  write_file(folder / "locked", "secret");
-  fs::permissions(folder / "locked", fs::perms::none);
-  FileBytes read = io::read_file(folder / "locked");
+  write_file(folder / u8"locked", "secret");
+  fs::permissions(folder / u8"locked", fs::perms::none);
+  FileBytes read = io::read_file(folder / u8"locked");
   EXPECT_EQ(read.error.kind, FileErrorKind::CannotOpen);
   EXPECT_EQ(read.error.reason(), "Permission denied");
 }
@@ -111,10 +111,10 @@ TEST(ReadFile, FileThatMayNotBeOpenedIsCannotOpen) {
 TEST(ReadFile, FolderThatMayNotBeOpenedIsStillAFolder) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any folder";
   TempFolder folder;
-  fs::create_directory(folder / "closed");
-  fs::permissions(folder / "closed", fs::perms::owner_exec);
-  FileBytes read = io::read_file(folder / "closed");
-  fs::permissions(folder / "closed", fs::perms::owner_all);
+  fs::create_directory(folder / u8"closed");
+  fs::permissions(folder / u8"closed", fs::perms::owner_exec);
+  FileBytes read = io::read_file(folder / u8"closed");
+  fs::permissions(folder / u8"closed", fs::perms::owner_all);
   EXPECT_EQ(read.error.kind, FileErrorKind::IsDirectory);
   EXPECT_EQ(read.error.reason(), "Permission denied");
 }

@@ -25,13 +25,13 @@ struct KindCase {
 
 TEST(KindOf, TellsWhatIsThereWithAndWithoutFollowingLinks) {
   TempFolder folder;
-  write_file(folder / "file", "x");
-  fs::create_directory(folder / "dir");
-  fs::create_symlink("file", folder / "to_file");
-  fs::create_directory_symlink("dir", folder / "to_dir");
-  fs::create_symlink("gone", folder / "dangling");
-  fs::create_symlink("loop", folder / "loop");
-  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  write_file(folder / u8"file", "x");
+  fs::create_directory(folder / u8"dir");
+  fs::create_symlink(u8"file", folder / u8"to_file");
+  fs::create_directory_symlink(u8"dir", folder / u8"to_dir");
+  fs::create_symlink(u8"gone", folder / u8"dangling");
+  fs::create_symlink(u8"loop", folder / u8"loop");
+  ASSERT_EQ(::mkfifo((folder / u8"pipe").c_str(), 0600), 0);
 
   const KindCase cases[] = {
       {"file", FileKind::Regular, FileKind::Regular, true},
@@ -54,19 +54,19 @@ TEST(KindOf, TellsWhatIsThereWithAndWithoutFollowingLinks) {
     EXPECT_EQ(something_exists(path), c.exists) << c.name;
   }
   // A loop of links cannot be followed to an end: not there, not an answer.
-  EXPECT_FALSE(kind_of(folder / "loop", Links::Follow).ok());
-  EXPECT_FALSE(something_exists(folder / "loop"));
-  EXPECT_EQ(kind_of(folder / "loop", Links::NoFollow).kind, FileKind::Link);
+  EXPECT_FALSE(kind_of(folder / u8"loop", Links::Follow).ok());
+  EXPECT_FALSE(something_exists(folder / u8"loop"));
+  EXPECT_EQ(kind_of(folder / u8"loop", Links::NoFollow).kind, FileKind::Link);
 }
 
 TEST(KindOf, AFolderThatMayNotBeSearchedIsAnErrorNotMissing) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may search any folder";
   TempFolder folder;
-  fs::create_directory(folder / "closed");
-  write_file(folder / "closed" / "file", "x");
-  fs::permissions(folder / "closed", fs::perms::none);
-  KindResult result = kind_of(folder / "closed" / "file", Links::Follow);
-  fs::permissions(folder / "closed", fs::perms::owner_all);
+  fs::create_directory(folder / u8"closed");
+  write_file(folder / u8"closed" / u8"file", "x");
+  fs::permissions(folder / u8"closed", fs::perms::none);
+  KindResult result = kind_of(folder / u8"closed" / u8"file", Links::Follow);
+  fs::permissions(folder / u8"closed", fs::perms::owner_all);
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(result.error.message(), "Permission denied");
 }

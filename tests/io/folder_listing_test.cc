@@ -31,13 +31,13 @@ struct EntryCase {
 
 TEST(ListFolder, GivesEachEntrysOwnKindAndWhereALinkLeads) {
   TempFolder folder;
-  write_file(folder / "file.json", "{}");
-  fs::create_directory(folder / "sub");
-  fs::create_directory_symlink("sub", folder / "to_sub");
-  fs::create_symlink("file.json", folder / "to_file");
-  fs::create_symlink("gone", folder / "dangling");
-  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
-  write_file(folder / "\xEB\xAA\xA8\xEB\x93\x9C.json", "");
+  write_file(folder / u8"file.json", "{}");
+  fs::create_directory(folder / u8"sub");
+  fs::create_directory_symlink(u8"sub", folder / u8"to_sub");
+  fs::create_symlink(u8"file.json", folder / u8"to_file");
+  fs::create_symlink(u8"gone", folder / u8"dangling");
+  ASSERT_EQ(::mkfifo((folder / u8"pipe").c_str(), 0600), 0);
+  write_file(folder / u8"\xEB\xAA\xA8\xEB\x93\x9C.json", "");
 
   const EntryCase cases[] = {
       {"file.json", FileKind::Regular, false},
@@ -61,21 +61,21 @@ TEST(ListFolder, GivesEachEntrysOwnKindAndWhereALinkLeads) {
 
 TEST(ListFolder, WhatCannotBeListedIsAnError) {
   TempFolder folder;
-  write_file(folder / "plain", "x");
-  EXPECT_FALSE(list_folder(folder / "absent").ok());
-  EXPECT_FALSE(list_folder(folder / "plain").ok());
-  EXPECT_FALSE(folder_content(folder / "absent").ok());
+  write_file(folder / u8"plain", "x");
+  EXPECT_FALSE(list_folder(folder / u8"absent").ok());
+  EXPECT_FALSE(list_folder(folder / u8"plain").ok());
+  EXPECT_FALSE(folder_content(folder / u8"absent").ok());
 }
 
 TEST(FolderContent, TellsAnEmptyFolderFromOneWithAnything) {
   TempFolder folder;
-  fs::create_directory(folder / "empty");
-  fs::create_directory(folder / "one");
-  fs::create_symlink("gone", folder / "one" / "dangling");
-  FolderContent empty = folder_content(folder / "empty");
+  fs::create_directory(folder / u8"empty");
+  fs::create_directory(folder / u8"one");
+  fs::create_symlink(u8"gone", folder / u8"one" / u8"dangling");
+  FolderContent empty = folder_content(folder / u8"empty");
   ASSERT_TRUE(empty.ok());
   EXPECT_FALSE(empty.has_entries);
-  FolderContent one = folder_content(folder / "one");
+  FolderContent one = folder_content(folder / u8"one");
   ASSERT_TRUE(one.ok());
   EXPECT_TRUE(one.has_entries);
 }

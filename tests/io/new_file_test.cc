@@ -22,29 +22,29 @@ class WriteNewFile : public ::testing::TestWithParam<Durability> {};
 TEST_P(WriteNewFile, CreatesTheFileWithTheBytes) {
   TempFolder folder;
   const std::string bytes = "{\r\n    \"a\": \"\0\"\r\n}";
-  NewFileResult result = write_new_file(folder / "copy", bytes, GetParam());
+  NewFileResult result = write_new_file(folder / u8"copy", bytes, GetParam());
   ASSERT_TRUE(result.ok()) << result.error.message();
-  EXPECT_EQ(read_file(folder / "copy"), bytes);
+  EXPECT_EQ(read_file(folder / u8"copy"), bytes);
   EXPECT_EQ(entry_names(folder.path()), (Names{"copy"}));
 }
 
 TEST_P(WriteNewFile, NeverReplacesAFileOrWritesThroughALink) {
   TempFolder folder;
-  write_file(folder / "taken", "kept");
-  fs::create_symlink(folder / "target", folder / "dangling");
+  write_file(folder / u8"taken", "kept");
+  fs::create_symlink(folder / u8"target", folder / u8"dangling");
   for (const char* name : {"taken", "dangling"}) {
     NewFileResult result = write_new_file(folder / name, "new", GetParam());
     EXPECT_EQ(result.outcome, NewFileOutcome::NameTaken) << name;
     EXPECT_FALSE(result.ok()) << name;
     EXPECT_FALSE(result.error) << name;
   }
-  EXPECT_EQ(read_file(folder / "taken"), "kept");
+  EXPECT_EQ(read_file(folder / u8"taken"), "kept");
   EXPECT_EQ(entry_names(folder.path()), (Names{"dangling", "taken"}));  // no "target" made
 }
 
 TEST_P(WriteNewFile, MissingFolderFailsWithTheReason) {
   TempFolder folder;
-  NewFileResult result = write_new_file(folder / "absent" / "copy", "new", GetParam());
+  NewFileResult result = write_new_file(folder / u8"absent" / u8"copy", "new", GetParam());
   EXPECT_EQ(result.outcome, NewFileOutcome::Failed);
   EXPECT_EQ(result.error.message(), "No such file or directory");
   EXPECT_EQ(entry_names(folder.path()), Names{});

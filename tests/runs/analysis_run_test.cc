@@ -89,7 +89,7 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
   EXPECT_EQ(b.changes[0].msg, "[변경] x: (A) '2' -> (B) '3'");
   EXPECT_EQ(plain_text(b.changes[0].old_val), "2");
   EXPECT_EQ(plain_text(b.changes[0].new_val), "3");
-  EXPECT_EQ(b.path, (fixture.mods() / "B" / "Data" / "p.json").string());
+  EXPECT_EQ(b.path, (fixture.mods() / u8"B" / u8"Data" / u8"p.json").string());
 
   // C keeps B's value, so only its addition is new.
   const FileEntry& c = entry(workspace, "C", "p.json");
@@ -168,9 +168,9 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
   WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   // A folder where the original should be: an original that cannot be read.
-  fs::create_directories(fixture.origin() / "folder.json");
+  fs::create_directories(fixture.origin() / u8"folder.json");
   // A dangling link: nothing there.
-  fs::create_symlink(fixture.origin() / "nowhere", fixture.origin() / "dangling.json");
+  fs::create_symlink(fixture.origin() / u8"nowhere", fixture.origin() / u8"dangling.json");
   fixture.add_mod_file("A", "folder.json", R"({"a": 1})");
   fixture.add_mod_file("A", "dangling.json", R"({"a": 1})");
   Workspace workspace;
@@ -295,11 +295,11 @@ TEST(Analysis, DuplicateRelPathInOneModKeepsTheFirstInWalkOrder) {
 
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|x.json", "FILE|A|y.json", "FILE|B|x.json"}));
   EXPECT_EQ(workspace.registry.tree_data[0].files, (Strings{"FILE|A|x.json", "FILE|A|y.json"}));
-  EXPECT_EQ(entry(workspace, "A", "x.json").path, (fixture.mods() / "A" / "x.json").string());
+  EXPECT_EQ(entry(workspace, "A", "x.json").path, (fixture.mods() / u8"A" / u8"x.json").string());
   EXPECT_EQ(analysis.outcome.total_files, 4u);
   EXPECT_EQ(analysis.outcome.duplicates_skipped, 1u);
   ASSERT_EQ(analysis.events->warnings.size(), 1u);
-  EXPECT_NE(analysis.events->warnings[0].find((fixture.mods() / "A" / "Data" / "x.json").string()),
+  EXPECT_NE(analysis.events->warnings[0].find((fixture.mods() / u8"A" / u8"Data" / u8"x.json").string()),
             std::string::npos);
   // The skipped copy was passed over entirely: its value never reached the
   // cumulative base, so B's equal value is still a change.
@@ -327,12 +327,12 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
   // ".." would be the utility folder itself, "config" holds no mod; both
   // exist, neither may be analysed.
   write_file(
-      fixture.utility() / "config" / "config.ini",
+      fixture.utility() / u8"config" / u8"config.ini",
       "[order]\n1 = ..\n2 = A\n3 = config/..\n4 = x|y\n5 = .\n[flag]\n1 = 1\n2 = 1\n3 = 1\n4 = 1\n5 = 1\n");
-  fs::create_directories(fixture.mods() / "x|y");
+  fs::create_directories(fixture.mods() / u8"x|y");
   fixture.add_mod_file("x|y", "p.json", "{}");
   fixture.add_mod_file("A", "p.json", "{}");
-  write_file(fixture.utility() / "stray.json", "{}");
+  write_file(fixture.utility() / u8"stray.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
@@ -344,9 +344,10 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
 
 TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
   WorkspaceFixture fixture;
-  write_file(fixture.utility() / "config" / "config.ini", enabled_mod_list({"Gone", "Empty", "File", "A"}));
-  fs::create_directories(fixture.mods() / "Empty");
-  write_file(fixture.mods() / "File", "{}");
+  write_file(fixture.utility() / u8"config" / u8"config.ini",
+             enabled_mod_list({"Gone", "Empty", "File", "A"}));
+  fs::create_directories(fixture.mods() / u8"Empty");
+  write_file(fixture.mods() / u8"File", "{}");
   fixture.add_mod_file("A", "p.JSON", "{}");
   fixture.add_mod_file("A", "notes.txt", "{}");
   Workspace workspace;
@@ -358,7 +359,7 @@ TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
   for (const ModGroup& group : workspace.registry.tree_data) groups.push_back(group.mod_name);
   EXPECT_EQ(groups, (Strings{"Empty", "File", "A"}));
   EXPECT_TRUE(workspace.registry.tree_data[0].files.empty());
-  EXPECT_EQ(workspace.registry.tree_data[0].folder, (fixture.mods() / "Empty").string());
+  EXPECT_EQ(workspace.registry.tree_data[0].folder, (fixture.mods() / u8"Empty").string());
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|p.JSON"}));
   EXPECT_EQ(analysis.outcome.mods_analysed, 3u);
   EXPECT_EQ(analysis.outcome.total_files, 1u);
@@ -368,7 +369,7 @@ TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
 
 TEST(Analysis, HandOversComeInTheOrderTheWindowNeeds) {
   WorkspaceFixture fixture;
-  write_file(fixture.utility() / "config" / "config.ini", enabled_mod_list({"A", "Gone", "B"}));
+  write_file(fixture.utility() / u8"config" / u8"config.ini", enabled_mod_list({"A", "Gone", "B"}));
   fixture.add_original("p.json", R"({"x": 1, "y": 1})");
   fixture.add_mod_file("A", "p.json", R"({"x": 2})");
   fixture.add_mod_file("A", "sub/q.json", R"({})");
@@ -426,7 +427,7 @@ TEST(Analysis, AFailedRunLeavesNothingBehind) {
   ASSERT_FALSE(workspace.registry.file_registry.empty());
 
   // The list goes bad between two runs.
-  write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n");
+  write_file(fixture.utility() / u8"config" / u8"config.ini", "[order]\n1 = A\n");
   Analysis analysis = analyse(workspace);
   EXPECT_FALSE(analysis.outcome.ok);
   EXPECT_NE(analysis.outcome.error.find("[flag]"), std::string::npos) << analysis.outcome.error;
@@ -562,7 +563,7 @@ TEST(Analysis, AFailedSilentSaveIsReportedNotSwallowed) {
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  workspace.settings_file = fixture.root() / "no such folder" / "merge_settings.json";
+  workspace.settings_file = fixture.root() / u8"no such folder" / u8"merge_settings.json";
   Analysis analysis = analyse(workspace);
   EXPECT_TRUE(analysis.outcome.ok);
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::Failed);
@@ -572,7 +573,7 @@ TEST(Analysis, AFailedSilentSaveIsReportedNotSwallowed) {
 
 TEST(Analysis, NothingToSaveLeavesTheSettingsFileAlone) {
   WorkspaceFixture fixture;
-  write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n[flag]\n1 = 0\n");
+  write_file(fixture.utility() / u8"config" / u8"config.ini", "[order]\n1 = A\n[flag]\n1 = 0\n");
   write_file(fixture.settings_file(), "{\"kept\": {}}");
   Workspace workspace;
   fixture.configure(workspace);

@@ -1,4 +1,5 @@
 #include "runs/folder_overlap.h"
+#include "io/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,17 @@ class FolderOverlapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* folder : {"origin/sub", "utility/files/ModA/data", "elsewhere/Target", "work", "out"}) {
-      fs::create_directories(root() / folder);
+      fs::create_directories(root() / io::path_from_utf8(folder));
     }
-    write_file(root() / "utility/config/config.ini", "[order]\r\n");
-    fs::create_directory_symlink(root() / "elsewhere" / "Target", root() / "utility/files/ModL");
-    fs::create_directory_symlink(root() / "origin", root() / "save-link");
+    write_file(root() / u8"utility/config/config.ini", "[order]\r\n");
+    fs::create_directory_symlink(root() / u8"elsewhere" / u8"Target", root() / u8"utility/files/ModL");
+    fs::create_directory_symlink(root() / u8"origin", root() / u8"save-link");
   }
 
   fs::path root() const { return dir_.path(); }
-  std::string at(const std::string& relative) const { return (root() / relative).string(); }
+  std::string at(const std::string& relative) const {
+    return (root() / io::path_from_utf8(relative)).string();
+  }
 
   std::vector<ProtectedFolder> protected_folders() const {
     return {
@@ -100,7 +103,7 @@ TEST_F(FolderOverlapTest, RefusesEveryFolderThatOverlapsWhatItWouldOverwriteOrEm
 
 TEST_F(FolderOverlapTest, ARelativeSaveFolderIsTakenFromTheWorkingDirectory) {
   const fs::path before = fs::current_path();
-  fs::current_path(root() / "utility");
+  fs::current_path(root() / u8"utility");
   std::optional<FolderOverlap> inside_mod = find_folder_overlap("files/ModA/x", protected_folders());
   std::optional<FolderOverlap> new_mod = find_folder_overlap("files/NewMod", protected_folders());
   fs::current_path(before);

@@ -30,7 +30,7 @@ std::vector<std::string> walked(const fs::path& root) {
 
 class FolderWalk : public ::testing::Test {
  protected:
-  void touch(const std::string& rel) { write_file(dir_.path() / rel, "{}"); }
+  void touch(const std::string& rel) { write_file(dir_ / rel, "{}"); }
   fs::path root() const { return dir_.path(); }
   TempFolder dir_;
 };
@@ -55,7 +55,7 @@ TEST_F(FolderWalk, NamesInCodePointOrder) {
 
 TEST_F(FolderWalk, OnlyJsonFilesWhateverTheirLetterCase) {
   for (const char* rel : {"a.JSON", "b.Json", "c.json.bak", "d.txt", "json", ".json", "e.jsonl"}) touch(rel);
-  fs::create_directories(root() / "folder.json");
+  fs::create_directories(root() / u8"folder.json");
   EXPECT_EQ(walked(root()), (std::vector<std::string>{".json", "a.JSON", "b.Json"}));
 }
 
@@ -68,24 +68,24 @@ TEST_F(FolderWalk, NamesThatAreNotUtf8ArePassedOver) {
 
 TEST_F(FolderWalk, LinksToFoldersAreNeitherFollowedNorFiles) {
   touch("sub/a.json");
-  fs::create_directory_symlink(root(), root() / "loop.json");  // a link loop named like a data file
-  fs::create_directory_symlink(root() / "sub", root() / "sub/again");
+  fs::create_directory_symlink(root(), root() / u8"loop.json");  // a link loop named like a data file
+  fs::create_directory_symlink(root() / u8"sub", root() / u8"sub/again");
   EXPECT_EQ(walked(root()), (std::vector<std::string>{"sub/a.json"}));
 }
 
 TEST_F(FolderWalk, LinksToFilesAreFilesEvenWhenDangling) {
   touch("target.txt");
-  fs::create_symlink(root() / "target.txt", root() / "link.json");
-  fs::create_symlink(root() / "nowhere", root() / "dangling.json");
+  fs::create_symlink(root() / u8"target.txt", root() / u8"link.json");
+  fs::create_symlink(root() / u8"nowhere", root() / u8"dangling.json");
   EXPECT_EQ(walked(root()), (std::vector<std::string>{"dangling.json", "link.json"}));
 }
 
 TEST_F(FolderWalk, TheRootIsWalkedThroughALink) {
   touch("real/a.json");
-  fs::create_directory_symlink(root() / "real", root() / "linked");
-  std::vector<WalkedFile> files = walk_json_files((root() / "linked").string());
+  fs::create_directory_symlink(root() / u8"real", root() / u8"linked");
+  std::vector<WalkedFile> files = walk_json_files((root() / u8"linked").string());
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].folder, (root() / "linked").string());
+  EXPECT_EQ(files[0].folder, (root() / u8"linked").string());
   EXPECT_EQ(files[0].name, "a.json");
 }
 
@@ -98,8 +98,8 @@ TEST_F(FolderWalk, FolderTextIsTheRootJoinedWithTheSubFolders) {
 
 TEST_F(FolderWalk, NoFilesBelowARootThatIsMissingOrAFile) {
   touch("file.json");
-  EXPECT_TRUE(walk_json_files((root() / "missing").string()).empty());
-  EXPECT_TRUE(walk_json_files((root() / "file.json").string()).empty());
+  EXPECT_TRUE(walk_json_files((root() / u8"missing").string()).empty());
+  EXPECT_TRUE(walk_json_files((root() / u8"file.json").string()).empty());
 }
 
 // The walk, in a child process without root's right to list any folder
@@ -122,9 +122,9 @@ TEST_F(FolderWalk, AFolderThatCannotBeListedIsPassedOverWithEverythingBelowIt) {
   touch("open/d.json");
   // Everything readable by everyone but the locked folder.
   open_to_everyone(root());
-  fs::permissions(root() / "locked", fs::perms::none);
+  fs::permissions(root() / u8"locked", fs::perms::none);
   EXPECT_EQ(walk_unprivileged(root()), "a.json\nopen/d.json\n");
-  fs::permissions(root() / "locked", fs::perms::owner_all);
+  fs::permissions(root() / u8"locked", fs::perms::owner_all);
 }
 
 }  // namespace

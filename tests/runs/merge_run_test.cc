@@ -1,4 +1,5 @@
 #include "runs/merge_run.h"
+#include "io/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,8 @@ class MergeRunTest : public ::testing::Test {
     return outcome;
   }
 
-  fs::path save() const { return fixture_.root() / "out"; }
-  std::string written(const std::string& rel) const { return read_file(save() / rel); }
+  fs::path save() const { return fixture_.root() / u8"out"; }
+  std::string written(const std::string& rel) const { return read_file(save() / io::path_from_utf8(rel)); }
 
   WorkspaceFixture fixture_;
   Workspace workspace_;
@@ -160,8 +161,8 @@ TEST_F(MergeRunTest, AFileAddedByAModIsWrittenWholeAndUntouchedPathsAreNotWritte
   EXPECT_EQ(outcome.written_paths, Rels{"sub/new.json"});
   EXPECT_EQ(written("sub/new.json"),
             crlf_lines({"[", "    {", R"(        "id": 1)", "    },", R"(    "x")", "]"}));
-  EXPECT_FALSE(fs::exists(save() / "off.json"));
-  EXPECT_FALSE(fs::exists(save() / "kept.json"));
+  EXPECT_FALSE(fs::exists(save() / u8"off.json"));
+  EXPECT_FALSE(fs::exists(save() / u8"kept.json"));
 }
 
 TEST_F(MergeRunTest, PathsAreWrittenInTheOrderOfTheirFirstTakingPartEntry) {
@@ -205,27 +206,27 @@ TEST_F(MergeRunTest, AnEmptyScalarOriginalBecomesAnEmptyObject) {
 TEST_F(MergeRunTest, AnOriginalThatExistsButCannotBeReadIsNotWrittenOver) {
   fixture_.set_mod_list({"A"});
   fixture_.add_original("broken.json", "{ not json");
-  fs::create_directories(fixture_.origin() / "folder.json");  // exists, cannot be read
+  fs::create_directories(fixture_.origin() / u8"folder.json");  // exists, cannot be read
   fixture_.add_original("fine.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "broken.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "folder.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "fine.json", R"({"a": 2})");
-  write_file(save() / "broken.json", "what the save folder held");
+  write_file(save() / u8"broken.json", "what the save folder held");
   analyse();
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.unread_paths, (Rels{"broken.json", "folder.json"}));
   EXPECT_EQ(outcome.written_paths, Rels{"fine.json"});
   EXPECT_EQ(written("broken.json"), "what the save folder held");
-  EXPECT_FALSE(fs::exists(save() / "folder.json"));
+  EXPECT_FALSE(fs::exists(save() / u8"folder.json"));
 }
 
 TEST_F(MergeRunTest, TheBasesComeFromTheOriginalFolderOfTheAnalysis) {
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1, "b": 1})");
   fixture_.add_mod_file("A", "t.json", R"({"a": 2, "b": 1})");
-  write_file(fixture_.root() / "other" / "t.json", R"({"a": 1, "b": 9, "c": 9})");
+  write_file(fixture_.root() / u8"other" / u8"t.json", R"({"a": 1, "b": 9, "c": 9})");
   analyse();
-  workspace_.folders.paths.origin = (fixture_.root() / "other").string();
+  workspace_.folders.paths.origin = (fixture_.root() / u8"other").string();
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 1)", "}"}));
 }
@@ -249,14 +250,14 @@ TEST_F(MergeRunWithoutOriginTest, APathWithNoReadableCopyIsNotWrittenAndReported
   fixture_.add_mod_file("B", "off.json", R"({"a": 1})");
   // A copy that reads but takes no part does not count.
   fixture_.add_mod_file("A", "off.json", "{ broken");
-  write_file(save() / "bad.json", "kept");
+  write_file(save() / u8"bad.json", "kept");
   analyse();
   set_state("B", "off.json", STATE_NONE);
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.unread_paths, (Rels{"bad.json", "off.json"}));
   EXPECT_EQ(outcome.written_paths, Rels{"good.json"});
   EXPECT_EQ(written("bad.json"), "kept");
-  EXPECT_FALSE(fs::exists(save() / "off.json"));
+  EXPECT_FALSE(fs::exists(save() / u8"off.json"));
   EXPECT_EQ(
       merge_completion_text(outcome),
       "선택된 항목의 정밀 병합이 완료되었습니다.\n\n읽을 수 없어 저장하지 않은 파일:\nbad.json\noff.json");
@@ -292,8 +293,8 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
-  write_file(save() / "t.json", "old");
-  write_file(save() / "other" / "x.json", "other");
+  write_file(save() / u8"t.json", "old");
+  write_file(save() / u8"other" / u8"x.json", "other");
   analyse();
 
   MergeStart start = check_merge_start(workspace_);
@@ -305,7 +306,7 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
           save().string());
 
   EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).proceed);
-  EXPECT_EQ(read_file(save() / "t.json"), "old");
+  EXPECT_EQ(read_file(save() / u8"t.json"), "old");
 
   ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::KeepFiles).proceed);
   merge(false);
@@ -315,7 +316,7 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::CleanFirst).proceed);
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
-  EXPECT_FALSE(fs::exists(save() / "other"));
+  EXPECT_FALSE(fs::exists(save() / u8"other"));
 }
 
 TEST_F(MergeRunTest, MergingTwiceWritesTheSameBytes) {
@@ -340,7 +341,7 @@ TEST_F(MergeRunTest, AFailedWriteEndsTheRunAndKeepsWhatWasWritten) {
   fixture_.add_original("b.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "a.json", R"({"a": 2})");
   fixture_.add_mod_file("A", "b.json", R"({"a": 2})");
-  fs::create_directories(save() / "b.json");  // a folder where the file goes
+  fs::create_directories(save() / u8"b.json");  // a folder where the file goes
   analyse();
   workspace_.keep_deleted = true;
   const MergeOutcome outcome = run_merge(workspace_, events_, {SettingsSave::Silent});
@@ -367,7 +368,7 @@ TEST_F(MergeRunTest, TheSelectionsAreSavedAfterTheMergeAndAFailedSaveIsReported)
   EXPECT_EQ(merge_completion_text(saved),
             "선택된 항목의 정밀 병합이 완료되었습니다.\n(현재 설정이 자동으로 백업되었습니다.)");
 
-  workspace_.settings_file = fixture_.root() / "missing-folder" / "merge_settings.json";
+  workspace_.settings_file = fixture_.root() / u8"missing-folder" / u8"merge_settings.json";
   MergeOutcome failed = merge(false, SettingsSave::Silent);
   EXPECT_TRUE(failed.ok);
   EXPECT_TRUE(failed.settings_save.failed());
@@ -397,9 +398,9 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1})");
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
-  write_file(fixture_.root() / "full" / "x.json", "{}");
-  write_file(fixture_.root() / "a-file", "");
-  fs::create_directories(fixture_.root() / "empty");
+  write_file(fixture_.root() / u8"full" / u8"x.json", "{}");
+  write_file(fixture_.root() / u8"a-file", "");
+  fs::create_directories(fixture_.root() / u8"empty");
   const StartCase cases[] = {
       {"no save folder comes first", nullptr, false, MergeStartStatus::NoSaveFolder, false},
       {"then no analysis data", "origin", false, MergeStartStatus::NoAnalysisData, false},
@@ -422,8 +423,9 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
       RecordingEvents events;
       ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok);
     }
-    workspace.folders.paths.save = c.save == nullptr ? "" : (fixture_.root() / c.save).string();
-    const MergeStart start = check_merge_start(workspace, (fixture_.root() / "work").string());
+    workspace.folders.paths.save =
+        c.save == nullptr ? "" : (fixture_.root() / io::path_from_utf8(c.save)).string();
+    const MergeStart start = check_merge_start(workspace, (fixture_.root() / u8"work").string());
     EXPECT_EQ(start.status, c.status) << start.message;
     EXPECT_EQ(start.ask_folder_question, c.ask);
     if (c.status == MergeStartStatus::NoSaveFolder) {

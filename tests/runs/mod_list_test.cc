@@ -143,8 +143,8 @@ TEST(ActiveModList, OnlyOneByteOrderMarkIsDropped) {
 
 TEST(ActiveModList, ReadsTheFileOnDisk) {
   TempFolder dir;
-  std::string file = (dir.path() / "config.ini").string();
-  write_file(file, CP949_LIST);
+  std::string file = (dir.path() / u8"config.ini").string();
+  write_file(dir / u8"config.ini", CP949_LIST);
   ModListResult result = read_active_mod_list(file);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
@@ -152,7 +152,7 @@ TEST(ActiveModList, ReadsTheFileOnDisk) {
 
 TEST(ActiveModList, AMissingFileFailsAndNamesIt) {
   TempFolder dir;
-  std::string file = (dir.path() / "config" / "config.ini").string();
+  std::string file = (dir.path() / u8"config" / u8"config.ini").string();
   ModListResult result = read_active_mod_list(file);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find(file), std::string::npos) << result.error;

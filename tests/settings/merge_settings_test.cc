@@ -1,4 +1,5 @@
 #include "settings/merge_settings.h"
+#include "io/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ FileChoice file(std::string_view mod, std::string_view rel, std::string_view sta
 TEST(LoadCustomSettings, MissingFileGivesEmptySettings) {
   TempFolder folder;
   MergeSettings settings;
-  SettingsLoadResult result = load_custom_settings(settings, folder / "merge_settings.json");
+  SettingsLoadResult result = load_custom_settings(settings, folder / u8"merge_settings.json");
   EXPECT_FALSE(result.found);
   EXPECT_TRUE(result.ok);
   EXPECT_TRUE(result.stdout_line.empty());
@@ -77,9 +78,9 @@ TEST(LoadCustomSettings, KeepsTheFileOrderAndEveryValue) {
         "n": NaN
     }
 })");
-  write_file(folder / "merge_settings.json", text);
+  write_file(folder / u8"merge_settings.json", text);
   MergeSettings settings;
-  SettingsLoadResult result = load_custom_settings(settings, folder / "merge_settings.json");
+  SettingsLoadResult result = load_custom_settings(settings, folder / u8"merge_settings.json");
   EXPECT_TRUE(result.found);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(file_text(settings.saved_settings), text);
@@ -95,7 +96,7 @@ class LoadCustomSettingsFailure : public ::testing::TestWithParam<UnreadableCase
 
 TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   TempFolder folder;
-  fs::path path = folder / "merge_settings.json";
+  fs::path path = folder / u8"merge_settings.json";
   write_file(path, GetParam().bytes);
   MergeSettings settings = loaded_from(R"({"old": {}})");
   SettingsLoadResult result = load_custom_settings(settings, path);
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadCustomSettingsFailure,
 
 TEST(SaveCustomSettings, WritesTheExactLayout) {
   TempFolder folder;
-  fs::path path = folder / "merge_settings.json";
+  fs::path path = folder / u8"merge_settings.json";
   MergeSettings settings;
   SettingsSaveResult result = save_custom_settings(
       settings,
@@ -165,7 +166,7 @@ TEST(SaveCustomSettings, RepeatedChangeKeyKeepsFirstPositionAndLastSelection) {
   MergeSettings settings;
   ASSERT_TRUE(save_custom_settings(settings,
                                    {file("m", "p", "PARTIAL", {{"K1", true}, {"K2", true}, {"K1", false}})},
-                                   false, folder / "s.json")
+                                   false, folder / u8"s.json")
                   .ok());
   EXPECT_EQ(tree_text(settings), R"({
     "m": {
@@ -190,7 +191,7 @@ TEST(SaveCustomSettings, MergesIntoWhatWasSavedKeepingOrder) {
   ASSERT_TRUE(save_custom_settings(settings,
                                    {file("B", "r", "ALL", {{"new", true}}), file("A", "p3", "ALL"),
                                     file("A", "p2", "ALL", {{"kept", true}, {"added", true}})},
-                                   false, folder / "s.json")
+                                   false, folder / u8"s.json")
                   .ok());
   // Z is not analysed now and keeps its choices; A/p2 is re-analysed and its
   // old "gone" key goes; new mods and paths come after the existing ones.
@@ -229,7 +230,7 @@ TEST(SaveCustomSettings, MergesIntoWhatWasSavedKeepingOrder) {
         }
     }
 })");
-  EXPECT_EQ(read_file(folder / "s.json"), crlf(tree_text(settings)));
+  EXPECT_EQ(read_file(folder / u8"s.json"), crlf(tree_text(settings)));
 }
 
 TEST(SaveCustomSettings, WrongInnerShapesAreReplacedInPlace) {
@@ -242,7 +243,7 @@ TEST(SaveCustomSettings, WrongInnerShapesAreReplacedInPlace) {
   ASSERT_TRUE(save_custom_settings(settings,
                                    {file("list", "p", "ALL"), file("odd", "p", "NONE"),
                                     file("bad", "p", "PARTIAL", {{"k", false}})},
-                                   false, folder / "s.json")
+                                   false, folder / u8"s.json")
                   .ok());
   EXPECT_EQ(tree_text(settings), R"({
     "list": {
@@ -271,7 +272,7 @@ TEST(SaveCustomSettings, WrongInnerShapesAreReplacedInPlace) {
 
 TEST(SaveCustomSettings, NothingAnalysedLeavesTheFileUntouched) {
   TempFolder folder;
-  fs::path path = folder / "merge_settings.json";
+  fs::path path = folder / u8"merge_settings.json";
   write_file(path, "{\"kept\": {}}");
   MergeSettings settings;
   SettingsSaveResult result = save_custom_settings(settings, {}, true, path);
@@ -288,7 +289,7 @@ TEST(SaveCustomSettings, ManualSaveConfirms) {
   TempFolder folder;
   MergeSettings settings;
   SettingsSaveResult result =
-      save_custom_settings(settings, {file("m", "p", "ALL")}, true, folder / "s.json");
+      save_custom_settings(settings, {file("m", "p", "ALL")}, true, folder / u8"s.json");
   ASSERT_TRUE(result.ok());
   EXPECT_TRUE(result.manual);
   SaveMessage message = result.message();
@@ -301,10 +302,10 @@ TEST(SaveCustomSettings, ManualSaveConfirms) {
 
 TEST(SaveCustomSettings, WriteFailureKeepsTheMergeInMemory) {
   TempFolder folder;
-  write_file(folder / "plain", "x");
+  write_file(folder / u8"plain", "x");
   MergeSettings settings;
   SettingsSaveResult result =
-      save_custom_settings(settings, {file("m", "p", "ALL")}, false, folder / "plain" / "s.json");
+      save_custom_settings(settings, {file("m", "p", "ALL")}, false, folder / u8"plain" / u8"s.json");
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
   EXPECT_FALSE(result.manual);
   EXPECT_FALSE(result.error.empty());
@@ -319,7 +320,7 @@ TEST(SaveCustomSettings, WriteFailureKeepsTheMergeInMemory) {
 // file writes it as an escape, so the key still matches after a restart.
 TEST(SaveCustomSettings, ChangeKeyWithUnpairedSurrogateSurvivesARestart) {
   TempFolder folder;
-  fs::path path = folder / "s.json";
+  fs::path path = folder / u8"s.json";
   const std::string key = "CHANGE|/\xED\xA0\x80";
   MergeSettings settings;
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "NONE", {{key, false}})}, false, path).ok());
@@ -333,7 +334,7 @@ TEST(SaveCustomSettings, ChangeKeyWithUnpairedSurrogateSurvivesARestart) {
 
 class UnreadableSettings : public ::testing::Test {
  protected:
-  fs::path path() const { return folder_ / "merge_settings.json"; }
+  fs::path path() const { return folder_ / u8"merge_settings.json"; }
   fs::path copy(const std::string& suffix) const { return folder_ / ("merge_settings.json" + suffix); }
 
   // Puts `bytes` in place, loads them (which fails) and saves once.
@@ -361,14 +362,14 @@ TEST_F(UnreadableSettings, EarlierCopiesAreNeverOverwritten) {
   ASSERT_TRUE(load_and_save("first").ok());
   ASSERT_TRUE(load_and_save("second").ok());
   // A dangling link is a taken name too; it is neither followed nor replaced.
-  fs::create_symlink(folder_ / "nowhere", copy(".unreadable.3"));
+  fs::create_symlink(folder_ / u8"nowhere", copy(".unreadable.3"));
   ASSERT_TRUE(load_and_save("third").ok());
 
   EXPECT_EQ(read_file(copy(".unreadable")), "first");
   EXPECT_EQ(read_file(copy(".unreadable.1")), "user's own");
   EXPECT_EQ(read_file(copy(".unreadable.2")), "second");
   EXPECT_TRUE(fs::is_symlink(copy(".unreadable.3")));
-  EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
+  EXPECT_FALSE(fs::exists(folder_ / u8"nowhere"));
   EXPECT_EQ(read_file(copy(".unreadable.4")), "third");
 }
 
@@ -399,10 +400,10 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   // The settings path is a link with a name so long that adding
   // ".unreadable" exceeds the file system's name limit, while the file it
   // points to could be replaced: only the copy fails.
-  fs::create_directory(folder_ / "real");
-  write_file(folder_ / "real" / "s.json", "[1, 2]");
-  fs::path link = folder_ / std::string(250, 'n');
-  fs::create_symlink("real/s.json", link);
+  fs::create_directory(folder_ / u8"real");
+  write_file(folder_ / u8"real" / u8"s.json", "[1, 2]");
+  fs::path link = folder_.path() / io::path_from_utf8(std::string(250, 'n'));
+  fs::create_symlink(u8"real/s.json", link);
 
   MergeSettings settings;
   ASSERT_FALSE(load_custom_settings(settings, link).ok);
@@ -410,8 +411,8 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
   EXPECT_NE(result.error.find("not replaced"), std::string::npos) << result.error;
   EXPECT_EQ(result.message().kind, SaveMessage::Kind::Error);
-  EXPECT_EQ(read_file(folder_ / "real" / "s.json"), "[1, 2]");
-  EXPECT_EQ(entry_names(folder_ / "real"), (Names{"s.json"}));
+  EXPECT_EQ(read_file(folder_ / u8"real" / u8"s.json"), "[1, 2]");
+  EXPECT_EQ(entry_names(folder_ / u8"real"), (Names{"s.json"}));
   // Still owed: a later save tries to keep the file again.
   EXPECT_TRUE(settings.unreadable_file.has_value());
   EXPECT_TRUE(find_saved_file(settings.saved_settings, "m", "p").exists());
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RestoreSaved, SelectionsSurviveARestart) {
   TempFolder folder;
-  fs::path path = folder / "merge_settings.json";
+  fs::path path = folder / u8"merge_settings.json";
   {
     MergeSettings settings;
     ASSERT_TRUE(

@@ -30,7 +30,7 @@ TEST(PathsFileText, IsTheExactLayoutWithCrLf) {
 
 TEST(SavePaths, WritesTheFileBytesAndNothingElse) {
   TempFolder folder;
-  fs::path file = folder / "paths_config.ini";
+  fs::path file = folder / u8"paths_config.ini";
   PathsSaveResult result = save_paths(Paths{"", "/u", ""}, file);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(read_file(file), "[LAST_PATHS]\r\norigin = \r\nutility = /u\r\nsave = \r\n\r\n");
@@ -39,16 +39,16 @@ TEST(SavePaths, WritesTheFileBytesAndNothingElse) {
 
 TEST(SavePaths, UnwritablePlaceIsReportedAndChangesNothing) {
   TempFolder folder;
-  write_file(folder / "not_a_folder", "x");
-  PathsSaveResult result = save_paths(Paths{"a", "b", "c"}, folder / "not_a_folder" / "paths_config.ini");
+  write_file(folder / u8"not_a_folder", "x");
+  PathsSaveResult result = save_paths(Paths{"a", "b", "c"}, folder / u8"not_a_folder" / u8"paths_config.ini");
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.error.empty());
-  EXPECT_EQ(read_file(folder / "not_a_folder"), "x");
+  EXPECT_EQ(read_file(folder / u8"not_a_folder"), "x");
 }
 
 TEST(PathsRoundTrip, UnusualFolderNamesComeBackUnchanged) {
   TempFolder folder;
-  fs::path file = folder / "paths_config.ini";
+  fs::path file = folder / u8"paths_config.ini";
   Paths written{"C:\\Games\\100% done\\data", "/home/u/" + kKorean + "/a  b", "/s;x#y=z:w"};
   ASSERT_TRUE(save_paths(written, file).ok);
   FolderSettings state;
@@ -63,12 +63,12 @@ TEST(PathsRoundTrip, UnusualFolderNamesComeBackUnchanged) {
 TEST(LoadPaths, MissingFileChangesNothing) {
   TempFolder folder;
   FolderSettings state = prefilled();
-  PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
+  PathsLoadResult result = load_paths(state, folder / u8"paths_config.ini");
   EXPECT_FALSE(result.found);
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(state.paths.origin, "old-origin");
   EXPECT_EQ(state.ini_info.ini_path, "old-ini");
-  EXPECT_FALSE(fs::exists(folder / "paths_config.ini"));
+  EXPECT_FALSE(fs::exists(folder / u8"paths_config.ini"));
 }
 
 struct LoadCase {
@@ -83,9 +83,9 @@ class LoadPathsCases : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(LoadPathsCases, FillsTheFoldersAsTheFileSays) {
   const LoadCase& c = GetParam();
   TempFolder folder;
-  write_file(folder / "paths_config.ini", c.bytes);
+  write_file(folder / u8"paths_config.ini", c.bytes);
   FolderSettings state = prefilled();
-  PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
+  PathsLoadResult result = load_paths(state, folder / u8"paths_config.ini");
   EXPECT_TRUE(result.found);
   EXPECT_EQ(result.ok, c.ok) << result.error;
   EXPECT_EQ(result.error.empty(), c.ok);
@@ -124,18 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
   TempFolder folder;
-  write_file(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = \r\nutility = /mm\r\nsave = \r\n\r\n");
+  write_file(folder / u8"paths_config.ini", "[LAST_PATHS]\r\norigin = \r\nutility = /mm\r\nsave = \r\n\r\n");
   FolderSettings state;
-  ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok);
+  ASSERT_TRUE(load_paths(state, folder / u8"paths_config.ini").ok);
   EXPECT_EQ(state.ini_info.ini_path, "/mm/config/config.ini");
   EXPECT_EQ(state.ini_info.mods_files_dir, "/mm/files");
 }
 
 TEST(LoadPaths, EmptyUtilityFolderLeavesIniInfoAlone) {
   TempFolder folder;
-  write_file(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = /o\r\nutility = \r\nsave = \r\n\r\n");
+  write_file(folder / u8"paths_config.ini", "[LAST_PATHS]\r\norigin = /o\r\nutility = \r\nsave = \r\n\r\n");
   FolderSettings state = prefilled();
-  ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok);
+  ASSERT_TRUE(load_paths(state, folder / u8"paths_config.ini").ok);
   EXPECT_EQ(state.paths.utility, "");
   EXPECT_EQ(state.ini_info.ini_path, "old-ini");
   EXPECT_EQ(state.ini_info.mods_files_dir, "old-files");
@@ -143,9 +143,9 @@ TEST(LoadPaths, EmptyUtilityFolderLeavesIniInfoAlone) {
 
 TEST(LoadPaths, FolderInPlaceOfTheFileIsReported) {
   TempFolder folder;
-  fs::create_directory(folder / "paths_config.ini");
+  fs::create_directory(folder / u8"paths_config.ini");
   FolderSettings state = prefilled();
-  PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
+  PathsLoadResult result = load_paths(state, folder / u8"paths_config.ini");
   EXPECT_TRUE(result.found);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(state.paths.origin, "old-origin");

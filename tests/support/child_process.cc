@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "io/path_text.h"
 #include "tests/support/files.h"
 
 extern char** environ;
@@ -28,9 +29,9 @@ namespace {
 // the descriptor is open for writing.
 struct CaptureFile {
   CaptureFile() {
-    std::string pattern = (fs::temp_directory_path() / "zavrin-test-out-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / u8"zavrin-test-out-XXXXXX").string();
     fd = mkstemp(pattern.data());
-    path = pattern;
+    path = io::path_from_utf8(pattern);
   }
   ~CaptureFile() {
     if (fd >= 0) close(fd);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "io/path_text.h"
+
 namespace zavrin::test {
 
 namespace fs = std::filesystem;
@@ -12,10 +14,12 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder() {
   // mkdtemp picks a name nobody holds, so tests of several builds and
   // checkouts that run at the same time never share a folder.
-  std::string pattern = (fs::temp_directory_path() / "zavrin-test-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / u8"zavrin-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-  path_ = pattern;
+  path_ = io::path_from_utf8(pattern);
 }
+
+fs::path TempFolder::operator/(std::string_view name) const { return path_ / io::path_from_utf8(name); }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;

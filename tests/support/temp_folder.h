@@ -17,7 +17,9 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::string str() const { return path_.string(); }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+  // A name below the folder, as UTF-8 text or as a u8"" literal.
+  std::filesystem::path operator/(std::string_view name) const;
+  std::filesystem::path operator/(std::u8string_view name) const { return path_ / name; }
 
  private:
   std::filesystem::path path_;

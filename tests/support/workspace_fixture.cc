@@ -1,5 +1,6 @@
 #include "tests/support/workspace_fixture.h"
 
+#include "io/path_text.h"
 #include "settings/paths_file.h"
 #include "tests/support/files.h"
 
@@ -23,8 +24,8 @@ WorkspaceFixture::WorkspaceFixture(bool with_origin) : with_origin_(with_origin)
 }
 
 void WorkspaceFixture::set_mod_list(const std::vector<std::string>& mods) {
-  write_file(utility() / "config" / "config.ini", enabled_mod_list(mods));
-  for (const std::string& mod : mods) fs::create_directories(this->mods() / mod);
+  write_file(utility() / u8"config" / u8"config.ini", enabled_mod_list(mods));
+  for (const std::string& mod : mods) fs::create_directories(this->mods() / io::path_from_utf8(mod));
 }
 
 void WorkspaceFixture::add_original(std::string_view rel, std::string_view text) {

@@ -26,10 +26,10 @@ class WorkspaceFixture {
   explicit WorkspaceFixture(bool with_origin = true);
 
   std::filesystem::path root() const { return dir_.path(); }
-  std::filesystem::path origin() const { return dir_.path() / "origin"; }
-  std::filesystem::path utility() const { return dir_.path() / "utility"; }
-  std::filesystem::path mods() const { return utility() / "files"; }
-  std::filesystem::path settings_file() const { return dir_.path() / "merge_settings.json"; }
+  std::filesystem::path origin() const { return dir_.path() / u8"origin"; }
+  std::filesystem::path utility() const { return dir_.path() / u8"utility"; }
+  std::filesystem::path mods() const { return utility() / u8"files"; }
+  std::filesystem::path settings_file() const { return dir_.path() / u8"merge_settings.json"; }
 
   // Writes the list and makes a folder for every mod in it.
   void set_mod_list(const std::vector<std::string>& mods);

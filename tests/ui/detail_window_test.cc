@@ -90,7 +90,7 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_FALSE(entry(f_id).changes[0].selected);
   EXPECT_EQ(row_text(f_id), "▣ items.json");
   EXPECT_EQ(row_text("MOD|Alpha"), "▣ 📦 Alpha");
-  const std::string settings = read_file(workspace_.work() / "merge_settings.json");
+  const std::string settings = read_file(workspace_.work() / u8"merge_settings.json");
   EXPECT_NE(settings.find("\"file_check\": \"PARTIAL\""), std::string::npos) << settings;
   EXPECT_NE(settings.find("\"" + entry(f_id).changes[0].change_key + "\": false"), std::string::npos)
       << settings;
@@ -108,9 +108,9 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
 TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShowsTheErrorOnceClosed) {
   // The tests run as root, which writes anywhere: the file's folder is a
   // file instead.
-  const fs::path blocker = workspace_.work() / "blocker";
+  const fs::path blocker = workspace_.work() / u8"blocker";
   write_file(blocker, "not a folder");
-  app().workspace().settings_file = blocker / "merge_settings.json";
+  app().workspace().settings_file = blocker / u8"merge_settings.json";
   const std::string f_id = file(ALPHA, "items.json");
   ui::DetailWindow& window = open(f_id);
   press(window, kDeselectAll);

@@ -31,20 +31,20 @@ TEST_F(MainWindowTest, OpensIdleWithTitleGeometryAndUnsetFolders) {
   EXPECT_TRUE(children("").empty());
   // The shipped PNG lies beside the test programs too.
   EXPECT_EQ(app().icon_image(), "zavrin_icon");
-  EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
+  EXPECT_FALSE(fs::exists(workspace_.work() / u8"paths_config.ini"));
 }
 
 TEST_F(MainWindowTest, FolderRowsShowTheLoadedPathsAndAKoreanPathSurvives) {
   workspace_.write_paths_file(/*with_origin=*/true);
-  const fs::path korean = workspace_.root() / "저장 폴더 😀 [exit] $x\\";
-  write_file(workspace_.work() / "paths_config.ini",
+  const fs::path korean = workspace_.root() / u8"저장 폴더 😀 [exit] $x\\";
+  write_file(workspace_.work() / u8"paths_config.ini",
              "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() + "\r\nutility = " +
                  workspace_.utility().string() + "\r\nsave = " + korean.string() + "\r\n\r\n");
   open_window();
   EXPECT_EQ(option(w().lbls.at("origin"), "-text"), workspace_.origin().string());
   EXPECT_EQ(option(w().lbls.at("origin"), "-foreground"), "#388e3c");
   EXPECT_EQ(option(w().lbls.at("save"), "-text"), korean.string());
-  EXPECT_EQ(app().workspace().folders.ini_info.mods_files_dir, (workspace_.utility() / "files").string());
+  EXPECT_EQ(app().workspace().folders.ini_info.mods_files_dir, (workspace_.utility() / u8"files").string());
 }
 
 TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
@@ -54,14 +54,14 @@ TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
   EXPECT_EQ(option(w().lbls.at("utility"), "-text"), "/data/유틸 😀");
   EXPECT_EQ(option(w().lbls.at("utility"), "-foreground"), "#388e3c");
   EXPECT_EQ(app().workspace().folders.ini_info.ini_path, "/data/유틸 😀/config/config.ini");
-  EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"),
+  EXPECT_EQ(read_file(workspace_.work() / u8"paths_config.ini"),
             "[LAST_PATHS]\r\norigin = \r\nutility = /data/유틸 😀\r\nsave = \r\n\r\n");
 
   // Cancelled chooser: nothing changes, the file stays.
-  fs::remove(workspace_.work() / "paths_config.ini");
+  fs::remove(workspace_.work() / u8"paths_config.ini");
   tk().call({w().path_button("save"), "invoke"});
   EXPECT_EQ(option(w().lbls.at("save"), "-text"), "미지정");
-  EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
+  EXPECT_FALSE(fs::exists(workspace_.work() / u8"paths_config.ini"));
 }
 
 TEST_F(MainWindowTest, ClearOriginForgetsTheFolderAndRewritesTheFile) {
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, ClearOriginForgetsTheFolderAndRewritesTheFile) {
   tk().call({w().path_button("origin_clear"), "invoke"});
   EXPECT_EQ(option(w().lbls.at("origin"), "-text"), "미지정");
   EXPECT_EQ(option(w().lbls.at("origin"), "-foreground"), "#d32f2f");
-  EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"),
+  EXPECT_EQ(read_file(workspace_.work() / u8"paths_config.ini"),
             "[LAST_PATHS]\r\norigin = \r\nutility = " + workspace_.utility().string() +
                 "\r\nsave = " + workspace_.save().string() + "\r\n\r\n");
 }
@@ -127,12 +127,12 @@ TEST_F(MainWindowTest, StandInFontsAreDrawnUnhintedSoDescendersStayWhole) {
 }
 
 TEST_F(MainWindowTest, SaveButtonBeforeAnyAnalysisWarnsAndLeavesTheFileAlone) {
-  write_file(workspace_.work() / "merge_settings.json", "{\"A\": {}}");
+  write_file(workspace_.work() / u8"merge_settings.json", "{\"A\": {}}");
   open_window();
   tk().call({w().btn_save_settings, "invoke"});
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(NO_ANALYSIS_DATA_TEXT));
-  EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), "{\"A\": {}}");
+  EXPECT_EQ(read_file(workspace_.work() / u8"merge_settings.json"), "{\"A\": {}}");
 }
 
 TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {

@@ -101,7 +101,7 @@ TEST_F(RunsInWindowTest, AFailedAnalysisUnlocksEmptiesTheTreeAndNamesTheFailure)
   open_window();
   analyse();
   ASSERT_FALSE(children("").empty());
-  fs::remove(workspace_.utility() / "config" / "config.ini");
+  fs::remove(workspace_.utility() / u8"config" / u8"config.ini");
   dialogs_.shown.clear();
   analyse();
   EXPECT_FALSE(app().is_processing());
@@ -138,7 +138,7 @@ TEST_F(RunsInWindowTest, SaveFolderOverlappingTheOriginalIsRefusedBeforeAnyQuest
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_EQ(dialogs_.shown[1].rfind("error|오류|", 0), 0u) << dialogs_.shown[1];
   EXPECT_NE(dialogs_.shown[1].find(workspace_.origin().string()), std::string::npos) << dialogs_.shown[1];
-  EXPECT_TRUE(fs::exists(workspace_.origin() / "items.json"));
+  EXPECT_TRUE(fs::exists(workspace_.origin() / u8"items.json"));
 }
 
 TEST_F(RunsInWindowTest, SaveFolderThatIsAFileIsAnErrorBeforeAnythingIsLocked) {
@@ -160,7 +160,7 @@ class MergeQuestionTest : public RunsInWindowTest {
     RunsInWindowTest::SetUp();
     if (HasFatalFailure()) return;
     add_sample_workspace(workspace_);
-    write_file(workspace_.save() / "old" / "stray.json", "{}");
+    write_file(workspace_.save() / u8"old" / u8"stray.json", "{}");
     open_window();
     analyse();
     dialogs_.shown.clear();
@@ -183,16 +183,16 @@ TEST_F(MergeQuestionTest, NoKeepsWhatIsThereAndMergesOverIt) {
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_EQ(dialogs_.shown[0], question());
   EXPECT_EQ(dialogs_.shown[1].rfind(info(MERGE_DONE_TEXT), 0), 0u) << dialogs_.shown[1];
-  EXPECT_TRUE(fs::exists(workspace_.save() / "old" / "stray.json"));
-  EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
+  EXPECT_TRUE(fs::exists(workspace_.save() / u8"old" / u8"stray.json"));
+  EXPECT_TRUE(fs::exists(workspace_.save() / u8"items.json"));
   EXPECT_EQ(option(w().lbl_status, "-text"), "병합 저장 완료");
 }
 
 TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
   dialogs_.answers = {tk::Answer::Yes};
   merge();
-  EXPECT_FALSE(fs::exists(workspace_.save() / "old"));
-  EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
+  EXPECT_FALSE(fs::exists(workspace_.save() / u8"old"));
+  EXPECT_TRUE(fs::exists(workspace_.save() / u8"items.json"));
 }
 
 struct MergeCase {
@@ -219,21 +219,21 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.
-  const fs::path cli_work = workspace_.root() / "cli";
+  const fs::path cli_work = workspace_.root() / u8"cli";
   fs::create_directories(cli_work);
-  fs::copy_file(workspace_.work() / "merge_settings.json", cli_work / "merge_settings.json");
+  fs::copy_file(workspace_.work() / u8"merge_settings.json", cli_work / u8"merge_settings.json");
   std::vector<std::string> args = {"merge",
                                    "--origin",
                                    workspace_.origin().string(),
                                    "--utility",
                                    workspace_.utility().string(),
                                    "--save",
-                                   (workspace_.root() / "cli_save").string()};
+                                   (workspace_.root() / u8"cli_save").string()};
   if (!GetParam().keep_deleted) args.push_back("--apply-deletions");
   ASSERT_EQ(run_zavrin(cli_work, args).status, 0);
 
   const auto window_files = folder_contents(workspace_.save());
-  EXPECT_EQ(window_files, folder_contents(workspace_.root() / "cli_save"));
+  EXPECT_EQ(window_files, folder_contents(workspace_.root() / u8"cli_save"));
   EXPECT_FALSE(window_files.count("extra/new.json"));
   ASSERT_TRUE(window_files.count("items.json"));
   const bool b_kept = window_files.at("items.json").find("\"b\"") != std::string::npos;

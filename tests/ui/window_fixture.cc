@@ -48,8 +48,8 @@ WindowWorkspace::WindowWorkspace() { fs::create_directories(work()); }
 void WindowWorkspace::write_paths_file(bool with_origin, bool with_save) {
   const std::string origin_text = with_origin ? origin().string() : "";
   const std::string save_text = with_save ? save().string() : "";
-  write_file(work() / "paths_config.ini", "[LAST_PATHS]\r\norigin = " + origin_text + "\r\nutility = " +
-                                              utility().string() + "\r\nsave = " + save_text + "\r\n\r\n");
+  write_file(work() / u8"paths_config.ini", "[LAST_PATHS]\r\norigin = " + origin_text + "\r\nutility = " +
+                                                utility().string() + "\r\nsave = " + save_text + "\r\n\r\n");
 }
 
 void WindowTest::SetUp() {
@@ -177,8 +177,8 @@ void add_sample_workspace(WindowWorkspace& workspace, bool with_origin) {
                          "{\"a\": 1, \"c\": false, \"list\": [{\"id\": 1, \"v\": 1}]}");
   workspace.add_mod_file(BETA, "same.json", "{\"x\": 1}");
   workspace.add_mod_file(BETA, "broken.json", "{\"x\": ");
-  std::filesystem::create_directories(workspace.mods() / "Empty" / "docs");
-  write_file(workspace.mods() / "Empty" / "docs" / "readme.txt", "no data here");
+  std::filesystem::create_directories(workspace.mods() / u8"Empty" / u8"docs");
+  write_file(workspace.mods() / u8"Empty" / u8"docs" / u8"readme.txt", "no data here");
   workspace.write_paths_file(with_origin);
 }
 

@@ -49,8 +49,8 @@ class WindowWorkspace : public WorkspaceFixture {
  public:
   WindowWorkspace();
 
-  std::filesystem::path save() const { return root() / "save"; }
-  std::filesystem::path work() const { return root() / "work"; }
+  std::filesystem::path save() const { return root() / u8"save"; }
+  std::filesystem::path work() const { return root() / u8"work"; }
 
   // Writes work/paths_config.ini naming the folders (origin empty when
   // `with_origin` is false, save empty when `with_save` is).
