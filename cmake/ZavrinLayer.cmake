@@ -17,6 +17,20 @@ function(zavrin_platform_sources out folder)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
+# The named .cc files of the current folder, each in its form for this
+# system (a file of the same name in windows/ on Windows).
+function(zavrin_platform_files out)
+  set(files)
+  foreach(name ${ARGN})
+    if(WIN32 AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name})
+      list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name})
+    else()
+      list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    endif()
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 # One static library per layer folder, built from every .cc file in it for
 # this system (main.cc, where there is one, belongs to the layer's
 # executable instead).

@@ -1,18 +1,8 @@
 #include "io/binary_mode.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace zavrin::io {
 
-void set_binary_mode(std::FILE* stream) {
-#ifdef _WIN32
-  _setmode(_fileno(stream), _O_BINARY);
-#else
-  (void)stream;
-#endif
-}
+// POSIX streams write their bytes as they are (io/windows/binary_mode.cc).
+void set_binary_mode(std::FILE* /*stream*/) {}
 
 }  // namespace zavrin::io

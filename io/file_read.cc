@@ -6,17 +6,9 @@
 
 #include <cerrno>
 
-#include "io/path_text.h"
 #include "io/posix_fd.h"
 
 namespace zavrin::io {
-
-std::string FileError::reason() const {
-  if (kind == FileErrorKind::NotRegularFile) return std::string(NOT_REGULAR_FILE_REASON);
-  return cause ? cause.message() : std::string();
-}
-
-std::string FileError::text() const { return "cannot read " + utf8_of(path) + ": " + reason(); }
 
 FileBytes read_file(const std::filesystem::path& file) {
   FileBytes result;

@@ -8,6 +8,8 @@
 
 namespace zavrin::io {
 
+// True for a terminal that takes the progress line's cursor sequences
+// (carriage return, ESC [ K): a tty here, a console on Windows.
 bool is_terminal(std::FILE* stream);
 
 // The terminal's width in columns; nothing when the stream is no terminal or

@@ -1,0 +1,13 @@
+#include "io/file_read.h"
+#include "io/path_text.h"
+
+namespace zavrin::io {
+
+std::string FileError::reason() const {
+  if (kind == FileErrorKind::NotRegularFile) return std::string(NOT_REGULAR_FILE_REASON);
+  return cause ? cause.message() : std::string();
+}
+
+std::string FileError::text() const { return "cannot read " + utf8_of(path) + ": " + reason(); }
+
+}  // namespace zavrin::io

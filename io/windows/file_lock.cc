@@ -1,0 +1,63 @@
+#include "io/file_lock.h"
+
+#include "io/windows/system_error.h"
+#include "io/windows/windows_api.h"
+
+namespace zavrin::io {
+namespace {
+
+// Byte-range locks on Windows are mandatory: a locked range cannot be read
+// through any other handle. The lock is taken on one byte far beyond any
+// content, so that reading the file (through another handle, as read_file
+// does) still works while others who ask for the lock are kept out.
+constexpr DWORD kLockedOffsetHigh = 0x7FFFFFFF;
+
+}  // namespace
+
+FileLock::~FileLock() { release(); }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+void FileLock::release() {
+  if (handle_ == kNoHandle) return;
+  // Closing the handle lets go of the lock.
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNoHandle;
+}
+
+LockResult lock_file(const std::filesystem::path& path, LockWait wait) {
+  LockResult result;
+  // Others may open, replace and delete the file while it is locked, as on
+  // the other systems; the lock belongs to this handle alone, so a second
+  // lock_file in this process is a holder of its own.
+  windows::Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.is_open()) {
+    result.error = windows::last_error();
+    return result;
+  }
+  OVERLAPPED range{};
+  range.OffsetHigh = kLockedOffsetHigh;
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait == LockWait::DontWait ? LOCKFILE_FAIL_IMMEDIATELY : 0);
+  if (!LockFileEx(file.get(), flags, 0, 1, 0, &range)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      result.busy = true;
+    } else {
+      result.error = windows::error_from(error);
+    }
+    return result;
+  }
+  result.lock = FileLock(reinterpret_cast<std::intptr_t>(file.release()));
+  return result;
+}
+
+}  // namespace zavrin::io

@@ -1,0 +1,62 @@
+#include "io/file_read.h"
+
+#include <cerrno>
+
+#include "io/windows/system_error.h"
+#include "io/windows/windows_api.h"
+
+namespace zavrin::io {
+
+FileBytes read_file(const std::filesystem::path& file) {
+  FileBytes result;
+  const auto fail = [&](FileErrorKind kind, std::error_code cause) {
+    result.bytes.clear();
+    result.error.kind = kind;
+    result.error.path = file;
+    result.error.cause = cause;
+    return std::move(result);
+  };
+
+  // ReadFile hands over the bytes as they are: no CR LF becomes LF, and a
+  // ^Z does not end the file, as the C library's text mode would have it.
+  windows::Handle handle(
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.is_open()) {
+    const DWORD error = GetLastError();
+    if (windows::means_not_found(error)) return fail(FileErrorKind::NotFound, windows::error_from(error));
+    // A folder cannot be opened as a file at all; it is told apart by its
+    // attributes, and named as a folder is on the other systems.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return fail(FileErrorKind::IsDirectory, std::error_code(EISDIR, std::generic_category()));
+    }
+    return fail(FileErrorKind::CannotOpen, windows::error_from(error));
+  }
+  // Consoles, pipes and devices (NUL, COM1) are no data files: a read could
+  // wait or never end.
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return fail(FileErrorKind::NotRegularFile, {});
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle.get(), &info)) {
+    return fail(FileErrorKind::CannotRead, windows::last_error());
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return fail(FileErrorKind::IsDirectory, std::error_code(EISDIR, std::generic_category()));
+  }
+
+  const unsigned long long size =
+      (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > 0) result.bytes.reserve(static_cast<std::size_t>(size));
+  char buffer[1 << 16];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(handle.get(), buffer, sizeof buffer, &got, nullptr)) {
+      return fail(FileErrorKind::CannotRead, windows::last_error());
+    }
+    if (got == 0) break;
+    result.bytes.append(buffer, got);
+  }
+  return result;
+}
+
+}  // namespace zavrin::io
