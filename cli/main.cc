@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "engine/allocator_tuning.h"
+#include "io/program_arguments.h"
 
 namespace zavrin::cli {
 namespace {
@@ -40,6 +42,8 @@ int dispatch(const Words& words) {
 
 int main(int argc, char** argv) {
   zavrin::tune_allocator();
-  zavrin::cli::Words words(argv + 1, argv + argc);
+  // UTF-8 on every system (on Windows read from the UTF-16 command line).
+  const std::vector<std::string> arguments = zavrin::io::program_arguments(argc, argv);
+  zavrin::cli::Words words(arguments.begin(), arguments.end());
   return zavrin::cli::dispatch(words);
 }

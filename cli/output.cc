@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "io/binary_mode.h"
+#include "io/stream_write.h"
 
 namespace zavrin::cli {
 namespace {
@@ -22,7 +23,7 @@ void use_binary_stdout() {
 bool write_stdout(std::string_view bytes) {
   use_binary_stdout();
   if (bytes.empty()) return !write_failed;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) write_failed = true;
+  if (!io::write_to_stream(stdout, bytes)) write_failed = true;
   return !write_failed;
 }
 
@@ -30,7 +31,7 @@ void report_error(std::string_view text) {
   std::string line = "zavrin: ";
   line.append(text);
   line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  io::write_to_stream(stderr, line);
 }
 
 int finish_output(int status) {

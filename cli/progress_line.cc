@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "engine/utf8.h"
+#include "io/stream_write.h"
 #include "io/terminal.h"
 
 namespace zavrin::cli {
@@ -62,14 +63,14 @@ void ProgressLine::update(std::size_t done, std::size_t total, std::string_view 
   line.append(text);
   const std::size_t columns = width_ > 1 ? width_ - 1 : 1;
   // Carriage return, the new text, then erase what a longer line left.
-  std::fputs(("\r" + fit_to_columns(line, columns) + "\x1b[K").c_str(), out_);
+  io::write_to_stream(out_, "\r" + fit_to_columns(line, columns) + "\x1b[K");
   std::fflush(out_);
   drawn_ = true;
 }
 
 void ProgressLine::clear() {
   if (!enabled_ || !drawn_) return;
-  std::fputs("\r\x1b[K", out_);
+  io::write_to_stream(out_, "\r\x1b[K");
   std::fflush(out_);
   drawn_ = false;
 }

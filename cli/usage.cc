@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "io/stream_write.h"
+
 namespace zavrin::cli {
 namespace {
 
 constexpr std::string_view kProgramSynopsis = "COMMAND [ARGUMENTS]";
 
-void put(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+void put(std::FILE* to, std::string_view text) { io::write_to_stream(to, text); }
 
 std::string usage_line(const Command* command) {
   std::string line = "usage: zavrin ";

@@ -11,6 +11,7 @@
 #include "engine/diff_merge.h"
 #include "engine/load.h"
 #include "engine/rel_path.h"
+#include "io/file_name_case.h"
 #include "io/file_status.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
@@ -31,7 +32,20 @@ struct ModToAnalyse {
   std::string name;
   std::string folder;
   std::vector<WalkedFile> files;
+  std::vector<std::string> passed_over;  // names that are no text (folder_walk.h)
 };
+
+std::string passed_over_warning(const std::string& path) {
+  return "이름을 글자로 읽을 수 없어 건너뜁니다: " + path;
+}
+
+// Where letter case does not tell file names apart (Windows), two mods that
+// spell one path differently write one file; until the paths are unified,
+// the analysis keeps them apart and says so.
+std::string spelling_warning(const std::string& mod, const std::string& rel, const std::string& first) {
+  return "모드 '" + mod + "'의 경로(" + rel + ")는 앞서 나온 경로(" + first +
+         ")와 대소문자만 달라 같은 파일을 가리킵니다. 두 경로는 따로 분석됩니다.";
+}
 
 std::string duplicate_warning(const std::string& mod, const std::string& rel, const std::string& kept,
                               const std::string& skipped) {
@@ -81,7 +95,8 @@ class AnalysisRun {
       if (!is_plain_folder_name(name)) continue;
       std::string folder = io::join_path(ws_.folders.ini_info.mods_files_dir, name);
       if (!io::something_exists(io::path_from_utf8(folder))) continue;
-      mods.push_back(ModToAnalyse{name, folder, walk_json_files(folder)});
+      ModToAnalyse& mod = mods.emplace_back(ModToAnalyse{name, folder, {}, {}});
+      mod.files = walk_json_files(folder, &mod.passed_over);
     }
     return mods;
   }
@@ -95,6 +110,7 @@ class AnalysisRun {
       group = registry_.tree_data.size();
       registry_.tree_data.push_back(ModGroup{mod.name, {}, mod.folder});
     }
+    for (const std::string& path : mod.passed_over) events_.warning(passed_over_warning(path));
     for (const WalkedFile& file : mod.files) analyse_file(mod, m_node, group, file);
     events_.update_mod_ui(m_node);
   }
@@ -116,6 +132,7 @@ class AnalysisRun {
     }
 
     events_.progress(current_, total_files_, std::string(ANALYSING_PREFIX) + rel, rel);
+    if (io::names_ignore_case()) warn_of_another_spelling(mod.name, rel);
 
     LoadResult copy = safe_load_json(path);
 
@@ -189,6 +206,11 @@ class AnalysisRun {
     ++current_;
   }
 
+  void warn_of_another_spelling(const std::string& mod, const std::string& rel) {
+    const auto [first, inserted] = first_spelling_.emplace(io::name_key(rel), rel);
+    if (!inserted && first->second != rel) events_.warning(spelling_warning(mod, rel, first->second));
+  }
+
   void set_tag_and_status(FileEntry& entry, bool readable, bool first_carrier_of_new_path,
                           const DiffResult& found) {
     if (!readable) {
@@ -225,6 +247,8 @@ class AnalysisRun {
   std::unordered_map<std::string, Value> virtual_base_;
   // Paths whose first carrier supplied the base (no original found).
   std::unordered_set<std::string> new_files_;
+  // The first spelling of each path, by its file-name key.
+  std::unordered_map<std::string, std::string> first_spelling_;
 };
 
 }  // namespace

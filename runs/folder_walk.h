@@ -9,7 +9,9 @@
 //    its first sub-folder, then the next sub-folder;
 //  - files and sub-folders each in ascending code-point order of their names
 //    (byte order of the UTF-8 names);
-//  - a name that is not valid UTF-8 is passed over, file or folder;
+//  - a name that is not valid UTF-8 is passed over, file or folder (on
+//    Windows: a name that is not valid UTF-16, which io/ hands over as
+//    text that is not valid UTF-8 either);
 //  - a symbolic link to a folder is neither followed nor taken as a file, so
 //    a link loop cannot hang or repeat the walk; a link to anything else, a
 //    dangling one included, is a file;
@@ -36,8 +38,11 @@ struct WalkedFile {
 
 // The data files below `root` (names ending in ".json", letter case
 // ignored), in walk order. A root that does not exist, is not a folder or
-// cannot be listed has none.
-std::vector<WalkedFile> walk_json_files(const std::string& root);
+// cannot be listed has none. `passed_over`, when given, gets the folders
+// and data files left out for their names, in walk order: each its folder
+// joined with its name, what is no text in the name shown as U+FFFD.
+std::vector<WalkedFile> walk_json_files(const std::string& root,
+                                        std::vector<std::string>* passed_over = nullptr);
 
 // True when `name` ends in ".json", compared without regard to letter case.
 bool has_json_extension(std::string_view name);

@@ -1,5 +1,6 @@
 #include "io/stream_write.h"
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ bool write_to_stream(std::FILE* stream, std::string_view bytes) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
   if (!GetConsoleMode(handle, &mode)) {
+    // A file or a pipe: the C library's text mode would put a CR before
+    // every LF, which the other systems do not write.
+    _setmode(_fileno(stream), _O_BINARY);
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   }
   // What the C library still holds goes first, so that the order stays.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_lines.h"
 #include "tests/support/workspace_fixture.h"
@@ -208,7 +209,8 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   write("out/stale.json", "{}");
   write("out/sub/old.json", "{}");
   write("elsewhere/target.json", "target");
-  fs::create_symlink(dir_ / u8"elsewhere" / u8"target.json", dir_ / u8"out" / u8"link.json");
+  if (can_make_links())
+    fs::create_symlink(dir_ / u8"elsewhere" / u8"target.json", dir_ / u8"out" / u8"link.json");
   ProgramRun run = zavrin({"merge", "--apply-deletions", "--clean", "--save", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3)", "}"}));

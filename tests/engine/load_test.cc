@@ -1,8 +1,6 @@
 #include "engine/load.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -16,6 +14,7 @@
 #include "engine/utf8.h"
 #include "io/path_text.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/worker_thread.h"
 
@@ -505,8 +504,10 @@ TEST_F(SafeLoadJsonTest, MissingFileIsFileNotFound) {
   EXPECT_EQ(safe_load_json("").error.text(), "File not found");
   EXPECT_EQ(safe_load_json(folder_.str() + "/absent/deeper.json").error.text(), "File not found");
   // A link that leads nowhere is nothing there too.
-  std::filesystem::create_symlink(folder_ / u8"gone.json", folder_ / u8"dangling.json");
-  EXPECT_EQ(safe_load_json(folder_.str() + "/dangling.json").error.kind, ReadErrorKind::NotFound);
+  if (can_make_links()) {
+    std::filesystem::create_symlink(folder_ / u8"gone.json", folder_ / u8"dangling.json");
+    EXPECT_EQ(safe_load_json(folder_.str() + "/dangling.json").error.kind, ReadErrorKind::NotFound);
+  }
 }
 
 TEST_F(SafeLoadJsonTest, FileHoldingNullIsANullDocumentWithoutError) {
@@ -555,9 +556,13 @@ TEST_F(SafeLoadJsonTest, DirectoryAndEmptyFileAreErrorsNotFileNotFound) {
 // A pipe named like a data file once stopped the analysis: opening it waits
 // for a writer that never comes. It is refused without being read.
 TEST_F(SafeLoadJsonTest, PipeAndDeviceAreRefusedUnread) {
-  const std::filesystem::path pipe = folder_ / u8"pipe.json";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  for (const std::string& path : {pipe.string(), std::string("/dev/null")}) {
+  std::vector<std::string> paths{null_device()};
+  if (have_fifos()) {
+    const std::filesystem::path pipe = folder_ / u8"pipe.json";
+    ASSERT_TRUE(make_fifo(pipe));
+    paths.push_back(pipe.string());
+  }
+  for (const std::string& path : paths) {
     LoadResult result = safe_load_json(path);
     EXPECT_EQ(result.error.kind, ReadErrorKind::NotRegularFile) << path;
     EXPECT_EQ(result.error.text(), "Cannot read file: it is not a regular file") << path;
@@ -566,7 +571,7 @@ TEST_F(SafeLoadJsonTest, PipeAndDeviceAreRefusedUnread) {
 }
 
 TEST_F(SafeLoadJsonTest, FileThatMayNotBeOpenedIsUnreadableWithTheSystemsReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any file";
+  if (!rights_keep_us_out()) GTEST_SKIP() << RIGHTS_DO_NOT_KEEP_US_OUT;
   const std::string path = write("locked.json", "{}");
   std::filesystem::permissions(io::path_from_utf8(path), std::filesystem::perms::none);
   LoadResult result = safe_load_json(path);

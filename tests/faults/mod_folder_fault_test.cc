@@ -12,6 +12,8 @@
 #include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "tests/faults/fault_support.h"
+#include "tests/support/native_paths.h"
+#include "tests/support/special_files.h"
 
 namespace zavrin::test {
 namespace {
@@ -28,6 +30,15 @@ std::string deep_object() {
   return text + "1" + std::string(kDeep, '}');
 }
 
+// The data files of the hostile mod below: three links among them, where
+// links can be made.
+std::size_t hostile_files() { return can_make_links() ? 10 : 7; }
+
+// How the warning about a name that is no text begins, for the hostile mod.
+std::string passed_over_start(const WorkspaceFixture& fixture) {
+  return "이름을 글자로 읽을 수 없어 건너뜁니다: " + (fixture.mods() / u8"M").string();
+}
+
 // Beside t.json, which changes an original, every kind of entry the walk
 // and the loader must survive.
 void fill_hostile_mod(WorkspaceFixture& fixture) {
@@ -35,17 +46,23 @@ void fill_hostile_mod(WorkspaceFixture& fixture) {
   fixture.add_original("t.json", R"({"a": 1})");
   const fs::path mod = fixture.mods() / u8"M";
   fixture.add_mod_file("M", "t.json", R"({"a": 2})");
-  fs::create_directory_symlink(u8".", mod / u8"loop");
-  fs::create_directory_symlink(u8"..", mod / u8"up");
-  fs::create_directory_symlink(u8".", mod / u8"cycle.json");  // a folder link named like a data file
-  fs::create_symlink(u8"y.json", mod / u8"x.json");           // two file links pointing at each other
-  fs::create_symlink(u8"x.json", mod / u8"y.json");
-  fs::create_symlink(u8"nowhere.json", mod / u8"dangling.json");
-  fixture.add_mod_file("M", "bad\xff.json", "{}");
-  fixture.add_mod_file("M",
-                       "bad\xc0\xaf"
-                       "dir/inner.json",
-                       "{}");  // an overlong "/"
+  if (can_make_links()) {
+    fs::create_directory_symlink(u8".", mod / u8"loop");
+    fs::create_directory_symlink(u8"..", mod / u8"up");
+    fs::create_directory_symlink(u8".", mod / u8"cycle.json");  // a folder link named like a data file
+    fs::create_symlink(u8"y.json", mod / u8"x.json");           // two file links pointing at each other
+    fs::create_symlink(u8"x.json", mod / u8"y.json");
+    fs::create_symlink(u8"nowhere.json", mod / u8"dangling.json");
+  }
+  // A data file and a folder whose names are no text ("bad\xff.json" and
+  // "bad\xc0\xafdir", an overlong "/", here).
+  const std::vector<fs::path> bad_names = names_that_are_no_text();
+  fs::path bad_file = mod / bad_names[0];
+  bad_file += u8".json";
+  write_file(bad_file, "{}");
+  fs::path bad_folder = mod / bad_names[1];
+  bad_folder += u8"dir";
+  write_file(bad_folder / u8"inner.json", "{}");
   fixture.add_mod_file("M", "empty.json", "");
   fixture.add_mod_file("M", "deep_array.json", deep_array());
   fixture.add_mod_file("M", "deep_object.json", deep_object());
@@ -67,21 +84,29 @@ TEST(ModFolderFaults, LinkLoopsBadNamesEmptyAndDeepFilesEndTheAnalysisInOrder) {
   ASSERT_TRUE(outcome.ok) << outcome.error;
 
   // Files of a folder in code-point order, then its sub-folders; links to
-  // folders and names that are not UTF-8 are passed over.
-  EXPECT_EQ(file_rows(events), (Strings{
-                                   "FILE|M|dangling.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|deep_array.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|deep_object.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|empty.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|null.json [모드에 의해 추가됨] [ADDED_FILE]",
-                                   "FILE|M|open_deep.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|t.json [수정됨] [CHANGED]",
-                                   "FILE|M|x.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|y.json [읽기 실패] [UNREADABLE]",
-                                   "FILE|M|folder.json/z.json [모드에 의해 추가됨] [ADDED_FILE]",
-                               }));
-  EXPECT_EQ(outcome.total_files, 10u);
-  EXPECT_EQ(outcome.unreadable_files, 7u);
+  // folders and names that are not UTF-8 are passed over, the names with a
+  // warning each.
+  Strings rows{
+      "FILE|M|deep_array.json [읽기 실패] [UNREADABLE]",
+      "FILE|M|deep_object.json [읽기 실패] [UNREADABLE]",
+      "FILE|M|empty.json [읽기 실패] [UNREADABLE]",
+      "FILE|M|null.json [모드에 의해 추가됨] [ADDED_FILE]",
+      "FILE|M|open_deep.json [읽기 실패] [UNREADABLE]",
+      "FILE|M|t.json [수정됨] [CHANGED]",
+      "FILE|M|folder.json/z.json [모드에 의해 추가됨] [ADDED_FILE]",
+  };
+  if (can_make_links()) {
+    rows.insert(rows.begin(), "FILE|M|dangling.json [읽기 실패] [UNREADABLE]");
+    rows.insert(rows.end() - 1, "FILE|M|x.json [읽기 실패] [UNREADABLE]");
+    rows.insert(rows.end() - 1, "FILE|M|y.json [읽기 실패] [UNREADABLE]");
+  }
+  EXPECT_EQ(file_rows(events), rows);
+  EXPECT_EQ(outcome.total_files, hostile_files());
+  EXPECT_EQ(outcome.unreadable_files, hostile_files() - 3);
+  ASSERT_EQ(events.warnings.size(), 2u);
+  for (const std::string& warning : events.warnings) {
+    EXPECT_EQ(warning.rfind(passed_over_start(fixture), 0), 0u) << warning;
+  }
   EXPECT_EQ(workspace.registry.file_registry.find("FILE|M|empty.json")->changes.size(), 0u);
   EXPECT_EQ(folder_contents(fixture.mods()), before);
 }
@@ -95,21 +120,40 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
   write_paths_file(fixture);
   const FolderContents before = folder_contents(fixture.mods());
 
+  const std::string analysed = "analysed " + std::to_string(hostile_files()) + " files of 1 mod";
+  // The two names that are no text, each with its warning, come first,
+  // below the mod folder as the paths file names it.
+  const auto expect_passed_over = [&](const Strings& lines) {
+    ASSERT_GE(lines.size(), 2u);
+    const std::string start =
+        "zavrin: warning: 이름을 글자로 읽을 수 없어 건너뜁니다: " + native_separators("utility|files|M|bad");
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
+  };
+
   ProgramRun analysis = run_zavrin(fixture.root(), {"analyze", "--no-save-settings"});
   EXPECT_EQ(analysis.status, 0);
-  EXPECT_EQ(lines_of(analysis.err),
-            Strings{"zavrin: analysed 10 files of 1 mod, 7 unreadable; settings not saved"});
+  const Strings analysis_lines = lines_of(analysis.err);
+  expect_passed_over(analysis_lines);
+  EXPECT_EQ(Strings(analysis_lines.begin() + 2, analysis_lines.end()),
+            Strings{"zavrin: " + analysed + ", " + std::to_string(hostile_files() - 3) +
+                    " unreadable; settings not saved"});
 
   ProgramRun merge = run_zavrin(fixture.root(), {"merge", "--no-save-settings"});
   EXPECT_EQ(merge.status, 0);
   Strings expected;
-  for (const char* rel : {"dangling.json", "deep_array.json", "deep_object.json", "empty.json", "null.json",
-                          "open_deep.json", "x.json", "y.json"}) {
-    expected.push_back(std::string("zavrin: warning: not written, nothing of it could be read: ") + rel);
+  Strings not_written{"deep_array.json", "deep_object.json", "empty.json", "null.json", "open_deep.json"};
+  if (can_make_links()) {
+    not_written.insert(not_written.begin(), "dangling.json");
+    not_written.insert(not_written.end(), {"x.json", "y.json"});
   }
-  expected.push_back(
-      "zavrin: merged 2 files into out, 8 not written (analysed 10 files of 1 mod); settings not saved");
-  EXPECT_EQ(lines_of(merge.err), expected);
+  for (const std::string& rel : not_written) {
+    expected.push_back("zavrin: warning: not written, nothing of it could be read: " + rel);
+  }
+  expected.push_back("zavrin: merged 2 files into out, " + std::to_string(not_written.size()) +
+                     " not written (" + analysed + "); settings not saved");
+  const Strings merge_lines = lines_of(merge.err);
+  expect_passed_over(merge_lines);
+  EXPECT_EQ(Strings(merge_lines.begin() + 2, merge_lines.end()), expected);
   EXPECT_EQ(folder_contents(fixture.root() / u8"out"),
             (FolderContents{{"folder.json/z.json", crlf_lines({"{", R"(    "z": 1)", "}"})},
                             {"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));

@@ -1,13 +1,13 @@
 #include "io/atomic_write.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -34,12 +34,11 @@ TEST_P(AtomicWrite, ReplacesTheWholeContentAndKeepsPermissions) {
   TempFolder folder;
   fs::path target = folder / u8"out.ini";
   write_file(target, "a much longer earlier content than the new one");
-  ::chmod(target.c_str(), 0640);
+  set_kept_mark(target);
+  ASSERT_TRUE(has_kept_mark(target));
   ASSERT_TRUE(atomic_write(target, "new", GetParam()).ok());
   EXPECT_EQ(read_file(target), "new");
-  struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_TRUE(has_kept_mark(target));
   EXPECT_EQ(entry_names(folder.path()), (Names{"out.ini"}));
 }
 
@@ -56,7 +55,14 @@ INSTANTIATE_TEST_SUITE_P(BothDurabilities, AtomicWrite,
                            return std::string(info.param == Durability::Flush ? "Flush" : "Sync");
                          });
 
-TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
+class AtomicWriteLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
+  }
+};
+
+TEST_F(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   TempFolder folder;
   fs::create_directory(folder / u8"real");
   write_file(folder / u8"real" / u8"settings.json", "old");
@@ -70,7 +76,7 @@ TEST(AtomicWriteLinks, ReplacesTheLinkTargetAndKeepsTheLink) {
   EXPECT_EQ(entry_names(folder / u8"real"), (Names{"settings.json"}));
 }
 
-TEST(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
+TEST_F(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
   TempFolder folder;
   fs::create_directories(folder / u8"a" / u8"b");
   write_file(folder / u8"a" / u8"b" / u8"data.json", "old");
@@ -83,7 +89,7 @@ TEST(AtomicWriteLinks, FollowsAChainOfRelativeLinks) {
   EXPECT_EQ(read_file(folder / u8"a" / u8"b" / u8"data.json"), "new");
 }
 
-TEST(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
+TEST_F(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
   TempFolder folder;
   fs::create_symlink(folder / u8"missing.json", folder / u8"link.json");
   ASSERT_TRUE(atomic_write(folder / u8"link.json", "new", Durability::Sync).ok());
@@ -91,7 +97,7 @@ TEST(AtomicWriteLinks, DanglingLinkGetsItsTargetCreated) {
   EXPECT_EQ(read_file(folder / u8"missing.json"), "new");
 }
 
-TEST(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
+TEST_F(AtomicWriteLinks, LinkLoopFailsInsteadOfHanging) {
   TempFolder folder;
   fs::create_symlink(u8"b", folder / u8"a");
   fs::create_symlink(u8"a", folder / u8"b");

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "io/file_name_case.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -24,21 +26,31 @@ TEST(FileIdentity, EverySpellingOfOnePlaceIsOneIdentity) {
   fs::create_directories(folder / u8"mods" / u8"a");
   write_file(folder / u8"mods" / u8"a" / u8"t.json", "{}");
   fs::create_hard_link(folder / u8"mods" / u8"a" / u8"t.json", folder / u8"hard.json");
-  fs::create_directory_symlink(u8"mods/a", folder / u8"linked");
+  const bool links = can_make_links();
+  if (links) fs::create_directory_symlink(u8"mods/a", folder / u8"linked");
 
   const FileIdentity file = identity(folder / u8"mods" / u8"a" / u8"t.json");
   EXPECT_EQ(identity(folder / u8"hard.json"), file);
-  EXPECT_EQ(identity(folder / u8"linked" / u8"t.json"), file);
+  if (links) {
+    EXPECT_EQ(identity(folder / u8"linked" / u8"t.json"), file);
+  }
   EXPECT_EQ(identity(folder / u8"mods" / u8".." / u8"mods" / u8"a" / u8"." / u8"t.json"), file);
+  // Where letter case does not tell names apart, it does not tell files apart.
+  if (names_ignore_case()) {
+    EXPECT_EQ(identity(folder / u8"MODS" / u8"A" / u8"T.json"), file);
+  }
 
   const FileIdentity mod = identity(folder / u8"mods" / u8"a");
-  EXPECT_EQ(identity(folder / u8"linked"), mod);
+  if (links) {
+    EXPECT_EQ(identity(folder / u8"linked"), mod);
+  }
   EXPECT_EQ(identity(folder / u8"mods" / u8"a" / u8""), mod);
   EXPECT_NE(mod, file);
   EXPECT_NE(identity(folder / u8"mods"), mod);
 }
 
 TEST(FileIdentity, NoFollowNamesTheLinkItself) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   TempFolder folder;
   fs::create_directory(folder / u8"real");
   fs::create_directory_symlink(u8"real", folder / u8"link");
@@ -61,8 +73,9 @@ TEST(FileIdentity, DistinctFilesOrderOneWay) {
 
 TEST(FileIdentity, NothingThereIsAnError) {
   TempFolder folder;
-  fs::create_symlink(u8"gone", folder / u8"dangling");
   EXPECT_FALSE(identity_of(folder / u8"absent", Links::Follow).ok());
+  if (!can_make_links()) return;
+  fs::create_symlink(u8"gone", folder / u8"dangling");
   EXPECT_FALSE(identity_of(folder / u8"dangling", Links::Follow).ok());
   EXPECT_TRUE(identity_of(folder / u8"dangling", Links::NoFollow).ok());
 }

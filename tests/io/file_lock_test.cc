@@ -1,13 +1,13 @@
 #include "io/file_lock.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
 
 #include "io/file_read.h"
+#include "io/path_text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -39,18 +39,14 @@ TEST(FileLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 TEST(FileLock, AnotherProcessIsRefusedWhileTheLockIsHeld) {
   TempFolder folder;
   const fs::path path = folder / u8"lock";
-  LockResult held = lock_file(path, LockWait::Wait);
-  ASSERT_TRUE(held.ok());
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    LockResult tried = lock_file(path, LockWait::DontWait);
-    ::_exit(tried.busy ? 0 : 1);
+  {
+    LockResult held = lock_file(path, LockWait::Wait);
+    ASSERT_TRUE(held.ok());
+    const ProgramRun probe = run_program(ZAVRIN_LOCK_PROBE_EXECUTABLE, {io::utf8_of(path)});
+    EXPECT_EQ(probe.status, 0) << "the other process got the lock";
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process got the lock";
+  // Once it is let go, the other process gets it.
+  EXPECT_EQ(run_program(ZAVRIN_LOCK_PROBE_EXECUTABLE, {io::utf8_of(path)}).status, 1);
 }
 
 // With locks that belong to the process, the close at the end of any read

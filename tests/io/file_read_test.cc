@@ -1,13 +1,13 @@
 #include "io/file_read.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "io/path_text.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -37,6 +37,7 @@ TEST(ReadFile, EmptyFileIsEmptyBytes) {
 }
 
 TEST(ReadFile, ReadsThroughALink) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   TempFolder folder;
   write_file(folder / u8"real.ini", "[s]");
   fs::create_symlink(u8"real.ini", folder / u8"link.ini");
@@ -50,6 +51,7 @@ struct FailureCase {
   fs::path (*make)(const TempFolder& folder);  // the path to read
   FileErrorKind kind;
   const char* reason;
+  bool (*possible)() = nullptr;  // whether this system can make the case; always when null
 };
 
 TEST(ReadFile, NamesTheKindAndTheReasonOfEveryFailure) {
@@ -67,7 +69,7 @@ TEST(ReadFile, NamesTheKindAndTheReasonOfEveryFailure) {
          fs::create_symlink(u8"gone", f / u8"link.json");
          return f / u8"link.json";
        },
-       FileErrorKind::NotFound, "No such file or directory"},
+       FileErrorKind::NotFound, "No such file or directory", can_make_links},
       {"folder",
        [](const TempFolder& f) {
          fs::create_directory(f / u8"sub.json");
@@ -77,15 +79,16 @@ TEST(ReadFile, NamesTheKindAndTheReasonOfEveryFailure) {
       // No writer: without the non-blocking open this would wait forever.
       {"pipe",
        [](const TempFolder& f) {
-         ::mkfifo((f / u8"pipe.json").c_str(), 0600);
+         EXPECT_TRUE(make_fifo(f / u8"pipe.json"));
          return f / u8"pipe.json";
        },
+       FileErrorKind::NotRegularFile, "Not a regular file", have_fifos},
+      {"device", [](const TempFolder&) { return io::path_from_utf8(endless_device()); },
        FileErrorKind::NotRegularFile, "Not a regular file"},
-      {"device", [](const TempFolder&) { return fs::path(u8"/dev/zero"); }, FileErrorKind::NotRegularFile,
-       "Not a regular file"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.possible != nullptr && !c.possible()) continue;
     TempFolder folder;
     const fs::path path = c.make(folder);
     FileBytes read = io::read_file(path);
@@ -99,7 +102,7 @@ TEST(ReadFile, NamesTheKindAndTheReasonOfEveryFailure) {
 }
 
 TEST(ReadFile, FileThatMayNotBeOpenedIsCannotOpen) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any file";
+  if (!rights_keep_us_out()) GTEST_SKIP() << RIGHTS_DO_NOT_KEEP_US_OUT;
   TempFolder folder;
   write_file(folder / u8"locked", "secret");
   fs::permissions(folder / u8"locked", fs::perms::none);
@@ -109,7 +112,7 @@ TEST(ReadFile, FileThatMayNotBeOpenedIsCannotOpen) {
 }
 
 TEST(ReadFile, FolderThatMayNotBeOpenedIsStillAFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any folder";
+  if (!rights_keep_us_out()) GTEST_SKIP() << RIGHTS_DO_NOT_KEEP_US_OUT;
   TempFolder folder;
   fs::create_directory(folder / u8"closed");
   fs::permissions(folder / u8"closed", fs::perms::owner_exec);

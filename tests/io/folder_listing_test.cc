@@ -1,7 +1,6 @@
 #include "io/folder_listing.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -27,30 +27,39 @@ struct EntryCase {
   const char* name;
   FileKind kind;
   bool leads_to_folder;
+  bool (*possible)() = nullptr;  // whether this system can make the case; always when null
 };
 
 TEST(ListFolder, GivesEachEntrysOwnKindAndWhereALinkLeads) {
   TempFolder folder;
   write_file(folder / u8"file.json", "{}");
   fs::create_directory(folder / u8"sub");
-  fs::create_directory_symlink(u8"sub", folder / u8"to_sub");
-  fs::create_symlink(u8"file.json", folder / u8"to_file");
-  fs::create_symlink(u8"gone", folder / u8"dangling");
-  ASSERT_EQ(::mkfifo((folder / u8"pipe").c_str(), 0600), 0);
+  if (can_make_links()) {
+    fs::create_directory_symlink(u8"sub", folder / u8"to_sub");
+    fs::create_symlink(u8"file.json", folder / u8"to_file");
+    fs::create_symlink(u8"gone", folder / u8"dangling");
+  }
+  if (have_fifos()) {
+    ASSERT_TRUE(make_fifo(folder / u8"pipe"));
+  }
   write_file(folder / u8"\xEB\xAA\xA8\xEB\x93\x9C.json", "");
 
-  const EntryCase cases[] = {
+  const EntryCase all[] = {
       {"file.json", FileKind::Regular, false},
       {"sub", FileKind::Directory, false},
-      {"to_sub", FileKind::Link, true},
-      {"to_file", FileKind::Link, false},
-      {"dangling", FileKind::Link, false},
-      {"pipe", FileKind::Other, false},
+      {"to_sub", FileKind::Link, true, can_make_links},
+      {"to_file", FileKind::Link, false, can_make_links},
+      {"dangling", FileKind::Link, false, can_make_links},
+      {"pipe", FileKind::Other, false, have_fifos},
       {"\xEB\xAA\xA8\xEB\x93\x9C.json", FileKind::Regular, false},
   };
+  std::vector<EntryCase> cases;
+  for (const EntryCase& c : all) {
+    if (c.possible == nullptr || c.possible()) cases.push_back(c);
+  }
   FolderListing listing = list_folder(folder.path());
   ASSERT_TRUE(listing.ok()) << listing.error.message();
-  EXPECT_EQ(listing.entries.size(), std::size(cases));  // no "." or ".."
+  EXPECT_EQ(listing.entries.size(), cases.size());  // no "." or ".."
   for (const EntryCase& c : cases) {
     const FolderEntry* entry = find(listing, c.name);
     ASSERT_NE(entry, nullptr) << c.name;
@@ -71,7 +80,12 @@ TEST(FolderContent, TellsAnEmptyFolderFromOneWithAnything) {
   TempFolder folder;
   fs::create_directory(folder / u8"empty");
   fs::create_directory(folder / u8"one");
-  fs::create_symlink(u8"gone", folder / u8"one" / u8"dangling");
+  // A dangling link is something too; where there are no links, a file.
+  if (can_make_links()) {
+    fs::create_symlink(u8"gone", folder / u8"one" / u8"dangling");
+  } else {
+    write_file(folder / u8"one" / u8"file", "");
+  }
   FolderContent empty = folder_content(folder / u8"empty");
   ASSERT_TRUE(empty.ok());
   EXPECT_FALSE(empty.has_entries);

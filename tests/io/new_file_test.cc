@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -31,15 +32,20 @@ TEST_P(WriteNewFile, CreatesTheFileWithTheBytes) {
 TEST_P(WriteNewFile, NeverReplacesAFileOrWritesThroughALink) {
   TempFolder folder;
   write_file(folder / u8"taken", "kept");
-  fs::create_symlink(folder / u8"target", folder / u8"dangling");
-  for (const char* name : {"taken", "dangling"}) {
+  std::vector<const char*> names{"taken"};
+  if (can_make_links()) {
+    fs::create_symlink(folder / u8"target", folder / u8"dangling");
+    names.push_back("dangling");
+  }
+  for (const char* name : names) {
     NewFileResult result = write_new_file(folder / name, "new", GetParam());
     EXPECT_EQ(result.outcome, NewFileOutcome::NameTaken) << name;
     EXPECT_FALSE(result.ok()) << name;
     EXPECT_FALSE(result.error) << name;
   }
   EXPECT_EQ(read_file(folder / u8"taken"), "kept");
-  EXPECT_EQ(entry_names(folder.path()), (Names{"dangling", "taken"}));  // no "target" made
+  // No "target" made.
+  EXPECT_EQ(entry_names(folder.path()), can_make_links() ? (Names{"dangling", "taken"}) : (Names{"taken"}));
 }
 
 TEST_P(WriteNewFile, MissingFolderFailsWithTheReason) {

@@ -25,5 +25,14 @@ TEST(JoinPath, AddsOneSeparatorOnlyWhereNoneIs) {
   for (const JoinCase& c : cases) EXPECT_EQ(join_path(c.base, c.component), c.joined) << c.base;
 }
 
+TEST(JoinRelativePath, KeepsTheStandardSeparator) {
+  const JoinCase cases[] = {
+      {"/games/Data", "items/a.json", "/games/Data/items/a.json"},
+      {"/games/Data/", "a.json", "/games/Data/a.json"},
+      {"", "items/a.json", "items/a.json"},
+  };
+  for (const JoinCase& c : cases) EXPECT_EQ(join_relative_path(c.base, c.component), c.joined) << c.base;
+}
+
 }  // namespace
 }  // namespace zavrin::test

@@ -7,13 +7,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "engine/text_form.h"
+#include "io/file_name_case.h"
 #include "settings/merge_settings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_events.h"
+#include "tests/support/special_files.h"
 #include "tests/support/workspace_fixture.h"
 
 namespace zavrin::test {
@@ -170,7 +173,8 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
   // A folder where the original should be: an original that cannot be read.
   fs::create_directories(fixture.origin() / u8"folder.json");
   // A dangling link: nothing there.
-  fs::create_symlink(fixture.origin() / u8"nowhere", fixture.origin() / u8"dangling.json");
+  const bool links = can_make_links();
+  if (links) fs::create_symlink(fixture.origin() / u8"nowhere", fixture.origin() / u8"dangling.json");
   fixture.add_mod_file("A", "folder.json", R"({"a": 1})");
   fixture.add_mod_file("A", "dangling.json", R"({"a": 1})");
   Workspace workspace;
@@ -185,15 +189,71 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
   EXPECT_TRUE(missing_original.changes.empty());
 }
 
-TEST(Analysis, OriginalLookupIsExactCase) {
+// The original is looked up as the file system names files: by exact case
+// on POSIX systems, without regard to case on Windows, where "Items.json"
+// is the mod's "items.json".
+TEST(Analysis, OriginalLookupFollowsTheFileSystemsLetterCase) {
   WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_original("Items.json", R"({"a": 1})");
-  fixture.add_mod_file("A", "items.json", R"({"a": 1})");
+  fixture.add_mod_file("A", "items.json", R"({"a": 2})");
   Workspace workspace;
   fixture.configure(workspace);
   ASSERT_TRUE(analyse(workspace).outcome.ok);
-  EXPECT_EQ(entry(workspace, "A", "items.json").tag, "ADDED_FILE");
+  const FileEntry& copy = entry(workspace, "A", "items.json");
+  if (io::names_ignore_case()) {
+    EXPECT_EQ(copy.tag, "CHANGED");
+    EXPECT_EQ(change_keys(copy), (Strings{"CHANGE|a"}));
+  } else {
+    EXPECT_EQ(copy.tag, "ADDED_FILE");
+    EXPECT_TRUE(copy.changes.empty());
+  }
+}
+
+// Two mods that spell one path differently write one file where case does
+// not count; until such paths are unified the analysis keeps both and
+// warns, once per later spelling. Where case counts they are two files.
+TEST(Analysis, TwoSpellingsOfOnePathAreNamedWhereCaseDoesNotCount) {
+  WorkspaceFixture fixture;
+  fixture.set_mod_list({"A", "B", "C"});
+  fixture.add_mod_file("A", "Data/Items/Sword.json", R"({"a": 1})");
+  fixture.add_mod_file("B", "data/items/sword.json", R"({"a": 2})");
+  fixture.add_mod_file("C", "Data/Items/Sword.json", R"({"a": 3})");
+  Workspace workspace;
+  fixture.configure(workspace);
+  Analysis analysis = analyse(workspace);
+  ASSERT_TRUE(analysis.outcome.ok);
+  EXPECT_EQ(registry_ids(workspace),
+            (Strings{"FILE|A|Items/Sword.json", "FILE|B|items/sword.json", "FILE|C|Items/Sword.json"}));
+  if (io::names_ignore_case()) {
+    EXPECT_EQ(analysis.events->warnings,
+              (Strings{"모드 'B'의 경로(items/sword.json)는 앞서 나온 경로(Items/Sword.json)와 대소문자만 "
+                       "달라 같은 파일을 가리킵니다. 두 경로는 따로 분석됩니다."}));
+  } else {
+    EXPECT_TRUE(analysis.events->warnings.empty());
+  }
+}
+
+// A folder or data file whose name is no text is left out of the analysis
+// with a warning that names where it lies.
+TEST(Analysis, NamesThatAreNoTextArePassedOverWithAWarning) {
+  WorkspaceFixture fixture;
+  fixture.set_mod_list({"A"});
+  fixture.add_mod_file("A", "good.json", "{}");
+  const fs::path name = names_that_are_no_text().front();
+  fs::path bad_file = fixture.mods() / u8"A" / name;
+  bad_file += u8".json";
+  write_file(bad_file, "{}");
+  Workspace workspace;
+  fixture.configure(workspace);
+  Analysis analysis = analyse(workspace);
+  ASSERT_TRUE(analysis.outcome.ok);
+  EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|good.json"}));
+  ASSERT_EQ(analysis.events->warnings.size(), 1u);
+  const std::string& warning = analysis.events->warnings[0];
+  const std::string start = "이름을 글자로 읽을 수 없어 건너뜁니다: " + (fixture.mods() / u8"A").string();
+  EXPECT_EQ(warning.rfind(start, 0), 0u) << warning;
+  EXPECT_TRUE(std::string_view(warning).ends_with("bad\uFFFD.json")) << warning;
 }
 
 // ---- The base of a first encounter -----------------------------------------

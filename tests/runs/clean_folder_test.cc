@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -27,11 +28,13 @@ TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
   write_file(save / u8"a.json", "{}");
   write_file(save / u8"sub" / u8"deeper" / u8"b.json", "{}");
   write_file(save / u8"sub" / u8"c.txt", "x");
-  fs::create_symlink(outside / u8"kept.json", save / u8"file-link.json");
-  fs::create_directory_symlink(outside / u8"tree", save / u8"folder-link");
-  fs::create_symlink(dir.path() / u8"nowhere", save / u8"dangling-link");
-  // A link inside a deleted folder goes without its target either.
-  fs::create_directory_symlink(outside / u8"tree", save / u8"sub" / u8"inner-link");
+  if (can_make_links()) {
+    fs::create_symlink(outside / u8"kept.json", save / u8"file-link.json");
+    fs::create_directory_symlink(outside / u8"tree", save / u8"folder-link");
+    fs::create_symlink(dir.path() / u8"nowhere", save / u8"dangling-link");
+    // A link inside a deleted folder goes without its target either.
+    fs::create_directory_symlink(outside / u8"tree", save / u8"sub" / u8"inner-link");
+  }
 
   const CleanResult result = clean_folder(save.string());
   ASSERT_TRUE(result.ok) << result.error;

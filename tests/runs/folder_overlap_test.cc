@@ -1,5 +1,4 @@
 #include "runs/folder_overlap.h"
-#include "io/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "io/file_name_case.h"
+#include "io/path_text.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -30,8 +32,10 @@ class FolderOverlapTest : public ::testing::Test {
       fs::create_directories(root() / io::path_from_utf8(folder));
     }
     write_file(root() / u8"utility/config/config.ini", "[order]\r\n");
-    fs::create_directory_symlink(root() / u8"elsewhere" / u8"Target", root() / u8"utility/files/ModL");
-    fs::create_directory_symlink(root() / u8"origin", root() / u8"save-link");
+    if (can_make_links()) {
+      fs::create_directory_symlink(root() / u8"elsewhere" / u8"Target", root() / u8"utility/files/ModL");
+      fs::create_directory_symlink(root() / u8"origin", root() / u8"save-link");
+    }
   }
 
   fs::path root() const { return dir_.path(); }
@@ -57,6 +61,7 @@ class FolderOverlapTest : public ::testing::Test {
 struct OverlapCase {
   const char* save;  // below the fixture root; "" is the root itself
   std::optional<Kind> refused_for;
+  bool needs_links = false;  // the case is about ModL or save-link
 };
 
 TEST_F(FolderOverlapTest, RefusesEveryFolderThatOverlapsWhatItWouldOverwriteOrEmpty) {
@@ -68,11 +73,10 @@ TEST_F(FolderOverlapTest, RefusesEveryFolderThatOverlapsWhatItWouldOverwriteOrEm
       {"origin/sub", Kind::Origin},
       {"origin/not-yet/there", Kind::Origin},
       {"", Kind::Origin},  // contains everything
-      {"save-link", Kind::Origin},
-      {"save-link/new", Kind::Origin},
+      {"save-link", Kind::Origin, true},
+      {"save-link/new", Kind::Origin, true},
       {"out/../origin", Kind::Origin},
       {"not-yet/../origin/sub", Kind::Origin},
-      {"Origin", std::nullopt},  // letter case counts, as in every path lookup
       {"utility", Kind::Utility},
       {"utility/files", Kind::ModsFolder},
       {"utility/config", Kind::ModList},  // emptying it would delete the list
@@ -81,13 +85,14 @@ TEST_F(FolderOverlapTest, RefusesEveryFolderThatOverlapsWhatItWouldOverwriteOrEm
       {"utility/files/NewMod/data", std::nullopt},
       {"utility/files/ModA", Kind::Mod},
       {"utility/files/ModA/data", Kind::Mod},
-      {"utility/files/ModL", Kind::Mod},
-      {"elsewhere", Kind::Mod},  // holds the linked mod's target
-      {"elsewhere/Target/new", Kind::Mod},
+      {"utility/files/ModL", Kind::Mod, true},
+      {"elsewhere", Kind::Mod, true},  // holds the linked mod's target
+      {"elsewhere/Target/new", Kind::Mod, true},
       {"work", Kind::WorkingDirectory},
       {"work/out", std::nullopt},
   };
   for (const OverlapCase& c : cases) {
+    if (c.needs_links && !can_make_links()) continue;
     SCOPED_TRACE(std::string("save folder: ") + c.save);
     const std::string save = at(c.save);
     std::optional<FolderOverlap> overlap = find_folder_overlap(save, protected_folders());
@@ -98,6 +103,17 @@ TEST_F(FolderOverlapTest, RefusesEveryFolderThatOverlapsWhatItWouldOverwriteOrEm
     ASSERT_TRUE(overlap.has_value());
     EXPECT_EQ(overlap->kind, *c.refused_for);
     EXPECT_EQ(overlap->save_folder, save);
+  }
+}
+
+// As in every path lookup, folders compare as the file system tells names
+// apart: "Origin" is another folder where case counts, the original data
+// folder itself on Windows.
+TEST_F(FolderOverlapTest, LetterCaseCountsWhereTheFileSystemCountsIt) {
+  for (const char* save : {"Origin", "ORIGIN/sub", "Utility/Files/moda"}) {
+    SCOPED_TRACE(save);
+    std::optional<FolderOverlap> overlap = find_folder_overlap(at(save), protected_folders());
+    EXPECT_EQ(overlap.has_value(), io::names_ignore_case());
   }
 }
 
@@ -131,6 +147,7 @@ TEST_F(FolderOverlapTest, TheMessageNamesBothFoldersAsGiven) {
 }
 
 TEST_F(FolderOverlapTest, ResolvedFolderFollowsLinksAndKeepsANewTail) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   EXPECT_EQ(resolved_folder(at("save-link/new/../x/")), fs::canonical(root()).string() + "/origin/x");
   EXPECT_EQ(resolved_folder(at("utility/files/ModL")), fs::canonical(root()).string() + "/elsewhere/Target");
 }

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "io/path_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/native_paths.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -16,16 +21,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paths of the walked files relative to the root, in walk order.
-std::vector<std::string> walked(const fs::path& root) {
+// Paths relative to `root` with "/" between the parts.
+std::vector<std::string> relative_to(const fs::path& root, const std::vector<std::string>& full_paths) {
   std::vector<std::string> paths;
-  std::string prefix = root.string() + "/";
-  for (const WalkedFile& file : walk_json_files(root.string())) {
-    std::string full = file.path();
+  std::string prefix = root.string() + native_separators("|");
+  for (const std::string& full : full_paths) {
     EXPECT_EQ(full.rfind(prefix, 0), 0u) << full;
-    paths.push_back(full.substr(prefix.size()));
+    paths.push_back(io::generic_utf8_of(io::path_from_utf8(full.substr(prefix.size()))));
   }
   return paths;
+}
+
+// Paths of the walked files relative to the root, in walk order.
+std::vector<std::string> walked(const fs::path& root) {
+  std::vector<std::string> full_paths;
+  for (const WalkedFile& file : walk_json_files(root.string())) full_paths.push_back(file.path());
+  return relative_to(root, full_paths);
 }
 
 class FolderWalk : public ::testing::Test {
@@ -59,14 +70,39 @@ TEST_F(FolderWalk, OnlyJsonFilesWhateverTheirLetterCase) {
   EXPECT_EQ(walked(root()), (std::vector<std::string>{".json", "a.JSON", "b.Json"}));
 }
 
-TEST_F(FolderWalk, NamesThatAreNotUtf8ArePassedOver) {
+TEST_F(FolderWalk, NamesThatAreNotUtf8ArePassedOverAndNamed) {
   touch("good.json");
-  touch("bad\xFF.json");
-  touch("bad\xC0\xAF/inner.json");  // an overlong "/": not UTF-8
-  EXPECT_EQ(walked(root()), (std::vector<std::string>{"good.json"}));
+  const std::vector<fs::path> names = names_that_are_no_text();
+  for (const fs::path& name : names) {
+    fs::path data_file = root() / name;
+    data_file += u8".json";
+    write_file(data_file, "{}");
+    write_file(root() / name / u8"inner.json", "{}");
+    fs::path other_file = root() / name;
+    other_file += u8".txt";
+    write_file(other_file, "not a data file: not named");
+  }
+  std::vector<std::string> passed_over;
+  std::vector<std::string> found;
+  for (const WalkedFile& file : walk_json_files(root().string(), &passed_over)) found.push_back(file.path());
+  EXPECT_EQ(relative_to(root(), found), (std::vector<std::string>{"good.json"}));
+  // Each name as a folder and as a data file, what is no text shown as
+  // U+FFFD; the other file is no data file and goes unnamed.
+  const std::vector<std::string> named = relative_to(root(), passed_over);
+  EXPECT_EQ(named.size(), 2 * names.size());
+  const auto data_files = std::count_if(named.begin(), named.end(), [](const std::string& name) {
+    return std::string_view(name).ends_with(".json");
+  });
+  EXPECT_EQ(static_cast<std::size_t>(data_files), names.size());
+  for (const std::string& name : named) {
+    EXPECT_EQ(name.rfind("bad", 0), 0u) << name;
+    EXPECT_NE(name.find("\uFFFD"), std::string::npos) << name;
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;  // the folder's inner file is never reached
+  }
 }
 
 TEST_F(FolderWalk, LinksToFoldersAreNeitherFollowedNorFiles) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   touch("sub/a.json");
   fs::create_directory_symlink(root(), root() / u8"loop.json");  // a link loop named like a data file
   fs::create_directory_symlink(root() / u8"sub", root() / u8"sub/again");
@@ -74,6 +110,7 @@ TEST_F(FolderWalk, LinksToFoldersAreNeitherFollowedNorFiles) {
 }
 
 TEST_F(FolderWalk, LinksToFilesAreFilesEvenWhenDangling) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   touch("target.txt");
   fs::create_symlink(root() / u8"target.txt", root() / u8"link.json");
   fs::create_symlink(root() / u8"nowhere", root() / u8"dangling.json");
@@ -81,6 +118,7 @@ TEST_F(FolderWalk, LinksToFilesAreFilesEvenWhenDangling) {
 }
 
 TEST_F(FolderWalk, TheRootIsWalkedThroughALink) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   touch("real/a.json");
   fs::create_directory_symlink(root() / u8"real", root() / u8"linked");
   std::vector<WalkedFile> files = walk_json_files((root() / u8"linked").string());
@@ -93,7 +131,7 @@ TEST_F(FolderWalk, FolderTextIsTheRootJoinedWithTheSubFolders) {
   touch("Data/x/y.json");
   std::vector<WalkedFile> files = walk_json_files(root().string());
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].folder, root().string() + "/Data/x");
+  EXPECT_EQ(files[0].folder, root().string() + native_separators("|Data|x"));
 }
 
 TEST_F(FolderWalk, NoFilesBelowARootThatIsMissingOrAFile) {
@@ -116,6 +154,7 @@ std::string walk_unprivileged(const fs::path& root) {
 }
 
 TEST_F(FolderWalk, AFolderThatCannotBeListedIsPassedOverWithEverythingBelowIt) {
+  if (!can_run_unprivileged()) GTEST_SKIP() << "no child without the right to list every folder here";
   touch("a.json");
   touch("locked/b.json");
   touch("locked/deeper/c.json");

@@ -1,5 +1,4 @@
 #include "runs/merge_run.h"
-#include "io/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_events.h"

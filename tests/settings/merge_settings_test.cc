@@ -1,5 +1,4 @@
 #include "settings/merge_settings.h"
-#include "io/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,9 @@
 
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
+#include "io/path_text.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -361,15 +362,25 @@ TEST_F(UnreadableSettings, EarlierCopiesAreNeverOverwritten) {
   write_file(copy(".unreadable.1"), "user's own");
   ASSERT_TRUE(load_and_save("first").ok());
   ASSERT_TRUE(load_and_save("second").ok());
-  // A dangling link is a taken name too; it is neither followed nor replaced.
-  fs::create_symlink(folder_ / u8"nowhere", copy(".unreadable.3"));
+  // A dangling link is a taken name too; it is neither followed nor
+  // replaced. Where there are no links, a file of the user's stands in.
+  const bool links = can_make_links();
+  if (links) {
+    fs::create_symlink(folder_ / u8"nowhere", copy(".unreadable.3"));
+  } else {
+    write_file(copy(".unreadable.3"), "user's third");
+  }
   ASSERT_TRUE(load_and_save("third").ok());
 
   EXPECT_EQ(read_file(copy(".unreadable")), "first");
   EXPECT_EQ(read_file(copy(".unreadable.1")), "user's own");
   EXPECT_EQ(read_file(copy(".unreadable.2")), "second");
-  EXPECT_TRUE(fs::is_symlink(copy(".unreadable.3")));
-  EXPECT_FALSE(fs::exists(folder_ / u8"nowhere"));
+  if (links) {
+    EXPECT_TRUE(fs::is_symlink(copy(".unreadable.3")));
+    EXPECT_FALSE(fs::exists(folder_ / u8"nowhere"));
+  } else {
+    EXPECT_EQ(read_file(copy(".unreadable.3")), "user's third");
+  }
   EXPECT_EQ(read_file(copy(".unreadable.4")), "third");
 }
 
@@ -397,6 +408,7 @@ TEST_F(UnreadableSettings, FileGoneBeforeTheSaveNeedsNoCopy) {
 }
 
 TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   // The settings path is a link with a name so long that adding
   // ".unreadable" exceeds the file system's name limit, while the file it
   // points to could be replaced: only the copy fails.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/native_paths.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -127,8 +128,8 @@ TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
   write_file(folder / u8"paths_config.ini", "[LAST_PATHS]\r\norigin = \r\nutility = /mm\r\nsave = \r\n\r\n");
   FolderSettings state;
   ASSERT_TRUE(load_paths(state, folder / u8"paths_config.ini").ok);
-  EXPECT_EQ(state.ini_info.ini_path, "/mm/config/config.ini");
-  EXPECT_EQ(state.ini_info.mods_files_dir, "/mm/files");
+  EXPECT_EQ(state.ini_info.ini_path, native_separators("/mm|config|config.ini"));
+  EXPECT_EQ(state.ini_info.mods_files_dir, native_separators("/mm|files"));
 }
 
 TEST(LoadPaths, EmptyUtilityFolderLeavesIniInfoAlone) {
@@ -159,16 +160,17 @@ struct JoinCase {
 
 TEST(SyncUtilityPaths, JoinsWithOneSeparator) {
   const JoinCase cases[] = {
-      {"/mm", "/mm/config/config.ini", "/mm/files"},
-      {"/mm/", "/mm/config/config.ini", "/mm/files"},
-      {"/", "/config/config.ini", "/files"},
-      {"rel/mm", "rel/mm/config/config.ini", "rel/mm/files"},
+      // "|" stands for the system's separator.
+      {"/mm", "/mm|config|config.ini", "/mm|files"},
+      {"/mm/", "/mm/config|config.ini", "/mm/files"},
+      {"/", "/config|config.ini", "/files"},
+      {"rel/mm", "rel/mm|config|config.ini", "rel/mm|files"},
   };
   for (const JoinCase& c : cases) {
     IniInfo info;
     sync_utility_paths(info, c.utility);
-    EXPECT_EQ(info.ini_path, c.ini_path) << c.utility;
-    EXPECT_EQ(info.mods_files_dir, c.mods_files_dir) << c.utility;
+    EXPECT_EQ(info.ini_path, native_separators(c.ini_path)) << c.utility;
+    EXPECT_EQ(info.mods_files_dir, native_separators(c.mods_files_dir)) << c.utility;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "io/path_text.h"
+
 namespace zavrin::test {
 
 namespace fs = std::filesystem;
@@ -14,12 +16,12 @@ void write_file(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) throw std::runtime_error("cannot write " + io::utf8_of(file));
 }
 
 std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
+  if (!in) throw std::runtime_error("cannot read " + io::utf8_of(file));
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
@@ -28,7 +30,7 @@ std::string read_file(const fs::path& file) {
 std::vector<std::string> entry_names(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(io::utf8_of(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -39,7 +41,7 @@ FolderContents folder_contents(const fs::path& root) {
   if (!fs::exists(fs::symlink_status(root))) return contents;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     if (fs::is_regular_file(entry.symlink_status())) {
-      contents[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
+      contents[io::generic_utf8_of(fs::relative(entry.path(), root))] = read_file(entry.path());
     }
   }
   return contents;

@@ -1,23 +1,15 @@
 #include "tests/support/temp_folder.h"
 
-#include <stdlib.h>
-
-#include <stdexcept>
 #include <system_error>
 
 #include "io/path_text.h"
+#include "tests/support/scratch_name.h"
 
 namespace zavrin::test {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-  // mkdtemp picks a name nobody holds, so tests of several builds and
-  // checkouts that run at the same time never share a folder.
-  std::string pattern = (fs::temp_directory_path() / u8"zavrin-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-  path_ = io::path_from_utf8(pattern);
-}
+TempFolder::TempFolder() : path_(create_unique_folder("zavrin-test-")) {}
 
 fs::path TempFolder::operator/(std::string_view name) const { return path_ / io::path_from_utf8(name); }
 

@@ -1,0 +1,47 @@
+#include "tests/support/special_files.h"
+
+#include <windows.h>
+
+#include <system_error>
+
+#include "tests/support/temp_folder.h"
+
+namespace zavrin::test {
+
+bool can_make_links() {
+  static const bool possible = [] {
+    TempFolder folder;
+    std::error_code error;
+    std::filesystem::create_symlink(u8"nowhere", folder / u8"link", error);
+    return !error;
+  }();
+  return possible;
+}
+
+// Named pipes live in their own name space (\\.\pipe\), never in a folder.
+bool have_fifos() { return false; }
+
+bool make_fifo(const std::filesystem::path& /*path*/) { return false; }
+
+void set_kept_mark(const std::filesystem::path& path) {
+  SetFileAttributesW(path.c_str(), GetFileAttributesW(path.c_str()) | FILE_ATTRIBUTE_HIDDEN);
+}
+
+bool has_kept_mark(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+const char* endless_device() { return "NUL"; }
+
+const char* null_device() { return "NUL"; }
+
+std::vector<std::filesystem::path> names_that_are_no_text() {
+  // NTFS takes any 16-bit units; a lone high and a lone low surrogate.
+  return {std::filesystem::path(std::wstring(L"bad\xD800")),
+          std::filesystem::path(std::wstring(L"bad\xDC00x"))};
+}
+
+bool rights_keep_us_out() { return false; }
+
+}  // namespace zavrin::test
