@@ -6,6 +6,25 @@
 #include "io/windows/windows_api.h"
 
 namespace zavrin::io {
+namespace {
+
+// Windows says "path not found" also where a file stands in for a folder
+// on the way; the other systems say "not a directory", and so does this.
+std::error_code not_found_cause(const std::filesystem::path& file, DWORD error) {
+  if (error == ERROR_PATH_NOT_FOUND) {
+    for (std::filesystem::path above = file.parent_path(); above.has_relative_path();
+         above = above.parent_path()) {
+      const DWORD attributes = GetFileAttributesW(above.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return std::error_code(ENOTDIR, std::generic_category());
+      break;
+    }
+  }
+  return windows::error_from(error);
+}
+
+}  // namespace
 
 FileBytes read_file(const std::filesystem::path& file) {
   FileBytes result;
@@ -24,7 +43,7 @@ FileBytes read_file(const std::filesystem::path& file) {
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!handle.is_open()) {
     const DWORD error = GetLastError();
-    if (windows::means_not_found(error)) return fail(FileErrorKind::NotFound, windows::error_from(error));
+    if (windows::means_not_found(error)) return fail(FileErrorKind::NotFound, not_found_cause(file, error));
     // A folder cannot be opened as a file at all; it is told apart by its
     // attributes, and named as a folder is on the other systems.
     const DWORD attributes = GetFileAttributesW(file.c_str());

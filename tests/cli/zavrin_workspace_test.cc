@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/native_paths.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_lines.h"
@@ -50,6 +52,17 @@ class ZavrinWorkspaceTest : public ::testing::Test {
   TempFolder dir_;
 };
 
+// A report's "path" line: a file-system path, in the system's separators
+// ("|" stands for them), as JSON text.
+std::string path_line(std::string_view pattern) {
+  std::string json;
+  for (char c : native_separators(pattern)) {
+    if (c == '\\') json += '\\';
+    json += c;
+  }
+  return R"(            "path": ")" + json + "\",";
+}
+
 // The report of the fixture's analysis.
 const std::string kReport = crlf_lines({
     "{",
@@ -72,7 +85,7 @@ const std::string kReport = crlf_lines({
     R"(            "f_id": "FILE|M1|t.json",)",
     R"(            "mod": "M1",)",
     R"(            "rel": "t.json",)",
-    R"(            "path": "manager/files/M1/Data/t.json",)",
+    path_line("manager|files|M1|Data|t.json"),
     R"(            "checked_state": "ALL",)",
     R"(            "status": "삭제/변경 포함",)",
     R"(            "tag": "DELETED",)",
@@ -99,7 +112,7 @@ const std::string kReport = crlf_lines({
     R"(            "f_id": "FILE|M2|t.json",)",
     R"(            "mod": "M2",)",
     R"(            "rel": "t.json",)",
-    R"(            "path": "manager/files/M2/t.json",)",
+    path_line("manager|files|M2|t.json"),
     R"(            "checked_state": "PARTIAL",)",
     R"(            "status": "삭제/변경 포함",)",
     R"(            "tag": "DELETED",)",

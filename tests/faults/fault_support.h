@@ -27,6 +27,14 @@ inline constexpr bool kReducedInputs = true;
 inline constexpr bool kReducedInputs = false;
 #endif
 
+// Under wine each file operation is a round trip to the wine server: the
+// cases with thousands of files use a tenth of them there.
+#ifdef ZAVRIN_FAULTS_FEWER_FILES
+inline constexpr bool kFewerFiles = true;
+#else
+inline constexpr bool kFewerFiles = false;
+#endif
+
 // "paths_config.ini" in the fixture's root, naming its folders relative to
 // it ("origin", "utility") and `save` as the save folder, as the window
 // writes it.

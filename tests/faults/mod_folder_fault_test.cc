@@ -34,6 +34,10 @@ std::string deep_object() {
 // links can be made.
 std::size_t hostile_files() { return can_make_links() ? 10 : 7; }
 
+// The names that are no text in the hostile mod, each passed over with a
+// warning: a data file and a folder, where the file system takes them.
+std::size_t passed_over_names() { return names_that_are_no_text().empty() ? 0 : 2; }
+
 // How the warning about a name that is no text begins, for the hostile mod.
 std::string passed_over_start(const WorkspaceFixture& fixture) {
   return "이름을 글자로 읽을 수 없어 건너뜁니다: " + (fixture.mods() / u8"M").string();
@@ -57,12 +61,14 @@ void fill_hostile_mod(WorkspaceFixture& fixture) {
   // A data file and a folder whose names are no text ("bad\xff.json" and
   // "bad\xc0\xafdir", an overlong "/", here).
   const std::vector<fs::path> bad_names = names_that_are_no_text();
-  fs::path bad_file = mod / bad_names[0];
-  bad_file += u8".json";
-  write_file(bad_file, "{}");
-  fs::path bad_folder = mod / bad_names[1];
-  bad_folder += u8"dir";
-  write_file(bad_folder / u8"inner.json", "{}");
+  if (!bad_names.empty()) {
+    fs::path bad_file = mod / bad_names[0];
+    bad_file += u8".json";
+    write_file(bad_file, "{}");
+    fs::path bad_folder = mod / bad_names[1];
+    bad_folder += u8"dir";
+    write_file(bad_folder / u8"inner.json", "{}");
+  }
   fixture.add_mod_file("M", "empty.json", "");
   fixture.add_mod_file("M", "deep_array.json", deep_array());
   fixture.add_mod_file("M", "deep_object.json", deep_object());
@@ -103,7 +109,7 @@ TEST(ModFolderFaults, LinkLoopsBadNamesEmptyAndDeepFilesEndTheAnalysisInOrder) {
   EXPECT_EQ(file_rows(events), rows);
   EXPECT_EQ(outcome.total_files, hostile_files());
   EXPECT_EQ(outcome.unreadable_files, hostile_files() - 3);
-  ASSERT_EQ(events.warnings.size(), 2u);
+  ASSERT_EQ(events.warnings.size(), passed_over_names());
   for (const std::string& warning : events.warnings) {
     EXPECT_EQ(warning.rfind(passed_over_start(fixture), 0), 0u) << warning;
   }
@@ -123,18 +129,19 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
   const std::string analysed = "analysed " + std::to_string(hostile_files()) + " files of 1 mod";
   // The two names that are no text, each with its warning, come first,
   // below the mod folder as the paths file names it.
+  const std::size_t named = passed_over_names();
   const auto expect_passed_over = [&](const Strings& lines) {
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_GE(lines.size(), named);
     const std::string start =
         "zavrin: warning: 이름을 글자로 읽을 수 없어 건너뜁니다: " + native_separators("utility|files|M|bad");
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
+    for (std::size_t i = 0; i < named; ++i) EXPECT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
   };
 
   ProgramRun analysis = run_zavrin(fixture.root(), {"analyze", "--no-save-settings"});
   EXPECT_EQ(analysis.status, 0);
   const Strings analysis_lines = lines_of(analysis.err);
   expect_passed_over(analysis_lines);
-  EXPECT_EQ(Strings(analysis_lines.begin() + 2, analysis_lines.end()),
+  EXPECT_EQ(Strings(analysis_lines.begin() + static_cast<std::ptrdiff_t>(named), analysis_lines.end()),
             Strings{"zavrin: " + analysed + ", " + std::to_string(hostile_files() - 3) +
                     " unreadable; settings not saved"});
 
@@ -153,7 +160,7 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
                      " not written (" + analysed + "); settings not saved");
   const Strings merge_lines = lines_of(merge.err);
   expect_passed_over(merge_lines);
-  EXPECT_EQ(Strings(merge_lines.begin() + 2, merge_lines.end()), expected);
+  EXPECT_EQ(Strings(merge_lines.begin() + static_cast<std::ptrdiff_t>(named), merge_lines.end()), expected);
   EXPECT_EQ(folder_contents(fixture.root() / u8"out"),
             (FolderContents{{"folder.json/z.json", crlf_lines({"{", R"(    "z": 1)", "}"})},
                             {"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));

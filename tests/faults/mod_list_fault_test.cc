@@ -10,6 +10,7 @@
 
 #include "runs/analysis_run.h"
 #include "tests/faults/fault_support.h"
+#include "tests/support/native_paths.h"
 
 namespace zavrin::test {
 namespace {
@@ -42,7 +43,7 @@ struct UnreadableListCase {
 // The line for a list that neither reading takes, with each one's reason.
 std::string unreadable_list(const std::string& as_utf8, const std::string& as_cp949) {
   return "zavrin: 모드 목록을 읽을 수 없습니다 (UTF-8: " + as_utf8 + "; CP949: " + as_cp949 +
-         "): utility/config/config.ini";
+         "): " + native_separators("utility|config|config.ini");
 }
 
 TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothing) {
@@ -55,7 +56,8 @@ TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothi
        unreadable_list(not_utf8, unmapped)},
       {"UTF-16 big endian without one", utf16(kList, false), unreadable_list(key_first, key_first)},
       {"UTF-16 little endian without one", utf16(kList, true), unreadable_list(no_form, no_form)},
-      {"empty", "", "zavrin: 모드 목록에 [order] 구역이 없습니다: utility/config/config.ini"},
+      {"empty", "",
+       "zavrin: 모드 목록에 [order] 구역이 없습니다: " + native_separators("utility|config|config.ini")},
       {"binary",
        "\x7f"
        "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\x80\x81"s,
@@ -93,7 +95,8 @@ TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothi
                                      "update_check_status", "finish_analysis failed"}));
     // The same text, naming the file as the window knows it.
     std::string error = c.stderr_line.substr(std::string("zavrin: ").size());
-    error.replace(error.rfind("utility/config/config.ini"), std::string::npos, list_file(fixture).string());
+    error.replace(error.rfind(native_separators("utility|config|config.ini")), std::string::npos,
+                  list_file(fixture).string());
     EXPECT_EQ(outcome.error, error);
     EXPECT_TRUE(workspace.registry.file_registry.empty());
     EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
@@ -125,17 +128,18 @@ TEST(ModListFaults, AListInCodePage949GivesTheKoreanModNames) {
 // Ten thousand enabled mods, positions from -5000 to 4999 written in a
 // scrambled order: numeric order decides, and every mod is analysed once.
 TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
-  constexpr int kMods = 10000;
+  constexpr int kMods = kFewerFiles ? 1000 : 10000;
   WorkspaceFixture fixture;
   fixture.add_original("p.json", R"({"v": -1})");
   write_paths_file(fixture);
   std::string order = "[order]\r\n";
   std::string flag = "[flag]\r\n";
-  // 7919 is prime to 10000, so this visits every position once.
+  // 7919 is prime to 10000 (and 1000), so this visits every position once;
+  // the positions run from -kMods / 2 up.
   for (int k = 0; k < kMods; ++k) {
     const int i = (k * 7919) % kMods;
-    order += std::to_string(i - 5000) + " = mod" + std::to_string(i) + "\r\n";
-    flag += std::to_string(i - 5000) + " = 1\r\n";
+    order += std::to_string(i - kMods / 2) + " = mod" + std::to_string(i) + "\r\n";
+    flag += std::to_string(i - kMods / 2) + " = 1\r\n";
   }
   write_file(list_file(fixture), order + flag);
   for (int i = 0; i < kMods; ++i) {
@@ -144,10 +148,13 @@ TEST(ModListFaults, TenThousandModsAreAnalysedInNumericOrder) {
 
   ProgramRun run = run_zavrin(fixture.root(), {"merge"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(lines_of(run.err), Strings{"zavrin: merged 1 file into out (analysed 10000 files of 10000 "
-                                       "mods); settings saved to merge_settings.json"});
+  const std::string mods_text = std::to_string(kMods);
+  EXPECT_EQ(lines_of(run.err),
+            Strings{"zavrin: merged 1 file into out (analysed " + mods_text + " files of " + mods_text +
+                    " mods); settings saved to merge_settings.json"});
   // The last mod in load order wins.
-  EXPECT_EQ(read_file(fixture.root() / u8"out" / u8"p.json"), crlf_lines({"{", R"(    "v": 9999)", "}"}));
+  EXPECT_EQ(read_file(fixture.root() / u8"out" / u8"p.json"),
+            crlf_lines({"{", "    \"v\": " + std::to_string(kMods - 1), "}"}));
   // The settings file lists the mods in load order.
   Strings mods;
   for (const std::string& line : lines_of(read_file(fixture.settings_file()))) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -237,10 +238,12 @@ TEST(Analysis, TwoSpellingsOfOnePathAreNamedWhereCaseDoesNotCount) {
 // A folder or data file whose name is no text is left out of the analysis
 // with a warning that names where it lies.
 TEST(Analysis, NamesThatAreNoTextArePassedOverWithAWarning) {
+  const std::vector<fs::path> names = names_that_are_no_text();
+  if (names.empty()) GTEST_SKIP() << NO_NAMES_THAT_ARE_NO_TEXT_HERE;
   WorkspaceFixture fixture;
   fixture.set_mod_list({"A"});
   fixture.add_mod_file("A", "good.json", "{}");
-  const fs::path name = names_that_are_no_text().front();
+  const fs::path name = names.front();
   fs::path bad_file = fixture.mods() / u8"A" / name;
   bad_file += u8".json";
   write_file(bad_file, "{}");
@@ -389,8 +392,10 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
   write_file(
       fixture.utility() / u8"config" / u8"config.ini",
       "[order]\n1 = ..\n2 = A\n3 = config/..\n4 = x|y\n5 = .\n[flag]\n1 = 1\n2 = 1\n3 = 1\n4 = 1\n5 = 1\n");
-  fs::create_directories(fixture.mods() / u8"x|y");
-  fixture.add_mod_file("x|y", "p.json", "{}");
+  // Windows cannot hold "|" in a name: there such a folder never arises.
+  std::error_code no_such_name;
+  fs::create_directories(fixture.mods() / u8"x|y", no_such_name);
+  if (!no_such_name) fixture.add_mod_file("x|y", "p.json", "{}");
   fixture.add_mod_file("A", "p.json", "{}");
   write_file(fixture.utility() / u8"stray.json", "{}");
   Workspace workspace;

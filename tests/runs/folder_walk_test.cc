@@ -71,8 +71,9 @@ TEST_F(FolderWalk, OnlyJsonFilesWhateverTheirLetterCase) {
 }
 
 TEST_F(FolderWalk, NamesThatAreNotUtf8ArePassedOverAndNamed) {
-  touch("good.json");
   const std::vector<fs::path> names = names_that_are_no_text();
+  if (names.empty()) GTEST_SKIP() << NO_NAMES_THAT_ARE_NO_TEXT_HERE;
+  touch("good.json");
   for (const fs::path& name : names) {
     fs::path data_file = root() / name;
     data_file += u8".json";

@@ -38,8 +38,11 @@ bool has_kept_mark(const std::filesystem::path& path);
 
 // Names this system's files can have that are no Unicode text: bytes that
 // are not UTF-8 here (one of them an overlong "/"), unpaired surrogates on
-// Windows. Each is one name, to be used below a folder.
+// Windows. Each is one name, to be used below a folder. Empty where the
+// file system takes no such name (wine stores names as UTF-8 on the host).
 std::vector<std::filesystem::path> names_that_are_no_text();
+inline constexpr const char* NO_NAMES_THAT_ARE_NO_TEXT_HERE =
+    "the file system here takes only names that are text";
 
 // Whether taking rights away from a file keeps this process out of it.
 bool rights_keep_us_out();

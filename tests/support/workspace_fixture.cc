@@ -29,11 +29,11 @@ void WorkspaceFixture::set_mod_list(const std::vector<std::string>& mods) {
 }
 
 void WorkspaceFixture::add_original(std::string_view rel, std::string_view text) {
-  write_file(origin() / std::string(rel), text);
+  write_file(origin() / io::path_from_utf8(rel), text);
 }
 
 void WorkspaceFixture::add_mod_file(std::string_view mod, std::string_view path, std::string_view text) {
-  write_file(mods() / std::string(mod) / std::string(path), text);
+  write_file(mods() / io::path_from_utf8(mod) / io::path_from_utf8(path), text);
 }
 
 void WorkspaceFixture::configure(Workspace& workspace) const {

@@ -37,7 +37,14 @@ const char* endless_device() { return "NUL"; }
 const char* null_device() { return "NUL"; }
 
 std::vector<std::filesystem::path> names_that_are_no_text() {
-  // NTFS takes any 16-bit units; a lone high and a lone low surrogate.
+  // NTFS takes any 16-bit units: a lone high and a lone low surrogate.
+  static const bool possible = [] {
+    TempFolder folder;
+    std::error_code error;
+    std::filesystem::create_directory(folder.path() / std::wstring(L"bad\xD800"), error);
+    return !error;
+  }();
+  if (!possible) return {};
   return {std::filesystem::path(std::wstring(L"bad\xD800")),
           std::filesystem::path(std::wstring(L"bad\xDC00x"))};
 }
