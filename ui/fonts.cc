@@ -1,74 +1,48 @@
 #include "ui/fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <initializer_list>
 
 namespace zavrin::ui {
 namespace {
 
+bool is_installed(const std::vector<std::string>& installed, const std::string& family) {
+  return std::find(installed.begin(), installed.end(), family) != installed.end();
+}
+
 std::string first_installed(const std::vector<std::string>& installed,
                             std::initializer_list<const char*> wanted) {
   for (const char* family : wanted) {
-    if (std::find(installed.begin(), installed.end(), family) != installed.end()) return family;
+    if (is_installed(installed, family)) return family;
   }
-  return *wanted.begin();
-}
-
-// A family name as XML character data.
-std::string xml_text(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string unhinted_rule(const std::string& family) {
-  // Matched on the font fontconfig picked, after the system's own rules for
-  // the family, so this assignment is the one that holds.
-  return "<match target=\"font\"><test name=\"family\" qual=\"any\" compare=\"eq\"><string>" +
-         xml_text(family) +
-         "</string></test><edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit></match>";
+  return {};
 }
 
 }  // namespace
 
-FontFamilies choose_font_families(const std::vector<std::string>& installed) {
+FontFamilies choose_font_families(const std::vector<std::string>& installed,
+                                  const std::function<std::vector<std::string>()>& hangul) {
   FontFamilies families;
-  families.text = first_installed(installed, {PREFERRED_TEXT_FAMILY, "NanumGothic", "Noto Sans CJK KR",
-                                              "Noto Sans KR", "UnDotum", "Baekmuk Gulim"});
-  families.mono = first_installed(installed, {PREFERRED_MONO_FAMILY, "NanumGothicCoding",
-                                              "Noto Sans Mono CJK KR", "D2Coding", "DejaVu Sans Mono"});
-  return families;
-}
-
-void draw_stand_ins_unhinted(const FontFamilies& families) {
-  static bool done = false;  // the rules belong to the process's one configuration
-  if (done) return;
-  done = true;
-  std::string rules;
-  if (families.text != PREFERRED_TEXT_FAMILY) rules += unhinted_rule(families.text);
-  if (families.mono != PREFERRED_MONO_FAMILY) rules += unhinted_rule(families.mono);
-  if (rules.empty()) return;
-  const std::string config = "<?xml version=\"1.0\"?><fontconfig>" + rules + "</fontconfig>";
-  // Only the look is at stake: a configuration that cannot be had is left as it is.
-  if (FcConfig* current = FcConfigGetCurrent()) {
-    FcConfigParseAndLoadFromMemory(current, reinterpret_cast<const FcChar8*>(config.c_str()), FcFalse);
+  // A Korean Windows lists its fonts under their Korean names ("맑은 고딕"),
+  // which name the same face. Then Windows' older Korean faces, then those
+  // of the Linux distributions.
+  families.text = first_installed(
+      installed, {PREFERRED_TEXT_FAMILY, "맑은 고딕", "Gulim", "굴림", "Dotum", "돋움", "NanumGothic",
+                  "Noto Sans CJK KR", "Noto Sans KR", "UnDotum", "Baekmuk Gulim"});
+  if (families.text.empty() && hangul) {
+    for (const std::string& family : hangul()) {
+      if (is_installed(installed, family)) {
+        families.text = family;
+        break;
+      }
+    }
   }
+  if (families.text.empty()) families.text = PREFERRED_TEXT_FAMILY;
+  families.mono = first_installed(
+      installed, {PREFERRED_MONO_FAMILY, "D2Coding", "GulimChe", "굴림체", "NanumGothicCoding",
+                  "Noto Sans Mono CJK KR", "DejaVu Sans Mono", "Courier New"});
+  if (families.mono.empty()) families.mono = PREFERRED_MONO_FAMILY;
+  return families;
 }
 
 }  // namespace zavrin::ui

@@ -92,8 +92,9 @@ void App::set_icon() {
 }
 
 void App::set_fonts() {
-  const FontFamilies families = choose_font_families(tk_.call_list({"font", "families"}));
-  if (tk_.call({"tk", "windowingsystem"}) == "x11") draw_stand_ins_unhinted(families);
+  const FontFamilies families =
+      choose_font_families(tk_.call_list({"font", "families"}), hangul_font_families);
+  draw_stand_ins_unhinted(families);
   tk_.call({"font", "create", MG_FONT, "-family", families.text, "-size", 10});
   tk_.call({"font", "create", MG_FONT_BOLD, "-family", families.text, "-size", 10, "-weight", "bold"});
   tk_.call({"font", "create", FOOTER_FONT, "-family", families.text, "-size", 9});

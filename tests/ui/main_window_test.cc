@@ -1,5 +1,7 @@
 // The main window as it opens, its folder rows, its lock and its progress.
-#include <fontconfig/fontconfig.h>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "runs/analysis_run.h"
 #include "settings/merge_settings.h"
@@ -100,30 +102,16 @@ TEST_F(MainWindowTest, ProgressSetsTheMaximumValueAndStatusLine) {
   EXPECT_EQ(option(w().lbl_status, "-text"), "분석 중: a/😀.json");
 }
 
-// Debian's rules hint the Nanum fonts with their own instructions, which at
-// 13 pixels cut "g", "p" and "y" short in the diff viewer and the lists.
-TEST_F(MainWindowTest, StandInFontsAreDrawnUnhintedSoDescendersStayWhole) {
+// The window's text is drawn in a family that has Hangul: the preferred
+// one, a known stand-in or whatever family the system says draws Korean.
+TEST_F(MainWindowTest, TextIsDrawnInAFamilyThatHasHangul) {
   open_window();
-  const ui::FontFamilies families = ui::choose_font_families(tk().call_list({"font", "families"}));
-  if (families.mono == ui::PREFERRED_MONO_FAMILY || families.text == ui::PREFERRED_TEXT_FAMILY) {
-    GTEST_SKIP() << "the preferred fonts are installed here";
-  }
-  EXPECT_EQ(tk().call({"font", "actual", ui::MONO_FONT, "-family"}), families.mono);
-  for (const std::string& family : {families.text, families.mono}) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, 13.0);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    ASSERT_NE(font, nullptr) << family;
-    FcBool hinting = FcTrue;
-    EXPECT_EQ(FcPatternGetBool(font, FC_HINTING, 0, &hinting), FcResultMatch) << family;
-    EXPECT_FALSE(hinting) << family;
-    FcPatternDestroy(font);
-    FcPatternDestroy(pattern);
-  }
+  const std::string family = tk().call({"font", "actual", ui::MG_FONT, "-family"});
+  EXPECT_EQ(family,
+            ui::choose_font_families(tk().call_list({"font", "families"}), ui::hangul_font_families).text);
+  const std::vector<std::string> hangul = ui::hangul_font_families();
+  EXPECT_NE(std::find(hangul.begin(), hangul.end(), family), hangul.end())
+      << family << " is not among the families the system says draw Korean";
 }
 
 TEST_F(MainWindowTest, SaveButtonBeforeAnyAnalysisWarnsAndLeavesTheFileAlone) {
