@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+
+#include "io/file_status.h"
+#include "io/path_text.h"
+#include "io/process_paths.h"
 
 namespace zavrin::tk {
 namespace {
@@ -81,6 +86,14 @@ Interp::StartResult Interp::start(const char* argv0) {
   // names would come back as "??".
   Tcl_SetSystemEncoding(nullptr, "utf-8");
   Tcl_Interp* raw = Tcl_CreateInterp();
+  // A program that ships Tcl's and Tk's script libraries beside itself
+  // (lib/tcl8.6 and lib/tk8.6 next to the .exe on Windows) uses those, from
+  // whatever folder it was unpacked into; Tk's are found next to Tcl's.
+  // Elsewhere Tcl finds the system's own.
+  const std::filesystem::path scripts = io::program_folder() / u8"lib" / u8"tcl8.6";
+  if (io::something_exists(scripts / u8"init.tcl")) {
+    Tcl_SetVar2Ex(raw, "tcl_library", nullptr, new_text_obj(io::generic_utf8_of(scripts)), TCL_GLOBAL_ONLY);
+  }
   if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
     result.error = obj_text(Tcl_GetObjResult(raw));
     Tcl_DeleteInterp(raw);

@@ -97,7 +97,8 @@ class Interp {
     std::string error;               // e.g. no display
   };
   // Tcl_FindExecutable, utf-8 as the system encoding, a new interpreter,
-  // Tcl_Init and Tk_Init. `argv0` may be null.
+  // the script libraries beside the program when it has them, Tcl_Init and
+  // Tk_Init. `argv0` may be null.
   static StartResult start(const char* argv0);
 
   ~Interp();
