@@ -2,11 +2,14 @@
 // The engine keeps no state: every operation is a free function underneath.
 #pragma once
 
+#include "engine/comment_removal.h"
 #include "engine/diff_merge.h"
+#include "engine/identifier.h"
 #include "engine/json_reader.h"
 #include "engine/json_writer.h"
 #include "engine/load.h"
 #include "engine/rel_path.h"
+#include "engine/scalar_equality.h"
 #include "engine/text_form.h"
 #include "engine/value.h"
 

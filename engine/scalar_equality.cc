@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/diff_merge.h"
 #include "engine/quick_trim.h"
 
 namespace zavrin {
