@@ -39,27 +39,22 @@ void walk_value(const Value& top, Visitor& visitor) {
     Frame& frame = stack.back();
     const Value& container = *frame.container;
     const std::size_t depth = stack.size();
+    const std::size_t count =
+        container.is_array() ? container.as_array().size() : container.as_object().size();
+    if (frame.next == count) {
+      stack.pop_back();
+      visitor.leave(container, depth - 1);
+      continue;
+    }
+    const std::size_t index = frame.next++;
     const Value* element;
     if (container.is_array()) {
-      const Array& items = container.as_array();
-      if (frame.next == items.size()) {
-        stack.pop_back();
-        visitor.leave(container, depth - 1);
-        continue;
-      }
-      const std::size_t index = frame.next++;
       visitor.item(index, depth);
-      element = &items[index];
+      element = &container.as_array()[index];
     } else {
-      const std::vector<Object::Member>& members = container.as_object().members();
-      if (frame.next == members.size()) {
-        stack.pop_back();
-        visitor.leave(container, depth - 1);
-        continue;
-      }
-      const std::size_t index = frame.next++;
-      visitor.member(members[index].first, index, depth);
-      element = &members[index].second;
+      const Object::Member& member = container.as_object().members()[index];
+      visitor.member(member.first, index, depth);
+      element = &member.second;
     }
     if (visitor.enter(*element, depth)) stack.push_back(Frame{element, 0});
   }
