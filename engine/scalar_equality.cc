@@ -139,23 +139,9 @@ bool scalars_equal(const Value& a, const Value& b) {
   return numbers_equal(number_of(a), number_of(b));
 }
 
+// The cases of one kind that dominate a table are decided inline by
+// equal_after_normalising_fast before it comes here; this is the rule.
 bool equal_after_normalising(const Value& a, const Value& b) {
-  // Values of one kind dominate; they compare without the general ladder.
-  if (a.kind() == b.kind()) {
-    switch (a.kind()) {
-      case Kind::Null:
-        return true;
-      case Kind::Bool:
-        return a.as_bool() == b.as_bool();
-      case Kind::Integer:
-        if (a.is_small_integer() && b.is_small_integer()) return a.as_int64() == b.as_int64();
-        break;
-      case Kind::Real:
-        return a.as_real() == b.as_real() || (std::isnan(a.as_real()) && std::isnan(b.as_real()));
-      default:
-        break;
-    }
-  }
   if (!a.is_string() || !b.is_string()) return scalars_equal(a, b);
   const std::string& x = a.as_string();
   const std::string& y = b.as_string();
