@@ -31,17 +31,15 @@ ReadResult unreadable(std::string message) {
   return result;
 }
 
-}  // namespace
-
-std::string ReadError::text() const {
-  return message + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
-}
-
-ReadResult parse_json(std::string_view text, ReadMode mode) {
+// Checks the UTF-8 of `bytes`, then reads them with `read`; a failure to
+// allocate or any other exception becomes an unreadable result, so that
+// nothing escapes to the caller.
+template <typename Read>
+ReadResult read_guarded(std::string_view bytes, Read read) {
   try {
-    if (std::size_t bad = first_invalid_utf8(text); bad != text.size())
-      return failure("Invalid UTF-8", text, bad);
-    return parse_checked(text, mode);
+    if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
+      return failure("Invalid UTF-8", bytes, bad);
+    return read();
   } catch (const std::bad_alloc&) {
     return unreadable("Out of memory while reading");
   } catch (const std::exception& e) {
@@ -49,10 +47,18 @@ ReadResult parse_json(std::string_view text, ReadMode mode) {
   }
 }
 
+}  // namespace
+
+std::string ReadError::text() const {
+  return message + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+}
+
+ReadResult parse_json(std::string_view text, ReadMode mode) {
+  return read_guarded(text, [&] { return parse_checked(text, mode); });
+}
+
 ReadResult read_strict_bytes(std::string_view bytes) {
-  try {
-    if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure("Invalid UTF-8", bytes, bad);
+  return read_guarded(bytes, [&] {
     // The settings file is written without a byte-order mark; one in front
     // means some other tool has rewritten it.
     if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
@@ -61,11 +67,7 @@ ReadResult read_strict_bytes(std::string_view bytes) {
     std::string unified_storage;
     std::string_view unified = unify_line_ends(bytes, unified_storage);
     return parse_checked(unified, ReadMode::Strict);
-  } catch (const std::bad_alloc&) {
-    return unreadable("Out of memory while reading");
-  } catch (const std::exception& e) {
-    return unreadable(std::string("Cannot read: ") + e.what());
-  }
+  });
 }
 
 }  // namespace zavrin
