@@ -6,9 +6,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/usage.h"
-#include "engine/json_reader.h"
-#include "engine/json_writer.h"
-#include "engine/load.h"
+#include "engine/engine.h"
 #include "settings/file_bytes.h"
 
 namespace zavrin::cli {
@@ -30,7 +28,7 @@ constexpr std::string_view kDetails =
 // standard error, empty on success.
 std::string load(const std::string& path, bool strict, Value& document) {
   if (!strict) {
-    LoadResult loaded = safe_load_json(path);
+    LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(path);
     if (!loaded.ok()) return path + ": " + loaded.error;
     document = std::move(loaded.document);
     return {};
@@ -38,7 +36,7 @@ std::string load(const std::string& path, bool strict, Value& document) {
   if (!something_exists(path)) return path + ": File not found";
   FileBytes file = read_file_bytes(path);
   if (!file.ok) return file.error;  // names the path itself
-  ReadResult read = read_strict_bytes(file.bytes);
+  ReadResult read = ZavrinAnalyzerEngine::read_strict_bytes(file.bytes);
   if (!read.ok) return path + ": " + read.error.text();
   document = std::move(read.value);
   return {};
@@ -54,7 +52,7 @@ int run_format(const Words& words) {
     report_error(error);
     return kExitTrouble;
   }
-  write_stdout(file_text(document));
+  write_stdout(ZavrinAnalyzerEngine::file_text(document));
   return finish_output(kExitSuccess);
 }
 

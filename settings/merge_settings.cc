@@ -7,8 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "engine/json_reader.h"
-#include "engine/json_writer.h"
+#include "engine/engine.h"
 #include "settings/atomic_write.h"
 #include "settings/file_bytes.h"
 
@@ -134,7 +133,7 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
 
   FileBytes read = read_file_bytes(file);
   if (!read.ok) return fail(read.error);
-  ReadResult parsed = read_strict_bytes(read.bytes);
+  ReadResult parsed = ZavrinAnalyzerEngine::read_strict_bytes(read.bytes);
   if (!parsed.ok) return fail(parsed.error.text());
   if (!parsed.value.is_object()) return fail("the top level of " + file.string() + " is not a JSON object");
   settings.saved_settings = std::move(parsed.value);
@@ -150,7 +149,7 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
   merge_choices(settings.saved_settings, files);
   result.outcome = SaveOutcome::Failed;
 
-  std::string text = file_text(settings.saved_settings);
+  std::string text = ZavrinAnalyzerEngine::file_text(settings.saved_settings);
 
   if (settings.unreadable_file && same_file_path(*settings.unreadable_file, file)) {
     if (something_exists(*settings.unreadable_file)) {
