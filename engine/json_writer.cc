@@ -143,8 +143,7 @@ bool is_empty_container(const Value& value) {
 
 class Writer {
  public:
-  Writer(std::string& out, LineEnd line_end)
-      : out_(out), line_end_(line_end == LineEnd::CrLf ? "\r\n" : "\n") {}
+  Writer(std::string& out, LineEnd line_end) : out_(out), crlf_(line_end == LineEnd::CrLf) {}
 
   // Writes a scalar or an empty container whole, or the opening bracket of
   // a container whose elements follow.
@@ -180,12 +179,15 @@ class Writer {
 
  private:
   void new_line(std::size_t depth) {
-    out_.append(line_end_);
+    // Two pushes rather than an append of a text whose length is not known
+    // here: this runs for every line of the file.
+    if (crlf_) out_.push_back('\r');
+    out_.push_back('\n');
     out_.append(depth * 4, ' ');
   }
 
   std::string& out_;
-  std::string_view line_end_;
+  bool crlf_;
 };
 
 }  // namespace

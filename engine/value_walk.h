@@ -28,20 +28,23 @@ namespace zavrin {
 template <typename Visitor>
 void walk_value(const Value& top, Visitor& visitor) {
   if (!visitor.enter(top, 0)) return;
-  // One open container; `next` is the index of its next element.
+  // One open container; `next` is the index of its next element, `count`
+  // the number of its elements (taken once, not at every step).
   struct Frame {
     const Value* container;
     std::size_t next;
+    std::size_t count;
+  };
+  const auto count_of = [](const Value& container) {
+    return container.is_array() ? container.as_array().size() : container.as_object().size();
   };
   std::vector<Frame> stack;
-  stack.push_back(Frame{&top, 0});
+  stack.push_back(Frame{&top, 0, count_of(top)});
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const Value& container = *frame.container;
     const std::size_t depth = stack.size();
-    const std::size_t count =
-        container.is_array() ? container.as_array().size() : container.as_object().size();
-    if (frame.next == count) {
+    if (frame.next == frame.count) {
       stack.pop_back();
       visitor.leave(container, depth - 1);
       continue;
@@ -56,7 +59,7 @@ void walk_value(const Value& top, Visitor& visitor) {
       visitor.member(member.first, index, depth);
       element = &member.second;
     }
-    if (visitor.enter(*element, depth)) stack.push_back(Frame{element, 0});
+    if (visitor.enter(*element, depth)) stack.push_back(Frame{element, 0, count_of(*element)});
   }
 }
 
