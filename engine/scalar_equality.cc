@@ -139,9 +139,15 @@ bool scalars_equal(const Value& a, const Value& b) {
   return numbers_equal(number_of(a), number_of(b));
 }
 
-// The cases of one kind that dominate a table are decided inline by
-// equal_after_normalising_fast before it comes here; this is the rule.
+// Booleans and small integers of one kind are decided inline by
+// equal_after_normalising_fast; of the other pairs of one kind it hands on,
+// nulls and reals are common enough in tables to skip the general ladder.
 bool equal_after_normalising(const Value& a, const Value& b) {
+  if (a.kind() == b.kind()) {
+    if (a.is_null()) return true;
+    if (a.is_real())
+      return a.as_real() == b.as_real() || (std::isnan(a.as_real()) && std::isnan(b.as_real()));
+  }
   if (!a.is_string() || !b.is_string()) return scalars_equal(a, b);
   const std::string& x = a.as_string();
   const std::string& y = b.as_string();

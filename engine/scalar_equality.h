@@ -4,7 +4,6 @@
 // leave as they are.
 #pragma once
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -28,21 +27,21 @@ std::string normalized_text(std::string_view text);
 // scalars_equal(normalize_for_compare(a), normalize_for_compare(b)).
 bool equal_after_normalising(const Value& a, const Value& b);
 
-// The same, with the cases that dominate a table (two values of one kind
-// other than big integers and strings that differ) decided inline: the
+// The same, with the cases that dominate a table (two small integers, two
+// equal reals, two booleans, two identical strings) decided inline: the
 // diff asks this for nearly every value it walks.
 inline bool equal_after_normalising_fast(const Value& a, const Value& b) {
   if (a.kind() == b.kind()) {
     switch (a.kind()) {
-      case Kind::Null:
-        return true;
       case Kind::Bool:
         return a.as_bool() == b.as_bool();
       case Kind::Integer:
         if (a.is_small_integer() && b.is_small_integer()) return a.as_int64() == b.as_int64();
         break;
       case Kind::Real:
-        return a.as_real() == b.as_real() || (std::isnan(a.as_real()) && std::isnan(b.as_real()));
+        // NaN == NaN is for the general path.
+        if (a.as_real() == b.as_real()) return true;
+        break;
       case Kind::String:
         if (a.as_string() == b.as_string()) return true;
         break;
