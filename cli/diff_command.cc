@@ -8,9 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/usage.h"
-#include "engine/diff_merge.h"
-#include "engine/json_writer.h"
-#include "engine/load.h"
+#include "engine/engine.h"
 
 namespace zavrin::cli {
 namespace {
@@ -64,8 +62,8 @@ int run_diff(const Words& words) {
   const std::string& base_path = call.operands[0];
   const std::string& mod_path = call.operands[1];
 
-  LoadResult base = safe_load_json(base_path);
-  LoadResult mod = safe_load_json(mod_path);
+  LoadResult base = ZavrinAnalyzerEngine::safe_load_json(base_path);
+  LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(mod_path);
   if (!base.ok()) report_error(base_path + ": " + base.error.text());
   if (!mod.ok()) report_error(mod_path + ": " + mod.error.text());
   if (!base.ok() || !mod.ok()) return kExitTrouble;
@@ -75,10 +73,11 @@ int run_diff(const Words& words) {
   options.logs = &logs;
   options.current_mod = mod_name_of(mod_path);
   options.apply_delete = true;
-  deep_diff_merge(base.document, mod.document, options);
+  ZavrinAnalyzerEngine::deep_diff_merge(base.document, mod.document, options);
 
   const int status = logs.empty() ? kExitSuccess : kExitDifferences;
-  write_stdout(call.has_flag("--json") ? file_text(change_records(logs)) : messages(logs));
+  write_stdout(call.has_flag("--json") ? ZavrinAnalyzerEngine::file_text(change_records(logs))
+                                       : messages(logs));
   return finish_output(status);
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/json_writer.h"
+#include "engine/engine.h"
 
 namespace zavrin::cli {
 namespace {
@@ -62,6 +62,8 @@ Value registry_report(const Registry& registry) {
   return Value::object(std::move(report));
 }
 
-std::string registry_report_text(const Registry& registry) { return file_text(registry_report(registry)); }
+std::string registry_report_text(const Registry& registry) {
+  return ZavrinAnalyzerEngine::file_text(registry_report(registry));
+}
 
 }  // namespace zavrin::cli

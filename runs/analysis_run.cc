@@ -8,9 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/diff_merge.h"
-#include "engine/load.h"
-#include "engine/rel_path.h"
+#include "engine/engine.h"
 #include "io/file_status.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
@@ -101,7 +99,7 @@ class AnalysisRun {
 
   void analyse_file(const ModToAnalyse& mod, const std::string& m_node, std::size_t group,
                     const WalkedFile& file) {
-    const std::string rel = get_standard_rel_path(file.folder, file.name, mod.folder);
+    const std::string rel = ZavrinAnalyzerEngine::get_standard_rel_path(file.folder, file.name, mod.folder);
     std::string f_id = file_row_id(mod.name, rel);
     const std::string path = file.path();
 
@@ -117,7 +115,7 @@ class AnalysisRun {
 
     events_.progress(current_, total_files_, std::string(ANALYSING_PREFIX) + rel, rel);
 
-    LoadResult copy = safe_load_json(path);
+    LoadResult copy = ZavrinAnalyzerEngine::safe_load_json(path);
 
     // The base of this path: on its first encounter the original, or this
     // mod's own copy when there is no original.
@@ -134,7 +132,7 @@ class AnalysisRun {
         loaded = std::move(copy.document);
         copy_is_base = true;
       } else {
-        loaded = safe_load_json(original_path(registry_.origin_dir, rel)).document;
+        loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel)).document;
       }
       base_it = virtual_base_.emplace(rel, base_document(std::move(loaded))).first;
       std::lock_guard<std::mutex> hold(registry_.lock);
@@ -159,7 +157,7 @@ class AnalysisRun {
       options.history_map = history;
       options.current_mod = mod.name;
       options.record_unapplied_deletions = true;
-      found = deep_diff_merge(cumulative_base, copy.document, options);
+      found = ZavrinAnalyzerEngine::deep_diff_merge(cumulative_base, copy.document, options);
     }
 
     FileEntry entry;

@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/diff_merge.h"
-#include "engine/json_writer.h"
-#include "engine/load.h"
+#include "engine/engine.h"
 #include "io/atomic_write.h"
 #include "io/create_folders.h"
 #include "io/file_status.h"
@@ -138,7 +136,7 @@ class MergeWorker {
       MergedPath& merged = path_for(entry.rel);
       if (merged.original_unreadable) continue;
 
-      LoadResult mod = safe_load_json(entry.path);
+      LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(entry.path);
       // An unreadable copy, or one that is only null, contributes nothing.
       if (!mod.ok() || mod.document.is_null()) continue;
       if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
@@ -149,7 +147,7 @@ class MergeWorker {
       options.apply_delete = apply_deletions_;
       options.allowed_keys = allowed ? &*allowed : nullptr;
       options.protected_keys = found != global_protected_keys.end() ? &found->second : nullptr;
-      deep_diff_merge(*merged.document, mod.document, options);
+      ZavrinAnalyzerEngine::deep_diff_merge(*merged.document, mod.document, options);
     }
   }
 
@@ -161,7 +159,7 @@ class MergeWorker {
     // The original folder the analysis compared with: the change keys were
     // found against its files, so only they match the selections.
     if (!original_missing(registry_.origin_dir, rel)) {
-      LoadResult loaded = safe_load_json(original_path(registry_.origin_dir, rel));
+      LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel));
       if (loaded.ok()) {
         merged.document = base_document(std::move(loaded.document));
       } else {
@@ -183,7 +181,8 @@ class MergeWorker {
         outcome.error = target.parent_path().string() + ": " + ec.message();
         return;
       }
-      io::WriteResult written = io::atomic_write(target, file_text(*merged.document), io::Durability::Flush);
+      io::WriteResult written =
+          io::atomic_write(target, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
       if (!written.ok()) {
         outcome.error = written.error;
         return;

@@ -2,8 +2,7 @@
 
 #include <system_error>
 
-#include "engine/json_reader.h"
-#include "engine/json_writer.h"
+#include "engine/engine.h"
 #include "io/atomic_write.h"
 #include "io/file_read.h"
 #include "io/file_status.h"
@@ -110,7 +109,7 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
 
   io::FileBytes read = io::read_file(file);
   if (!read.ok()) return fail(read.error.text());
-  ReadResult parsed = read_strict_bytes(read.bytes);
+  ReadResult parsed = ZavrinAnalyzerEngine::read_strict_bytes(read.bytes);
   if (!parsed.ok()) return fail(parsed.error.text());
   if (!parsed.value.is_object()) return fail("the top level of " + file.string() + " is not a JSON object");
   settings.saved_settings = std::move(parsed.value);
@@ -126,7 +125,7 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
   merge_choices(settings.saved_settings, files);
   result.outcome = SaveOutcome::Failed;
 
-  std::string text = file_text(settings.saved_settings);
+  std::string text = ZavrinAnalyzerEngine::file_text(settings.saved_settings);
 
   if (settings.unreadable_file && same_file_path(*settings.unreadable_file, file)) {
     if (io::something_exists(*settings.unreadable_file)) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/text_form.h"
+#include "engine/engine.h"
 #include "settings/merge_settings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_events.h"
@@ -87,8 +87,8 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
   ASSERT_EQ(b.changes.size(), 1u);
   EXPECT_EQ(b.changes[0].change_key, "CHANGE|x");
   EXPECT_EQ(b.changes[0].msg, "[변경] x: (A) '2' -> (B) '3'");
-  EXPECT_EQ(plain_text(b.changes[0].old_val), "2");
-  EXPECT_EQ(plain_text(b.changes[0].new_val), "3");
+  EXPECT_EQ(ZavrinAnalyzerEngine::plain_text(b.changes[0].old_val), "2");
+  EXPECT_EQ(ZavrinAnalyzerEngine::plain_text(b.changes[0].new_val), "3");
   EXPECT_EQ(b.path, (fixture.mods() / "B" / "Data" / "p.json").string());
 
   // C keeps B's value, so only its addition is new.

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json_reader.h"
-#include "engine/json_writer.h"
+#include "engine/engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,11 +31,13 @@ std::string crlf(std::string_view text) {
 }
 
 // The saved tree as the file would hold it, LF line ends.
-std::string tree_text(const MergeSettings& settings) { return pretty_text(settings.saved_settings); }
+std::string tree_text(const MergeSettings& settings) {
+  return ZavrinAnalyzerEngine::pretty_text(settings.saved_settings);
+}
 
 MergeSettings loaded_from(const std::string& json) {
   MergeSettings settings;
-  ReadResult read = read_strict_bytes(json);
+  ReadResult read = ZavrinAnalyzerEngine::read_strict_bytes(json);
   EXPECT_TRUE(read.ok()) << read.error.text();
   settings.saved_settings = std::move(read.value);
   return settings;
@@ -82,7 +83,7 @@ TEST(LoadCustomSettings, KeepsTheFileOrderAndEveryValue) {
   SettingsLoadResult result = load_custom_settings(settings, folder / "merge_settings.json");
   EXPECT_TRUE(result.found);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(file_text(settings.saved_settings), text);
+  EXPECT_EQ(ZavrinAnalyzerEngine::file_text(settings.saved_settings), text);
   EXPECT_FALSE(settings.unreadable_file.has_value());
 }
 
