@@ -410,7 +410,7 @@ int main(int argc, char** argv) {
   const fs::path root = pattern;
   std::printf("generating about %zu files in %s ...\n", files, root.c_str());
   const gen::WorkspaceResult generated = gen::generate_workspace(root, shape_for(files));
-  if (!generated.ok) {
+  if (!generated.ok()) {
     std::fprintf(stderr, "window_bench: %s\n", generated.error.c_str());
     return 1;
   }

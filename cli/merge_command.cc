@@ -68,7 +68,7 @@ int run_merge_command(const Words& words) {
   if (start.ask_folder_question) {
     const FolderAnswerResult answer = apply_folder_answer(
         workspace.folders.paths.save, call.clean ? FolderAnswer::CleanFirst : FolderAnswer::KeepFiles);
-    if (!answer.proceed) {
+    if (!answer.ok()) {
       report_line(answer.error);
       return finish_output(kExitFailed);
     }
@@ -78,14 +78,14 @@ int run_merge_command(const Words& words) {
   options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
   const MergeOutcome outcome = run_merge(workspace, events, options);
   events.clear_progress();
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     report_line(std::string(MERGE_FAILED_PREFIX) + outcome.error);
     return finish_output(kExitFailed);
   }
   for (const std::string& rel : outcome.unread_paths) {
     report_line("warning: not written, nothing of it could be read: " + rel);
   }
-  if (outcome.settings_save.failed()) {
+  if (!outcome.settings_save.ok()) {
     report_settings_save_failure(call, outcome.settings_save);
     return finish_output(kExitFailed);
   }

@@ -148,7 +148,7 @@ void report_line(std::string_view text) { report_error(one_line(text)); }
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
   const std::filesystem::path paths_file(call.paths_file.value_or(std::string(PATHS_INI)));
   PathsLoadResult paths = load_paths(workspace.folders, paths_file);
-  if (!paths.ok) {
+  if (!paths.ok()) {
     report_line("warning: " + paths_file.string() +
                 " could not be read, its folders are not used: " + paths.error);
   } else if (!paths.found && call.paths_file) {
@@ -168,7 +168,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
 
   workspace.settings_file = call.settings_file;
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
-  if (!settings.ok) write_stdout(settings.stdout_line + "\n");
+  if (!settings.ok()) write_stdout(settings.stdout_line + "\n");
 }
 
 int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome) {
@@ -176,11 +176,11 @@ int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& event
   options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
   outcome = run_analysis(workspace, events, options);
   events.clear_progress();
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     report_line(outcome.error);
     return kExitFailed;
   }
-  if (outcome.settings_save.failed()) {
+  if (!outcome.settings_save.ok()) {
     report_settings_save_failure(call, outcome.settings_save);
     return kExitFailed;
   }

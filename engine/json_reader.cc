@@ -18,7 +18,7 @@ ReadResult failure(ReadErrorKind kind, std::string message, std::string_view tex
 
 ReadResult parse_checked(std::string_view text, ReadMode mode) {
   ParseOutcome outcome = parse_valid_utf8(text, ParseOptions{mode, false});
-  if (!outcome.ok) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
+  if (!outcome.ok()) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
   ReadResult result;
   result.value = std::move(outcome.value);
   return result;

@@ -64,7 +64,7 @@ LoadResult by_passes(std::string_view valid_utf8) {
       run_text_pass(without_comments, TextPass::TrailingCommas, cleaned_storage, comma_cuts);
 
   ParseOutcome outcome = parse_valid_utf8(cleaned, ParseOptions{ReadMode::Lenient, false});
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     std::size_t offset = comment_cuts.to_source(comma_cuts.to_source(outcome.offset));
     return failure(outcome.kind, std::move(outcome.message), unified, offset);
   }
@@ -75,7 +75,7 @@ LoadResult by_passes(std::string_view valid_utf8) {
 
 bool in_one_scan(std::string_view bytes, Value& document) {
   ParseOutcome outcome = parse_valid_utf8(bytes, ParseOptions{ReadMode::Lenient, true, true});
-  if (!outcome.ok) return false;
+  if (!outcome.ok()) return false;
   document = std::move(outcome.value);
   return true;
 }

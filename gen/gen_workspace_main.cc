@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   if (!shape) return usage();
 
   const zavrin::gen::WorkspaceResult result = zavrin::gen::generate_workspace(root, *shape);
-  if (!result.ok) {
+  if (!result.ok()) {
     std::fprintf(stderr, "gen_workspace: %s\n", result.error.c_str());
     return 1;
   }

@@ -54,7 +54,7 @@ class AnalysisRun {
     events_.update_check_status();
 
     ModListResult list = read_active_mod_list(ws_.folders.ini_info.ini_path);
-    if (!list.ok) throw RunFailure{list.error};
+    if (!list.ok()) throw RunFailure{list.error};
 
     std::vector<ModToAnalyse> mods = find_mods(list.mods);
     for (const ModToAnalyse& mod : mods) total_files_ += mod.files.size();
@@ -243,7 +243,6 @@ AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const Anal
 
   try {
     AnalysisRun(workspace, events).run(outcome);
-    outcome.ok = true;
   } catch (const RunFailure& failure) {
     outcome.error = failure.message;
   } catch (const std::bad_alloc&) {
@@ -252,7 +251,7 @@ AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const Anal
     outcome.error = std::string("분석 중 오류가 발생했습니다: ") + error.what();
   }
 
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     // Nothing of a failed run may be merged or saved: the registry and the
     // tree are left empty.
     {

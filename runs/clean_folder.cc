@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 CleanResult failure(const fs::path& path, const std::error_code& ec) {
-  return CleanResult{false, path.string() + ": " + ec.message()};
+  return CleanResult{path.string() + ": " + ec.message()};
 }
 
 }  // namespace

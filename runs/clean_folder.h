@@ -7,8 +7,9 @@
 namespace zavrin {
 
 struct CleanResult {
-  bool ok = true;
   std::string error;  // the failure that stopped the clean, with the path
+
+  bool ok() const { return error.empty(); }
 };
 
 // Deletes every entry directly inside `folder`, in ascending code-point order

@@ -114,7 +114,6 @@ class MergeWorker {
       merge_all();
       write_all(outcome);
     } catch (const std::exception& e) {
-      outcome.ok = false;
       outcome.error = std::string("예기치 않은 오류: ") + e.what();
     }
     return outcome;
@@ -191,7 +190,6 @@ class MergeWorker {
       // The document is no longer needed; free it while the rest is written.
       merged.document.reset();
     }
-    outcome.ok = true;
   }
 
   const Registry& registry_;
@@ -246,17 +244,16 @@ FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAns
   FolderAnswerResult result;
   switch (answer) {
     case FolderAnswer::Cancel:
+      result.cancelled = true;
       return result;
     case FolderAnswer::KeepFiles:
-      result.proceed = true;
       return result;
     case FolderAnswer::CleanFirst: {
       CleanResult cleaned = clean_folder(save_folder);
-      if (!cleaned.ok) {
+      if (!cleaned.ok()) {
         result.error = std::string(CLEAN_ERROR_PREFIX) + cleaned.error;
         return result;
       }
-      result.proceed = true;
       return result;
     }
   }
@@ -272,7 +269,7 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
     outcome.error = std::string(NO_MERGE_DATA_TEXT);
   } else {
     outcome = MergeWorker(workspace.registry, save, !workspace.keep_deleted, events).run();
-    if (outcome.ok && options.settings_save == SettingsSave::Silent) {
+    if (outcome.ok() && options.settings_save == SettingsSave::Silent) {
       outcome.settings_save = save_settings_silently(workspace);
     }
   }

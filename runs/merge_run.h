@@ -81,10 +81,13 @@ enum class FolderAnswer {
 };
 
 struct FolderAnswerResult {
-  bool proceed = false;
+  bool cancelled = false;  // "취소" or the box closed
   // A failed clean: CLEAN_ERROR_PREFIX + the error (error box, ERROR_TITLE).
   // Empty after Cancel.
   std::string error;
+
+  // The merge may go on.
+  bool ok() const { return !cancelled && error.empty(); }
 };
 
 FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAnswer answer);

@@ -83,7 +83,6 @@ ModListResult active_mods_of(const ini::Document& document, const std::string& s
   });
 
   ModListResult result;
-  result.ok = true;
   std::unordered_set<std::string> seen;
   for (const ini::Entry* entry : sorted) {
     const std::string* enabled = flag->find(entry->key);
@@ -157,7 +156,7 @@ ModListResult parse_active_mod_list(std::string_view bytes, const std::string& s
   // Many Windows tools start a UTF-8 file with a byte-order mark; without
   // dropping it the first line would be of no known form.
   ini::ParseResult first = ini::parse(ini::drop_bom(bytes));
-  if (first.ok) {
+  if (first.ok()) {
     ModListResult result = active_mods_of(first.document, source);
     result.encoding = ModListEncoding::Utf8;
     return result;
@@ -169,7 +168,7 @@ ModListResult parse_active_mod_list(std::string_view bytes, const std::string& s
                    "; CP949: 변환할 수 없는 바이트가 있습니다): " + source);
   }
   ini::ParseResult second = ini::parse(converted);
-  if (!second.ok) {
+  if (!second.ok()) {
     return failure("모드 목록을 읽을 수 없습니다 (UTF-8: " + first.error_text() +
                    "; CP949: " + second.error_text() + "): " + source);
   }

@@ -18,7 +18,6 @@ namespace zavrin {
 enum class ModListEncoding { None, Utf8, Cp949 };
 
 struct ModListResult {
-  bool ok = false;
   // The enabled mod names in load order, surrounding blanks removed, each
   // name once (a name enabled at a second position loads at its first).
   // Empty is valid: nothing to analyse.
@@ -26,6 +25,8 @@ struct ModListResult {
   ModListEncoding encoding = ModListEncoding::None;
   // On failure: what is wrong with which file, worded for the user.
   std::string error;
+
+  bool ok() const { return error.empty(); }
 };
 
 // Reads the active mod list from the file at `ini_path`.

@@ -45,12 +45,11 @@ struct SettingsSaveReport {
   SettingsSaveOutcome outcome = SettingsSaveOutcome::NotAsked;
   std::string error;  // for Failed: the error text to show after the completion
 
-  bool failed() const { return outcome == SettingsSaveOutcome::Failed; }
+  bool ok() const { return outcome != SettingsSaveOutcome::Failed; }
 };
 
 // The end of an analysis run.
 struct AnalysisOutcome {
-  bool ok = false;
   // On failure: what went wrong, worded for the user (Korean, like every
   // visible text). The registry is empty then and nothing was saved.
   std::string error;
@@ -62,11 +61,12 @@ struct AnalysisOutcome {
   std::size_t unreadable_files = 0;    // entries tagged UNREADABLE
 
   SettingsSaveReport settings_save;
+
+  bool ok() const { return error.empty(); }
 };
 
 // The end of a merge run.
 struct MergeOutcome {
-  bool ok = false;
   std::string error;  // on failure: what went wrong, worded for the user
 
   std::vector<std::string> written_paths;  // standard relative paths written, in order
@@ -75,6 +75,8 @@ struct MergeOutcome {
   std::vector<std::string> unread_paths;
 
   SettingsSaveReport settings_save;
+
+  bool ok() const { return error.empty(); }
 };
 
 class RunEvents {

@@ -110,7 +110,7 @@ std::string_view describe(ErrorKind kind) {
 }
 
 std::string ParseResult::error_text() const {
-  if (ok) return std::string();
+  if (ok()) return std::string();
   return "line " + std::to_string(line) + ": " + std::string(describe(error));
 }
 
@@ -180,7 +180,6 @@ ParseResult parse(std::string_view text) {
     for (Entry& entry : section.entries) trim_right(entry.value);
   }
   ParseResult result;
-  result.ok = true;
   result.document = std::move(document);
   return result;
 }

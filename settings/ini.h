@@ -63,10 +63,11 @@ enum class ErrorKind {
 };
 
 struct ParseResult {
-  bool ok = false;
-  Document document;                  // meaningful only when ok
-  ErrorKind error = ErrorKind::None;  // the first failure, when !ok
+  Document document;                  // meaningful only when ok()
+  ErrorKind error = ErrorKind::None;  // the first failure, when !ok()
   std::size_t line = 0;               // 1-based line of that failure
+
+  bool ok() const { return error == ErrorKind::None; }
 
   // "line N: what is wrong", for messages and logs.
   std::string error_text() const;

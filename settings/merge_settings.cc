@@ -27,9 +27,10 @@ bool same_file_path(const fs::path& a, const fs::path& b) {
 }
 
 struct CopyResult {
-  bool ok = false;
   fs::path copy;
   std::string error;
+
+  bool ok() const { return error.empty(); }
 };
 
 // Keeps the unreadable settings file under the first free name
@@ -51,7 +52,6 @@ CopyResult keep_unreadable_file(const fs::path& file) {
       result.error = "cannot create " + candidate.string() + ": " + created.error.message();
       return result;
     }
-    result.ok = true;
     result.copy = candidate;
     return result;
   }
@@ -100,7 +100,6 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
   result.found = true;
 
   const auto fail = [&](std::string error) {
-    result.ok = false;
     result.error = std::move(error);
     result.stdout_line = std::string(SETTINGS_LOAD_FAILED_PREFIX) + result.error;
     settings.unreadable_file = file;
@@ -130,7 +129,7 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
   if (settings.unreadable_file && same_file_path(*settings.unreadable_file, file)) {
     if (io::something_exists(*settings.unreadable_file)) {
       CopyResult kept = keep_unreadable_file(*settings.unreadable_file);
-      if (!kept.ok) {
+      if (!kept.ok()) {
         result.error = "the settings file " + settings.unreadable_file->string() +
                        " could not be read and could not be kept (" + kept.error + "); it was not replaced";
         return result;

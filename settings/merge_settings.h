@@ -58,11 +58,12 @@ struct MergeSettings {
 
 struct SettingsLoadResult {
   bool found = false;  // a settings file existed
-  bool ok = true;      // false: it existed but could not be read
-  std::string error;   // why not (UTF-8, byte-order mark, JSON, top level)
-  // When !ok: the whole line to print on standard output, without the line
+  std::string error;   // when it existed but could not be read: why (UTF-8, byte-order mark, JSON, top level)
+  // When !ok(): the whole line to print on standard output, without the line
   // break: SETTINGS_LOAD_FAILED_PREFIX + error.
   std::string stdout_line;
+
+  bool ok() const { return error.empty(); }
 };
 
 // Fills `settings.saved_settings` from the file, read in strict mode (no

@@ -24,15 +24,13 @@ PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& f
 
   io::FileBytes read = io::read_file(file);
   if (!read.ok()) {
-    result.ok = false;
     result.error = read.error.text();
     return result;
   }
   // Windows editors often put a byte-order mark in front; it is not part of
   // the first section header.
   ini::ParseResult parsed = ini::parse(ini::drop_bom(read.bytes));
-  if (!parsed.ok) {
-    result.ok = false;
+  if (!parsed.ok()) {
     result.error = file.string() + ", " + parsed.error_text();
     return result;
   }
@@ -63,7 +61,7 @@ std::string paths_file_text(const Paths& paths) {
 
 PathsSaveResult save_paths(const Paths& paths, const std::filesystem::path& file) {
   io::WriteResult written = io::atomic_write(file, paths_file_text(paths), io::Durability::Sync);
-  return PathsSaveResult{written.ok(), written.error};
+  return PathsSaveResult{written.error};
 }
 
 void sync_utility_paths(IniInfo& ini_info, std::string_view path) {

@@ -58,8 +58,9 @@ struct FolderSettings {
 
 struct PathsLoadResult {
   bool found = false;  // a paths file existed
-  bool ok = true;      // false: it existed but could not be read (see error)
-  std::string error;   // why it could not be read; nothing of it was used
+  std::string error;   // when it existed but could not be read: why; nothing of it was used
+
+  bool ok() const { return error.empty(); }
 };
 
 // Fills `state` from the paths file. Without a file, or without the section
@@ -75,8 +76,9 @@ PathsLoadResult load_paths(FolderSettings& state,
 std::string paths_file_text(const Paths& paths);
 
 struct PathsSaveResult {
-  bool ok = false;
-  std::string error;
+  std::string error;  // empty when the file was written
+
+  bool ok() const { return error.empty(); }
 };
 
 // Replaces the paths file with the text for `paths` (atomically, synced to

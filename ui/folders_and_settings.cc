@@ -57,7 +57,7 @@ void App::save_settings_manually() {
 void App::save_settings_quietly() { tell_settings_save_failure(save_settings_silently(workspace_)); }
 
 void App::tell_settings_save_failure(const SettingsSaveReport& report) {
-  if (report.failed()) {
+  if (!report.ok()) {
     dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + report.error);
   }
 }

@@ -54,7 +54,7 @@ App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialo
   // The folders, then the saved selections; neither touches a widget.
   load_paths(workspace_.folders);
   SettingsLoadResult loaded = load_custom_settings(workspace_.settings, workspace_.settings_file);
-  if (!loaded.ok) {
+  if (!loaded.ok()) {
     std::printf("%s\n", loaded.stdout_line.c_str());
     std::fflush(stdout);
   }

@@ -51,7 +51,7 @@ void App::start_analyze_thread() {
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {
   set_ui_lock(false);
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     update_ui_progress(0, 100, ANALYSIS_FAILED_STATUS);
     update_check_status();
     dialogs_.show_error(ERROR_TITLE, outcome.error);
@@ -84,7 +84,7 @@ void App::start_merge_thread() {
     const tk::Answer answer = dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save));
     const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
     if (!result.error.empty()) dialogs_.show_error(ERROR_TITLE, result.error);
-    if (!result.proceed) return;
+    if (!result.ok()) return;
   }
   // The check box is locked with the other controls as the worker starts,
   // so this is the choice for the whole run.
@@ -94,7 +94,7 @@ void App::start_merge_thread() {
 
 void App::finish_merge(const MergeOutcome& outcome) {
   set_ui_lock(false);
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     tk_.call({widgets_.lbl_status, "configure", "-text", MERGE_FAILED_STATUS});
     dialogs_.show_error(ERROR_TITLE, outcome.error);
     return;

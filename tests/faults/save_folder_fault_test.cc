@@ -125,7 +125,7 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
     fixture.configure(workspace);
     workspace.folders.paths.save = out.string();
     RecordingEvents analysis_events(&workspace.registry);
-    if (!run_analysis(workspace, analysis_events).ok) return std::string("analysis failed");
+    if (!run_analysis(workspace, analysis_events).ok()) return std::string("analysis failed");
     const std::size_t entries = workspace.registry.file_registry.size();
     RecordingEvents events(&workspace.registry);
     MergeOutcome outcome = run_merge(workspace, events);
@@ -192,7 +192,7 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileFailsTheRunInOrder) {
   Workspace workspace;
   fixture.configure(workspace);
   RecordingEvents analysis_events(&workspace.registry);
-  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
+  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok());
 
   workspace.folders.paths.save = (fixture.root() / "a-file").string();
   EXPECT_EQ(check_merge_start(workspace).status, MergeStartStatus::SaveFolderUnusable);
@@ -218,7 +218,7 @@ TEST(SaveFolderFaults, ASaveFolderRemovedBeforeTheMergeIsMadeAgain) {
   fixture.configure(workspace);
   workspace.folders.paths.save = out.string();
   RecordingEvents analysis_events(&workspace.registry);
-  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
+  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok());
 
   fs::remove_all(out);
   MergeStart start = check_merge_start(workspace);
@@ -256,15 +256,15 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
     fixture.configure(workspace);
     workspace.folders.paths.save = out.string();
     RecordingEvents analysis_events(&workspace.registry);
-    ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
+    ASSERT_TRUE(run_analysis(workspace, analysis_events).ok());
 
     MergeStart start = check_merge_start(workspace);
     ASSERT_TRUE(start.ready()) << start.message;
     EXPECT_TRUE(start.ask_folder_question);
     fs::remove_all(out);
     FolderAnswerResult answer = apply_folder_answer(workspace.folders.paths.save, c.answer);
-    EXPECT_EQ(answer.proceed, c.proceeds);
-    if (!answer.proceed) {
+    EXPECT_EQ(answer.ok(), c.proceeds);
+    if (!answer.ok()) {
       EXPECT_EQ(answer.error, std::string(CLEAN_ERROR_PREFIX) + out.string() + ": No such file or directory");
       EXPECT_FALSE(fs::exists(out));
       start = check_merge_start(workspace);

@@ -34,7 +34,7 @@ Analysis analyse(Workspace& workspace, AnalysisOptions options = {}) {
   analysis.outcome = run_analysis(workspace, *analysis.events, options);
   EXPECT_EQ(analysis.events->finishes, 1u);
   EXPECT_EQ(analysis.events->lines.back(),
-            analysis.outcome.ok ? "finish_analysis ok" : "finish_analysis failed");
+            analysis.outcome.ok() ? "finish_analysis ok" : "finish_analysis failed");
   EXPECT_EQ(analysis.events->lock_held_calls, 0u) << "a hand-over was made while holding the registry lock";
   return analysis;
 }
@@ -74,7 +74,7 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
   fixture.configure(workspace);
 
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok) << analysis.outcome.error;
+  ASSERT_TRUE(analysis.outcome.ok()) << analysis.outcome.error;
 
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|p.json", "FILE|B|p.json", "FILE|C|p.json"}));
   const FileEntry& a = entry(workspace, "A", "p.json");
@@ -110,7 +110,7 @@ TEST(Analysis, ADeletionStaysInTheBaseSoALaterModReportsItAgain) {
   fixture.add_mod_file("C", "p.json", R"({"y": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& a = entry(workspace, "A", "p.json");
   const FileEntry& b = entry(workspace, "B", "p.json");
@@ -133,7 +133,7 @@ TEST(Analysis, WithoutOriginalTheFirstCarrierIsTheBaseline) {
   fixture.add_mod_file("B", "only_b.json", R"({"y": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& a = entry(workspace, "A", "p.json");
   EXPECT_EQ(a.status, "기준(원본)으로 대체됨");
@@ -155,7 +155,7 @@ TEST(Analysis, FilesOnlyInModsAreAddedByTheFirstCarrier) {
   fixture.add_mod_file("B", "new.json", R"({"x": 1, "y": 2})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& a = entry(workspace, "A", "new.json");
   EXPECT_EQ(a.status, "모드에 의해 추가됨");
@@ -175,7 +175,7 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
   fixture.add_mod_file("A", "dangling.json", R"({"a": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& unreadable_original = entry(workspace, "A", "folder.json");
   EXPECT_EQ(change_keys(unreadable_original), (Strings{"ADD|a"}));
@@ -192,7 +192,7 @@ TEST(Analysis, OriginalLookupIsExactCase) {
   fixture.add_mod_file("A", "items.json", R"({"a": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(entry(workspace, "A", "items.json").tag, "ADDED_FILE");
 }
 
@@ -207,7 +207,7 @@ TEST(Analysis, EmptyArrayBaseTurnedIntoObject) {
   fixture.add_mod_file("A", "list.json", R"([{"id": 1}, "plain"])");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(change_keys(entry(workspace, "A", "list.json")), (Strings{"ADD|[ID:1]", "ADD|[Index:0]"}));
 }
 
@@ -218,7 +218,7 @@ TEST(Analysis, AnEmptyArrayFirstCarrierStaysAnArrayBase) {
   fixture.add_mod_file("B", "list.json", R"([{"id": 1}])");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(change_keys(entry(workspace, "B", "list.json")), (Strings{"ADD|[ID:1]"}));
 }
 
@@ -231,7 +231,7 @@ TEST(Analysis, EmptyScalarOriginalsBecomeAnEmptyObject) {
     fixture.add_mod_file("A", "p.json", R"({"a": 1})");
     Workspace workspace;
     fixture.configure(workspace);
-    ASSERT_TRUE(analyse(workspace).outcome.ok);
+    ASSERT_TRUE(analyse(workspace).outcome.ok());
     EXPECT_EQ(change_keys(entry(workspace, "A", "p.json")), (Strings{"ADD|a"}));
   }
 }
@@ -249,7 +249,7 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.unreadable_files, 2u);
 
   for (const char* rel : {"p.json", "new.json"}) {
@@ -273,7 +273,7 @@ TEST(Analysis, ACopyHoldingOnlyNullReadsFine) {
   fixture.add_mod_file("A", "new.json", "null");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(entry(workspace, "A", "p.json").status, "-");
   EXPECT_EQ(entry(workspace, "A", "new.json").tag, "ADDED_FILE");
 }
@@ -291,7 +291,7 @@ TEST(Analysis, DuplicateRelPathInOneModKeepsTheFirstInWalkOrder) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|x.json", "FILE|A|y.json", "FILE|B|x.json"}));
   EXPECT_EQ(workspace.registry.tree_data[0].files, (Strings{"FILE|A|x.json", "FILE|A|y.json"}));
@@ -317,7 +317,7 @@ TEST(Analysis, DepthFirstWalkDecidesTheFirstCarrier) {
   fixture.add_mod_file("A", "c.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(registry_ids(workspace),
             (Strings{"FILE|A|c.json", "FILE|A|a/top.json", "FILE|A|a/z/deep.json", "FILE|A|b/p.json"}));
 }
@@ -336,7 +336,7 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   ASSERT_EQ(workspace.registry.tree_data.size(), 1u);
   EXPECT_EQ(workspace.registry.tree_data[0].mod_name, "A");
   EXPECT_EQ(analysis.outcome.total_files, 1u);
@@ -352,7 +352,7 @@ TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   Strings groups;
   for (const ModGroup& group : workspace.registry.tree_data) groups.push_back(group.mod_name);
@@ -376,7 +376,7 @@ TEST(Analysis, HandOversComeInTheOrderTheWindowNeeds) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   EXPECT_EQ(analysis.events->lines,
             (Strings{
@@ -408,9 +408,9 @@ TEST(Analysis, ADeselectedRestoredChangeShowsInTheRowIcon) {
              R"({"A": {"p.json": {"file_check": "ALL", "changes": {"CHANGE|y": false}}}})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
+  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.events->lines[5], "insert_file_row MOD|A FILE|A|p.json [▣ p.json] [수정됨] [CHANGED]");
 }
 
@@ -422,13 +422,13 @@ TEST(Analysis, AFailedRunLeavesNothingBehind) {
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok);
+  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok());
   ASSERT_FALSE(workspace.registry.file_registry.empty());
 
   // The list goes bad between two runs.
   write_file(fixture.utility() / "config" / "config.ini", "[order]\n1 = A\n");
   Analysis analysis = analyse(workspace);
-  EXPECT_FALSE(analysis.outcome.ok);
+  EXPECT_FALSE(analysis.outcome.ok());
   EXPECT_NE(analysis.outcome.error.find("[flag]"), std::string::npos) << analysis.outcome.error;
   EXPECT_TRUE(workspace.registry.file_registry.empty());
   EXPECT_TRUE(workspace.registry.tree_data.empty());
@@ -445,7 +445,7 @@ TEST(Analysis, AMissingModListFailsNamingTheFile) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  EXPECT_FALSE(analysis.outcome.ok);
+  EXPECT_FALSE(analysis.outcome.ok());
   EXPECT_NE(analysis.outcome.error.find(workspace.folders.ini_info.ini_path), std::string::npos)
       << analysis.outcome.error;
 }
@@ -454,7 +454,7 @@ TEST(Analysis, WithoutUtilityFolderTheRunRefusesAndTouchesNothing) {
   Workspace workspace;
   workspace.registry.file_registry.insert("FILE|A|x.json", FileEntry{});
   Analysis analysis = analyse(workspace);
-  EXPECT_FALSE(analysis.outcome.ok);
+  EXPECT_FALSE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.error, UTILITY_FOLDER_REQUIRED_TEXT);
   EXPECT_EQ(analysis.events->lines, (Strings{"finish_analysis failed"}));
   EXPECT_EQ(workspace.registry.file_registry.size(), 1u);
@@ -484,9 +484,9 @@ TEST(Analysis, SavedSelectionsSurviveARestart) {
   {
     Workspace first_start;
     fixture.configure(first_start);
-    ASSERT_TRUE(load_custom_settings(first_start.settings, first_start.settings_file).ok);
+    ASSERT_TRUE(load_custom_settings(first_start.settings, first_start.settings_file).ok());
     Analysis analysis = analyse(first_start);
-    ASSERT_TRUE(analysis.outcome.ok);
+    ASSERT_TRUE(analysis.outcome.ok());
     EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::Saved);
 
     // The user deselects one change and switches the unchanged file off.
@@ -504,9 +504,9 @@ TEST(Analysis, SavedSelectionsSurviveARestart) {
 
   Workspace second_start;
   fixture.configure(second_start);
-  ASSERT_TRUE(load_custom_settings(second_start.settings, second_start.settings_file).ok);
+  ASSERT_TRUE(load_custom_settings(second_start.settings, second_start.settings_file).ok());
   Analysis analysis = analyse(second_start);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   const FileEntry& p = entry(second_start, "A", "p.json");
   ASSERT_EQ(change_keys(p), (Strings{"ADD|w", "CHANGE|x", "CHANGE|y", "CHANGE|z"}));
@@ -549,8 +549,8 @@ TEST(Analysis, ASavedFileStateCountsOnlyWithoutChangeRecords) {
                                                      "q.json": {"file_check": "odd", "changes": {}}}})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
-  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok);
+  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
+  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok());
   EXPECT_EQ(entry(workspace, "A", "p.json").checked_state, "ALL");
   // Taken as stored; it counts as not taking part.
   EXPECT_EQ(entry(workspace, "A", "q.json").checked_state, "odd");
@@ -564,7 +564,7 @@ TEST(Analysis, AFailedSilentSaveIsReportedNotSwallowed) {
   fixture.configure(workspace);
   workspace.settings_file = fixture.root() / "no such folder" / "merge_settings.json";
   Analysis analysis = analyse(workspace);
-  EXPECT_TRUE(analysis.outcome.ok);
+  EXPECT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::Failed);
   EXPECT_FALSE(analysis.outcome.settings_save.error.empty());
   EXPECT_EQ(analysis.events->analysis.settings_save.outcome, SettingsSaveOutcome::Failed);
@@ -577,7 +577,7 @@ TEST(Analysis, NothingToSaveLeavesTheSettingsFileAlone) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::NothingToSave);
   EXPECT_EQ(read_file(fixture.settings_file()), "{\"kept\": {}}");
   EXPECT_EQ(analysis.events->lines,
@@ -591,7 +591,7 @@ TEST(Analysis, SavingCanBeTurnedOff) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace, {SettingsSave::Skip});
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
   EXPECT_FALSE(fs::exists(fixture.settings_file()));
 }
@@ -602,7 +602,7 @@ TEST(Analysis, TheRegistryRecordsTheFoldersItUsed) {
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok);
+  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok());
   EXPECT_EQ(workspace.registry.origin_dir, fixture.origin().string());
   EXPECT_EQ(workspace.registry.mods_files_dir, fixture.mods().string());
   EXPECT_EQ(workspace.registry.history_cache.count("p.json"), 1u);
@@ -617,14 +617,14 @@ TEST(Analysis, RunningAgainGivesTheSameResult) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis first = analyse(workspace);
-  ASSERT_TRUE(first.outcome.ok);
+  ASSERT_TRUE(first.outcome.ok());
   std::string saved = read_file(fixture.settings_file());
   Strings first_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
     for (const ChangeRecord& record : item.entry.changes) first_msgs.push_back(item.f_id + " " + record.msg);
   }
   Analysis second = analyse(workspace);
-  ASSERT_TRUE(second.outcome.ok);
+  ASSERT_TRUE(second.outcome.ok());
   Strings second_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
     for (const ChangeRecord& record : item.entry.changes) second_msgs.push_back(item.f_id + " " + record.msg);
@@ -703,7 +703,7 @@ TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
              R"({"M0": {"t0.json": {"file_check": "ALL", "changes": {"CHANGE|a": false}}}})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
+  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
 
   QueuedEvents events(workspace.registry);
   AnalysisOutcome outcome;
@@ -711,7 +711,7 @@ TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
   CheckCounts counts = events.drain();
   worker.join();
 
-  ASSERT_TRUE(outcome.ok) << outcome.error;
+  ASSERT_TRUE(outcome.ok()) << outcome.error;
   // The recount runs whenever the loop gets to it: anywhere between none
   // and all of the entries.
   EXPECT_LE(counts.total, 120u);

@@ -34,7 +34,7 @@ TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
   fs::create_directory_symlink(outside / "tree", save / "sub" / "inner-link");
 
   const CleanResult result = clean_folder(save.string());
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_TRUE(fs::is_directory(save));
   EXPECT_TRUE(folder_is_empty(save));
   EXPECT_EQ(read_file(outside / "kept.json"), "{}");
@@ -44,7 +44,7 @@ TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
 TEST(CleanFolder, AnEmptyFolderStaysAsItIs) {
   TempFolder dir;
   const CleanResult result = clean_folder(dir.str());
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_TRUE(folder_is_empty(dir.path()));
 }
 
@@ -54,7 +54,7 @@ TEST(CleanFolder, AFolderThatCannotBeListedFailsWithItsPath) {
   for (const fs::path& folder : {dir.path() / "missing", dir.path() / "file.json"}) {
     SCOPED_TRACE(folder.string());
     const CleanResult result = clean_folder(folder.string());
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error.rfind(folder.string() + ": ", 0), 0u) << result.error;
   }
   EXPECT_EQ(read_file(dir.path() / "file.json"), "{}");

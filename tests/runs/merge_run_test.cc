@@ -30,7 +30,7 @@ class MergeRunTest : public ::testing::Test {
     workspace_.folders.paths.save = save().string();
     RecordingEvents events;
     AnalysisOutcome outcome = run_analysis(workspace_, events, {SettingsSave::Skip});
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok()) << outcome.error;
   }
 
   FileEntry& entry(const std::string& mod, const std::string& rel) {
@@ -63,7 +63,7 @@ class MergeRunTest : public ::testing::Test {
   MergeOutcome merge(bool apply_deletions, SettingsSave settings_save = SettingsSave::Skip) {
     workspace_.keep_deleted = !apply_deletions;
     MergeOutcome outcome = run_merge(workspace_, events_, {settings_save});
-    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.ok()) << outcome.error;
     return outcome;
   }
 
@@ -304,15 +304,15 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
       "[예] 폴더 완전히 삭제 후 병합\n[아니오] 기존 파일 유지 및 덮어쓰기 병합\n[취소] 병합 취소\n\n경로: " +
           save().string());
 
-  EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).proceed);
+  EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).ok());
   EXPECT_EQ(read_file(save() / "t.json"), "old");
 
-  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::KeepFiles).proceed);
+  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::KeepFiles).ok());
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_EQ(written("other/x.json"), "other");
 
-  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::CleanFirst).proceed);
+  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::CleanFirst).ok());
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_FALSE(fs::exists(save() / "other"));
@@ -344,7 +344,7 @@ TEST_F(MergeRunTest, AFailedWriteEndsTheRunAndKeepsWhatWasWritten) {
   analyse();
   workspace_.keep_deleted = true;
   const MergeOutcome outcome = run_merge(workspace_, events_, {SettingsSave::Silent});
-  EXPECT_FALSE(outcome.ok);
+  EXPECT_FALSE(outcome.ok());
   EXPECT_NE(outcome.error.find("b.json"), std::string::npos) << outcome.error;
   EXPECT_EQ(outcome.written_paths, Rels{"a.json"});
   EXPECT_EQ(written("a.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
@@ -369,15 +369,14 @@ TEST_F(MergeRunTest, TheSelectionsAreSavedAfterTheMergeAndAFailedSaveIsReported)
 
   workspace_.settings_file = fixture_.root() / "missing-folder" / "merge_settings.json";
   MergeOutcome failed = merge(false, SettingsSave::Silent);
-  EXPECT_TRUE(failed.ok);
-  EXPECT_TRUE(failed.settings_save.failed());
+  EXPECT_TRUE(failed.ok());
+  EXPECT_FALSE(failed.settings_save.ok());
   EXPECT_FALSE(failed.settings_save.error.empty());
   EXPECT_EQ(merge_completion_text(failed), "선택된 항목의 정밀 병합이 완료되었습니다.");
 }
 
 TEST(MergeCompletionText, ListsAtMostTenUnwrittenPaths) {
   MergeOutcome outcome;
-  outcome.ok = true;
   for (int i = 0; i < 12; ++i) outcome.unread_paths.push_back("p" + std::to_string(i) + ".json");
   std::string expected = "선택된 항목의 정밀 병합이 완료되었습니다.\n\n읽을 수 없어 저장하지 않은 파일:";
   for (int i = 0; i < 10; ++i) expected += "\np" + std::to_string(i) + ".json";
@@ -420,7 +419,7 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
     fixture_.configure(workspace);
     if (c.analysed) {
       RecordingEvents events;
-      ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok);
+      ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok());
     }
     workspace.folders.paths.save = c.save == nullptr ? "" : (fixture_.root() / c.save).string();
     const MergeStart start = check_merge_start(workspace, (fixture_.root() / "work").string());

@@ -58,7 +58,7 @@ TEST(ActiveModList, OrderAndFlagRules) {
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
     ModListResult result = parse(c.text);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.mods, c.mods);
     EXPECT_EQ(result.encoding, ModListEncoding::Utf8);
   }
@@ -66,13 +66,13 @@ TEST(ActiveModList, OrderAndFlagRules) {
 
 TEST(ActiveModList, AModEnabledTwiceLoadsOnceAtItsFirstPosition) {
   ModListResult result = parse("[order]\n3 = A\n1 = A \n2 = B\n[flag]\n1 = 1\n2 = 1\n3 = 1\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"A", "B"}));
 }
 
 TEST(ActiveModList, ADisabledFirstOccurrenceDoesNotHideAnEnabledLaterOne) {
   ModListResult result = parse("[order]\n1 = A\n2 = B\n3 = A\n[flag]\n1 = 0\n2 = 1\n3 = 1\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"B", "A"}));
 }
 
@@ -103,7 +103,7 @@ TEST(ActiveModList, Failures) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     ModListResult result = parse(c.bytes);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.mods.empty());
     EXPECT_NE(result.error.find(c.error_part), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("config.ini"), std::string::npos) << result.error;
@@ -118,27 +118,27 @@ constexpr char CP949_LIST[] =
 
 TEST(ActiveModList, ACodePage949ListIsReadTheSecondTime) {
   ModListResult result = parse(CP949_LIST);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Cp949);
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
 }
 
 TEST(ActiveModList, AUtf8ListWithKoreanNamesIsReadTheFirstTime) {
   ModListResult result = parse("[order]\n1 = 모드\n[flag]\n1 = 1\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Utf8);
   EXPECT_EQ(result.mods, (Mods{"모드"}));
 }
 
 TEST(ActiveModList, Utf8ByteOrderMarkDoesNotFailTheList) {
   ModListResult result = parse("\xEF\xBB\xBF[order]\r\n1 = 모드\r\n[flag]\r\n1 = 1\r\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Utf8);
   EXPECT_EQ(result.mods, (Mods{"모드"}));
 }
 
 TEST(ActiveModList, OnlyOneByteOrderMarkIsDropped) {
-  EXPECT_FALSE(parse("\xEF\xBB\xBF\xEF\xBB\xBF[order]\n1 = A\n[flag]\n1 = 1\n").ok);
+  EXPECT_FALSE(parse("\xEF\xBB\xBF\xEF\xBB\xBF[order]\n1 = A\n[flag]\n1 = 1\n").ok());
 }
 
 TEST(ActiveModList, ReadsTheFileOnDisk) {
@@ -146,7 +146,7 @@ TEST(ActiveModList, ReadsTheFileOnDisk) {
   std::string file = (dir.path() / "config.ini").string();
   write_file(file, CP949_LIST);
   ModListResult result = read_active_mod_list(file);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
 }
 
@@ -154,7 +154,7 @@ TEST(ActiveModList, AMissingFileFailsAndNamesIt) {
   TempFolder dir;
   std::string file = (dir.path() / "config" / "config.ini").string();
   ModListResult result = read_active_mod_list(file);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find(file), std::string::npos) << result.error;
 }
 

@@ -36,7 +36,7 @@ class IniReading : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(IniReading, GivesTheDocument) {
   const ReadCase& c = GetParam();
   ParseResult result = parse(c.text);
-  ASSERT_TRUE(result.ok) << result.error_text();
+  ASSERT_TRUE(result.ok()) << result.error_text();
   EXPECT_EQ(dump(result.document), c.expected);
 }
 
@@ -92,7 +92,7 @@ class IniFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(IniFailure, NamesTheKindAndLine) {
   const FailureCase& c = GetParam();
   ParseResult result = parse(c.text);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_EQ(result.error, c.kind);
   EXPECT_EQ(result.line, c.line);
   EXPECT_EQ(result.error_text(), "line " + std::to_string(c.line) + ": " + std::string(describe(c.kind)));
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniLookup, KeysIgnoreCaseSectionsDoNot) {
   ParseResult result = parse("[Order]\nORIGIN = x\n");
-  ASSERT_TRUE(result.ok);
+  ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.document.find("order"), nullptr);
   const Section* section = result.document.find("Order");
   ASSERT_NE(section, nullptr);
@@ -136,7 +136,7 @@ TEST(DropBom, DropsExactlyOneMark) {
   EXPECT_EQ(drop_bom("\xEF\xBB\xBF\xEF\xBB\xBF[s]"), "\xEF\xBB\xBF[s]");
   EXPECT_EQ(drop_bom("[s]"), "[s]");
   EXPECT_EQ(drop_bom("\xEF\xBB"), "\xEF\xBB");
-  EXPECT_TRUE(parse(drop_bom("\xEF\xBB\xBF[s]\nk=v")).ok);
+  EXPECT_TRUE(parse(drop_bom("\xEF\xBB\xBF[s]\nk=v")).ok());
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(LoadCustomSettings, MissingFileGivesEmptySettings) {
   MergeSettings settings;
   SettingsLoadResult result = load_custom_settings(settings, folder / "merge_settings.json");
   EXPECT_FALSE(result.found);
-  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.ok());
   EXPECT_TRUE(result.stdout_line.empty());
   ASSERT_TRUE(settings.saved_settings.is_object());
   EXPECT_TRUE(settings.saved_settings.as_object().empty());
@@ -82,7 +82,7 @@ TEST(LoadCustomSettings, KeepsTheFileOrderAndEveryValue) {
   MergeSettings settings;
   SettingsLoadResult result = load_custom_settings(settings, folder / "merge_settings.json");
   EXPECT_TRUE(result.found);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(ZavrinAnalyzerEngine::file_text(settings.saved_settings), text);
   EXPECT_FALSE(settings.unreadable_file.has_value());
 }
@@ -101,7 +101,7 @@ TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   MergeSettings settings = loaded_from(R"({"old": {}})");
   SettingsLoadResult result = load_custom_settings(settings, path);
   EXPECT_TRUE(result.found);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(result.stdout_line,
             "\xEC\x84\xA4\xEC\xA0\x95 \xED\x8C\x8C\xEC\x9D\xBC \xEB\xA1\x9C\xEB\x93\x9C "
@@ -326,7 +326,7 @@ TEST(SaveCustomSettings, ChangeKeyWithUnpairedSurrogateSurvivesARestart) {
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "NONE", {{key, false}})}, false, path).ok());
   EXPECT_NE(read_file(path).find(R"("CHANGE|/\ud800": false)"), std::string::npos);
   MergeSettings restarted;
-  ASSERT_TRUE(load_custom_settings(restarted, path).ok);
+  ASSERT_TRUE(load_custom_settings(restarted, path).ok());
   EXPECT_EQ(find_saved_file(restarted.saved_settings, "m", "p").selection(key), std::optional<bool>(false));
 }
 
@@ -341,7 +341,7 @@ class UnreadableSettings : public ::testing::Test {
   SettingsSaveResult load_and_save(const std::string& bytes) {
     write_file(path(), bytes);
     MergeSettings settings;
-    EXPECT_FALSE(load_custom_settings(settings, path()).ok);
+    EXPECT_FALSE(load_custom_settings(settings, path()).ok());
     return save_custom_settings(settings, {file("m", "p", "ALL")}, false, path());
   }
 
@@ -376,7 +376,7 @@ TEST_F(UnreadableSettings, EarlierCopiesAreNeverOverwritten) {
 TEST_F(UnreadableSettings, OnlyTheFirstSaveCopies) {
   write_file(path(), "not json");
   MergeSettings settings;
-  ASSERT_FALSE(load_custom_settings(settings, path()).ok);
+  ASSERT_FALSE(load_custom_settings(settings, path()).ok());
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "ALL")}, false, path()).ok());
   EXPECT_FALSE(settings.unreadable_file.has_value());
   SettingsSaveResult second = save_custom_settings(settings, {file("m", "p", "NONE")}, false, path());
@@ -388,7 +388,7 @@ TEST_F(UnreadableSettings, OnlyTheFirstSaveCopies) {
 TEST_F(UnreadableSettings, FileGoneBeforeTheSaveNeedsNoCopy) {
   write_file(path(), "not json");
   MergeSettings settings;
-  ASSERT_FALSE(load_custom_settings(settings, path()).ok);
+  ASSERT_FALSE(load_custom_settings(settings, path()).ok());
   fs::remove(path());
   SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, false, path());
   ASSERT_TRUE(result.ok());
@@ -406,7 +406,7 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   fs::create_symlink("real/s.json", link);
 
   MergeSettings settings;
-  ASSERT_FALSE(load_custom_settings(settings, link).ok);
+  ASSERT_FALSE(load_custom_settings(settings, link).ok());
   SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, true, link);
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
   EXPECT_NE(result.error.find("not replaced"), std::string::npos) << result.error;
@@ -474,7 +474,7 @@ TEST(RestoreSaved, SelectionsSurviveARestart) {
             .ok());
   }
   MergeSettings restarted;
-  ASSERT_TRUE(load_custom_settings(restarted, path).ok);
+  ASSERT_TRUE(load_custom_settings(restarted, path).ok());
   SavedFile a = find_saved_file(restarted.saved_settings, kMod, "a.json");
   EXPECT_EQ(a.selection("CHANGE|/x"), std::optional<bool>(false));
   EXPECT_EQ(a.selection("ADD|/y"), std::optional<bool>(true));

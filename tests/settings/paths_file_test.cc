@@ -32,7 +32,7 @@ TEST(SavePaths, WritesTheFileBytesAndNothingElse) {
   TempFolder folder;
   fs::path file = folder / "paths_config.ini";
   PathsSaveResult result = save_paths(Paths{"", "/u", ""}, file);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(read_file(file), "[LAST_PATHS]\r\norigin = \r\nutility = /u\r\nsave = \r\n\r\n");
   EXPECT_EQ(entry_names(folder.path()), (std::vector<std::string>{"paths_config.ini"}));
 }
@@ -41,7 +41,7 @@ TEST(SavePaths, UnwritablePlaceIsReportedAndChangesNothing) {
   TempFolder folder;
   write_file(folder / "not_a_folder", "x");
   PathsSaveResult result = save_paths(Paths{"a", "b", "c"}, folder / "not_a_folder" / "paths_config.ini");
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(read_file(folder / "not_a_folder"), "x");
 }
@@ -50,11 +50,11 @@ TEST(PathsRoundTrip, UnusualFolderNamesComeBackUnchanged) {
   TempFolder folder;
   fs::path file = folder / "paths_config.ini";
   Paths written{"C:\\Games\\100% done\\data", "/home/u/" + kKorean + "/a  b", "/s;x#y=z:w"};
-  ASSERT_TRUE(save_paths(written, file).ok);
+  ASSERT_TRUE(save_paths(written, file).ok());
   FolderSettings state;
   PathsLoadResult result = load_paths(state, file);
   EXPECT_TRUE(result.found);
-  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(state.paths.origin, written.origin);
   EXPECT_EQ(state.paths.utility, written.utility);
   EXPECT_EQ(state.paths.save, written.save);
@@ -65,7 +65,7 @@ TEST(LoadPaths, MissingFileChangesNothing) {
   FolderSettings state = prefilled();
   PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
   EXPECT_FALSE(result.found);
-  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.ok());
   EXPECT_EQ(state.paths.origin, "old-origin");
   EXPECT_EQ(state.ini_info.ini_path, "old-ini");
   EXPECT_FALSE(fs::exists(folder / "paths_config.ini"));
@@ -87,7 +87,7 @@ TEST_P(LoadPathsCases, FillsTheFoldersAsTheFileSays) {
   FolderSettings state = prefilled();
   PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
   EXPECT_TRUE(result.found);
-  EXPECT_EQ(result.ok, c.ok) << result.error;
+  EXPECT_EQ(result.ok(), c.ok) << result.error;
   EXPECT_EQ(result.error.empty(), c.ok);
   EXPECT_EQ(state.paths.origin, c.expected.origin);
   EXPECT_EQ(state.paths.utility, c.expected.utility);
@@ -126,7 +126,7 @@ TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
   TempFolder folder;
   write_file(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = \r\nutility = /mm\r\nsave = \r\n\r\n");
   FolderSettings state;
-  ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok);
+  ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok());
   EXPECT_EQ(state.ini_info.ini_path, "/mm/config/config.ini");
   EXPECT_EQ(state.ini_info.mods_files_dir, "/mm/files");
 }
@@ -135,7 +135,7 @@ TEST(LoadPaths, EmptyUtilityFolderLeavesIniInfoAlone) {
   TempFolder folder;
   write_file(folder / "paths_config.ini", "[LAST_PATHS]\r\norigin = /o\r\nutility = \r\nsave = \r\n\r\n");
   FolderSettings state = prefilled();
-  ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok);
+  ASSERT_TRUE(load_paths(state, folder / "paths_config.ini").ok());
   EXPECT_EQ(state.paths.utility, "");
   EXPECT_EQ(state.ini_info.ini_path, "old-ini");
   EXPECT_EQ(state.ini_info.mods_files_dir, "old-files");
@@ -147,7 +147,7 @@ TEST(LoadPaths, FolderInPlaceOfTheFileIsReported) {
   FolderSettings state = prefilled();
   PathsLoadResult result = load_paths(state, folder / "paths_config.ini");
   EXPECT_TRUE(result.found);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_EQ(state.paths.origin, "old-origin");
 }
 
