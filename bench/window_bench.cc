@@ -82,7 +82,7 @@ class BenchDialogs : public tk::Dialogs {
  public:
   void show_warning(std::string_view, std::string_view text) override { failed(text); }
   void show_info(std::string_view, std::string_view text) override {
-    if (text == ANALYSIS_DONE_TEXT) {
+    if (text == kAnalysisDoneText) {
       completed_at = Clock::now();
       completed = true;
     }
@@ -262,7 +262,7 @@ class WindowBench {
   SearchTime search(std::string_view query) {
     const std::string& entry = app_.widgets().search_entry;
     tk_.call({"focus", "-force", entry});
-    tk_.set_var(ui::SEARCH_VAR, query);
+    tk_.set_var(ui::kSearchVar, query);
     settle();
     SearchTime time;
     const auto start = Clock::now();

@@ -79,7 +79,7 @@ int run_merge_command(const Words& words) {
   const MergeOutcome outcome = run_merge(workspace, events, options);
   events.clear_progress();
   if (!outcome.ok()) {
-    report_line(std::string(MERGE_FAILED_PREFIX) + outcome.error);
+    report_line(std::string(kMergeFailedPrefix) + outcome.error);
     return finish_output(kExitFailed);
   }
   for (const std::string& rel : outcome.unread_paths) {

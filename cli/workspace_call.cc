@@ -206,7 +206,7 @@ int write_report(const WorkspaceCall& call, const Workspace& workspace) {
 }
 
 void report_settings_save_failure(const WorkspaceCall& call, const SettingsSaveReport& save) {
-  report_line(std::string(SETTINGS_SAVE_ERROR_PREFIX) + save.error + " (" + call.settings_file + ")");
+  report_line(std::string(kSettingsSaveErrorPrefix) + save.error + " (" + call.settings_file + ")");
 }
 
 std::string counted(std::size_t count, std::string_view noun) {

@@ -115,9 +115,9 @@ void check_paths_file(const ini::Document& document) {
   Paths paths{folders[0], folders[1], folders[2]};
   const ini::ParseResult read = ini::parse(paths_file_text(paths));
   fuzz::check(read.ok, "the paths file reads");
-  const ini::Section* section = read.document.find(PATHS_SECTION);
+  const ini::Section* section = read.document.find(kPathsSection);
   fuzz::check(section != nullptr, "the paths file has its section");
-  for (std::string_view key : PATH_KEYS) {
+  for (std::string_view key : kPathKeys) {
     const std::string* value = section->find(key);
     fuzz::check(value != nullptr && *value == *paths.find(key), "a folder comes back from the paths file");
   }

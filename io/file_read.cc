@@ -12,7 +12,7 @@
 namespace zavrin::io {
 
 std::string FileError::reason() const {
-  if (kind == FileErrorKind::NotRegularFile) return std::string(NOT_REGULAR_FILE_REASON);
+  if (kind == FileErrorKind::NotRegularFile) return std::string(kNotRegularFileReason);
   return cause ? cause.message() : std::string();
 }
 

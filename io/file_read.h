@@ -20,7 +20,7 @@ enum class FileErrorKind {
 };
 
 // The reason given for NotRegularFile, which has no system error.
-inline constexpr std::string_view NOT_REGULAR_FILE_REASON = "Not a regular file";
+inline constexpr std::string_view kNotRegularFileReason = "Not a regular file";
 
 struct FileError {
   FileErrorKind kind = FileErrorKind::None;
@@ -30,7 +30,7 @@ struct FileError {
   std::error_code cause;
 
   // The system's wording of the reason ("Permission denied", "Is a
-  // directory"), NOT_REGULAR_FILE_REASON for NotRegularFile.
+  // directory"), kNotRegularFileReason for NotRegularFile.
   std::string reason() const;
   // "cannot read <path>: <reason>": the text of the settings files' and
   // the mod list's messages.

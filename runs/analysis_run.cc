@@ -86,7 +86,7 @@ class AnalysisRun {
 
   void analyse_mod(const ModToAnalyse& mod) {
     const std::string m_node = mod_row_id(mod.name);
-    events_.insert_mod_row(m_node, mod_row_text(ICON_ALL, mod.name));
+    events_.insert_mod_row(m_node, mod_row_text(kIconAll, mod.name));
     std::size_t group;
     {
       std::lock_guard<std::mutex> hold(registry_.lock);
@@ -113,7 +113,7 @@ class AnalysisRun {
       return;
     }
 
-    events_.progress(current_, total_files_, std::string(ANALYSING_PREFIX) + rel, rel);
+    events_.progress(current_, total_files_, std::string(kAnalysingPrefix) + rel, rel);
 
     LoadResult copy = ZavrinAnalyzerEngine::safe_load_json(path);
 
@@ -193,21 +193,21 @@ class AnalysisRun {
       // A copy that cannot be read changes nothing, but saying "-" would
       // hide that it was never looked at.
       ++unreadable_;
-      entry.tag = TAG_UNREADABLE;
-      entry.status = STATUS_UNREADABLE;
+      entry.tag = kTagUnreadable;
+      entry.status = kStatusUnreadable;
     } else if (first_carrier_of_new_path) {
       const bool has_origin = !registry_.origin_dir.empty();
-      entry.tag = has_origin ? TAG_ADDED_FILE : TAG_BASELINE;
-      entry.status = has_origin ? STATUS_ADDED_FILE : STATUS_BASELINE;
+      entry.tag = has_origin ? kTagAddedFile : kTagBaseline;
+      entry.status = has_origin ? kStatusAddedFile : kStatusBaseline;
     } else if (found.has_deletion) {
-      entry.tag = TAG_DELETED;
-      entry.status = STATUS_DELETED;
+      entry.tag = kTagDeleted;
+      entry.status = kStatusDeleted;
     } else if (found.has_change) {
-      entry.tag = TAG_CHANGED;
-      entry.status = STATUS_CHANGED;
+      entry.tag = kTagChanged;
+      entry.status = kStatusChanged;
     } else {
-      entry.tag = TAG_UNCHANGED;
-      entry.status = STATUS_UNCHANGED;
+      entry.tag = kTagUnchanged;
+      entry.status = kStatusUnchanged;
     }
   }
 
@@ -236,7 +236,7 @@ AnalysisStart check_analysis_start(const FolderSettings& folders) {
 AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const AnalysisOptions& options) {
   AnalysisOutcome outcome;
   if (workspace.folders.paths.utility.empty()) {
-    outcome.error = std::string(UTILITY_FOLDER_REQUIRED_TEXT);
+    outcome.error = std::string(kUtilityFolderRequiredText);
     events.finish_analysis(outcome);
     return outcome;
   }

@@ -83,7 +83,7 @@ std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileReg
   for (const FileRegistry::Item& item : file_registry) {
     ChangeKeySet& keys = protected_keys[item.entry.rel];
     for (const ChangeRecord& change : item.entry.changes) {
-      if (change.type == CHANGE_DELETE && !change.selected) keys.insert(change.change_key);
+      if (change.type == kChangeDelete && !change.selected) keys.insert(change.change_key);
     }
   }
   return protected_keys;
@@ -92,7 +92,7 @@ std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileReg
 // The changes an entry may apply: all of them for a whole file taken as it
 // is (no change records, state ALL), otherwise exactly the selected keys.
 std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
-  if (entry.changes.empty() && entry.checked_state == STATE_ALL) return std::nullopt;
+  if (entry.changes.empty() && entry.checked_state == kStateAll) return std::nullopt;
   ChangeKeySet keys;
   for (const ChangeRecord& change : entry.changes) {
     if (change.selected) keys.insert(change.change_key);
@@ -100,9 +100,9 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
   return keys;
 }
 
-class MergeWorker {
+class MergeRun {
  public:
-  MergeWorker(const Registry& registry, std::string save_folder, bool apply_deletions, RunEvents& events)
+  MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, RunEvents& events)
       : registry_(registry),
         save_folder_(std::move(save_folder)),
         apply_deletions_(apply_deletions),
@@ -130,7 +130,7 @@ class MergeWorker {
 
     for (std::size_t i = 0; i < checked_info.size(); ++i) {
       const FileEntry& entry = *checked_info[i];
-      events_.progress(i, total_, std::string(MERGE_PROGRESS_PREFIX) + entry.rel + " (" + entry.mod + ")",
+      events_.progress(i, total_, std::string(kMergeProgressPrefix) + entry.rel + " (" + entry.mod + ")",
                        entry.rel);
       MergedPath& merged = path_for(entry.rel);
       if (merged.original_unreadable) continue;
@@ -169,7 +169,7 @@ class MergeWorker {
   }
 
   void write_all(MergeOutcome& outcome) {
-    events_.progress(total_, total_, std::string(MERGE_SAVING_TEXT), {});
+    events_.progress(total_, total_, std::string(kMergeSavingText), {});
     for (MergedPath& merged : paths_) {
       if (!merged.document) {
         outcome.unread_paths.push_back(merged.rel);
@@ -205,9 +205,9 @@ class MergeWorker {
 
 MergeStart check_merge_start(const Workspace& workspace, const std::string& working_directory) {
   const std::string& save = workspace.folders.paths.save;
-  if (save.empty()) return refused(MergeStartStatus::NoSaveFolder, std::string(NO_SAVE_FOLDER_TEXT));
+  if (save.empty()) return refused(MergeStartStatus::NoSaveFolder, std::string(kNoSaveFolderText));
   if (workspace.registry.file_registry.empty()) {
-    return refused(MergeStartStatus::NoAnalysisData, std::string(NO_MERGE_DATA_TEXT));
+    return refused(MergeStartStatus::NoAnalysisData, std::string(kNoMergeDataText));
   }
   if (auto overlap = find_folder_overlap(save, protected_folders(workspace, working_directory))) {
     return refused(MergeStartStatus::FoldersOverlap, overlap->message());
@@ -251,7 +251,7 @@ FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAns
     case FolderAnswer::CleanFirst: {
       CleanResult cleaned = clean_folder(save_folder);
       if (!cleaned.ok()) {
-        result.error = std::string(CLEAN_ERROR_PREFIX) + cleaned.error;
+        result.error = std::string(kCleanErrorPrefix) + cleaned.error;
         return result;
       }
       return result;
@@ -264,11 +264,11 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
   MergeOutcome outcome;
   const std::string& save = workspace.folders.paths.save;
   if (save.empty()) {
-    outcome.error = std::string(NO_SAVE_FOLDER_TEXT);
+    outcome.error = std::string(kNoSaveFolderText);
   } else if (workspace.registry.file_registry.empty()) {
-    outcome.error = std::string(NO_MERGE_DATA_TEXT);
+    outcome.error = std::string(kNoMergeDataText);
   } else {
-    outcome = MergeWorker(workspace.registry, save, !workspace.keep_deleted, events).run();
+    outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted, events).run();
     if (outcome.ok() && options.settings_save == SettingsSave::Silent) {
       outcome.settings_save = save_settings_silently(workspace);
     }
@@ -278,11 +278,11 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
 }
 
 std::string merge_completion_text(const MergeOutcome& outcome) {
-  std::string text(MERGE_DONE_TEXT);
-  if (outcome.settings_save.outcome == SettingsSaveOutcome::Saved) text += SETTINGS_BACKED_UP_NOTE;
+  std::string text(kMergeDoneText);
+  if (outcome.settings_save.outcome == SettingsSaveOutcome::Saved) text += kSettingsBackedUpNote;
   if (!outcome.unread_paths.empty()) {
-    text += UNREAD_PATHS_HEADING;
-    const std::size_t shown = std::min(outcome.unread_paths.size(), UNREAD_PATHS_SHOWN);
+    text += kUnreadPathsHeading;
+    const std::size_t shown = std::min(outcome.unread_paths.size(), kUnreadPathsShown);
     for (std::size_t i = 0; i < shown; ++i) text += "\n" + outcome.unread_paths[i];
     if (outcome.unread_paths.size() > shown) {
       text += "\n… 외 " + std::to_string(outcome.unread_paths.size() - shown) + "개";

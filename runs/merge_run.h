@@ -24,33 +24,33 @@
 
 namespace zavrin {
 
-// ---- Texts the window shows (titles: WARNING_TITLE, ERROR_TITLE,
+// ---- Texts the window shows (titles: kWarningTitle, kErrorTitle,
 // message_title(); see settings/app_constants.h) -----------------------------
-inline constexpr std::string_view NO_SAVE_FOLDER_TEXT =
+inline constexpr std::string_view kNoSaveFolderText =
     "작업을 진행하려면 [3. 병합 저장 폴더]를 반드시 지정해야 합니다.";
-inline constexpr std::string_view NO_MERGE_DATA_TEXT =
+inline constexpr std::string_view kNoMergeDataText =
     "병합할 데이터가 없습니다. 먼저 [누적 분석 시작]을 실행해 주세요.";
 // Followed by the error's text.
-inline constexpr std::string_view CLEAN_ERROR_PREFIX = "초기화 중 오류가 발생했습니다:\n";
-inline constexpr std::string_view MERGE_PROGRESS_PREFIX = "병합 중: ";
-inline constexpr std::string_view MERGE_SAVING_TEXT = "최종 파일 저장 중...";
-inline constexpr std::string_view MERGE_DONE_STATUS = "병합 저장 완료";
-inline constexpr std::string_view MERGE_DONE_TEXT = "선택된 항목의 정밀 병합이 완료되었습니다.";
+inline constexpr std::string_view kCleanErrorPrefix = "초기화 중 오류가 발생했습니다:\n";
+inline constexpr std::string_view kMergeProgressPrefix = "병합 중: ";
+inline constexpr std::string_view kMergeSavingText = "최종 파일 저장 중...";
+inline constexpr std::string_view kMergeDoneStatus = "병합 저장 완료";
+inline constexpr std::string_view kMergeDoneText = "선택된 항목의 정밀 병합이 완료되었습니다.";
 // Only when the silent settings save after the merge succeeded.
-inline constexpr std::string_view SETTINGS_BACKED_UP_NOTE = "\n(현재 설정이 자동으로 백업되었습니다.)";
-inline constexpr std::string_view UNREAD_PATHS_HEADING = "\n\n읽을 수 없어 저장하지 않은 파일:";
-inline constexpr std::size_t UNREAD_PATHS_SHOWN = 10;
+inline constexpr std::string_view kSettingsBackedUpNote = "\n(현재 설정이 자동으로 백업되었습니다.)";
+inline constexpr std::string_view kUnreadPathsHeading = "\n\n읽을 수 없어 저장하지 않은 파일:";
+inline constexpr std::size_t kUnreadPathsShown = 10;
 // Followed by the error's text.
-inline constexpr std::string_view MERGE_FAILED_PREFIX = "병합 중 오류가 발생했습니다:\n";
+inline constexpr std::string_view kMergeFailedPrefix = "병합 중 오류가 발생했습니다:\n";
 
 // ---- Starting ----------------------------------------------------------------
 
 enum class MergeStartStatus {
   Ready,
-  NoSaveFolder,        // warning box (WARNING_TITLE)
-  NoAnalysisData,      // warning box (WARNING_TITLE)
-  FoldersOverlap,      // error box (ERROR_TITLE)
-  SaveFolderUnusable,  // error box (ERROR_TITLE): exists but is no listable folder
+  NoSaveFolder,        // warning box (kWarningTitle)
+  NoAnalysisData,      // warning box (kWarningTitle)
+  FoldersOverlap,      // error box (kErrorTitle)
+  SaveFolderUnusable,  // error box (kErrorTitle): exists but is no listable folder
 };
 
 struct MergeStart {
@@ -82,7 +82,7 @@ enum class FolderAnswer {
 
 struct FolderAnswerResult {
   bool cancelled = false;  // "취소" or the box closed
-  // A failed clean: CLEAN_ERROR_PREFIX + the error (error box, ERROR_TITLE).
+  // A failed clean: kCleanErrorPrefix + the error (error box, kErrorTitle).
   // Empty after Cancel.
   std::string error;
 
@@ -112,9 +112,9 @@ struct MergeOptions {
 // the run itself refuses only a missing save folder or an empty registry.
 MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptions& options = {});
 
-// The text of the completion box of a successful run: MERGE_DONE_TEXT, the
+// The text of the completion box of a successful run: kMergeDoneText, the
 // backed-up note when the settings save succeeded, and the paths that were
-// not written (at most UNREAD_PATHS_SHOWN, then "… 외 N개").
+// not written (at most kUnreadPathsShown, then "… 외 N개").
 std::string merge_completion_text(const MergeOutcome& outcome);
 
 }  // namespace zavrin

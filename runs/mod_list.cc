@@ -16,13 +16,13 @@
 namespace zavrin {
 namespace {
 
-constexpr std::string_view ORDER_SECTION = "order";
-constexpr std::string_view FLAG_SECTION = "flag";
-constexpr std::string_view ENABLED_FLAG = "1";
+constexpr std::string_view kOrderSection = "order";
+constexpr std::string_view kFlagSection = "flag";
+constexpr std::string_view kEnabledFlag = "1";
 
 // Windows' code page 949 as the mod manager writes it. ICU's alias "cp949"
 // names IBM's code page 949, a different table.
-constexpr const char* CP949_CONVERTER = "windows-949-2000";
+constexpr const char* kCp949Converter = "windows-949-2000";
 
 ModListResult failure(std::string error) {
   ModListResult result;
@@ -61,7 +61,7 @@ int compare_magnitudes(std::string_view a, std::string_view b) {
 
 // The list from a parsed document: steps after the reading.
 ModListResult active_mods_of(const ini::Document& document, const std::string& source) {
-  const ini::Section* order = document.find(ORDER_SECTION);
+  const ini::Section* order = document.find(kOrderSection);
   if (order == nullptr) return failure("모드 목록에 [order] 구역이 없습니다: " + source);
 
   for (const ini::Entry& entry : order->entries) {
@@ -70,7 +70,7 @@ ModListResult active_mods_of(const ini::Document& document, const std::string& s
                      "\"): " + source);
     }
   }
-  const ini::Section* flag = document.find(FLAG_SECTION);
+  const ini::Section* flag = document.find(kFlagSection);
   if (!order->entries.empty() && flag == nullptr) {
     return failure("모드 목록에 [flag] 구역이 없습니다: " + source);
   }
@@ -86,7 +86,7 @@ ModListResult active_mods_of(const ini::Document& document, const std::string& s
   std::unordered_set<std::string> seen;
   for (const ini::Entry* entry : sorted) {
     const std::string* enabled = flag->find(entry->key);
-    if (enabled == nullptr || *enabled != ENABLED_FLAG) continue;
+    if (enabled == nullptr || *enabled != kEnabledFlag) continue;
     std::string name(utf8::trim(entry->value));
     // A mod enabled at two positions would get two rows with one identifier;
     // it loads once, at its first position.
@@ -125,7 +125,7 @@ bool cp949_to_utf8(std::string_view bytes, std::string& utf8) {
   utf8.clear();
   if (bytes.empty()) return true;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(CP949_CONVERTER, &status));
+  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(kCp949Converter, &status));
   if (U_FAILURE(status)) return false;
   // The default callback substitutes unmappable bytes; stopping instead makes
   // text of another encoding fail the reading rather than come out garbled.

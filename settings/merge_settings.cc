@@ -42,7 +42,7 @@ CopyResult keep_unreadable_file(const fs::path& file) {
     result.error = original.error.text();
     return result;
   }
-  std::string base = file.string() + std::string(UNREADABLE_SUFFIX);
+  std::string base = file.string() + std::string(kUnreadableSuffix);
   for (int number = 0; number <= kMaxUnreadableCopies; ++number) {
     fs::path candidate = number == 0 ? fs::path(base) : fs::path(base + "." + std::to_string(number));
     // The copy must reach the disk before the original is replaced.
@@ -101,7 +101,7 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
 
   const auto fail = [&](std::string error) {
     result.error = std::move(error);
-    result.stdout_line = std::string(SETTINGS_LOAD_FAILED_PREFIX) + result.error;
+    result.stdout_line = std::string(kSettingsLoadFailedPrefix) + result.error;
     settings.unreadable_file = file;
     return result;
   };
@@ -151,15 +151,15 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
 SaveMessage SettingsSaveResult::message() const {
   switch (outcome) {
     case SaveOutcome::NoAnalysisData:
-      return SaveMessage{SaveMessage::Kind::Warning, std::string(WARNING_TITLE),
-                         std::string(NO_ANALYSIS_DATA_TEXT)};
+      return SaveMessage{SaveMessage::Kind::Warning, std::string(kWarningTitle),
+                         std::string(kNoAnalysisDataText)};
     case SaveOutcome::Saved:
-      return SaveMessage{SaveMessage::Kind::Information, message_title(), std::string(SETTINGS_SAVED_TEXT)};
+      return SaveMessage{SaveMessage::Kind::Information, message_title(), std::string(kSettingsSavedText)};
     case SaveOutcome::Failed:
       break;
   }
-  return SaveMessage{SaveMessage::Kind::Error, std::string(ERROR_TITLE),
-                     std::string(SETTINGS_SAVE_ERROR_PREFIX) + error};
+  return SaveMessage{SaveMessage::Kind::Error, std::string(kErrorTitle),
+                     std::string(kSettingsSaveErrorPrefix) + error};
 }
 
 SavedFile find_saved_file(const Value& saved_settings, std::string_view mod, std::string_view rel) {

@@ -31,21 +31,21 @@ namespace zavrin {
 
 // The line printed on standard output when the settings file cannot be
 // loaded: this prefix, then the error text.
-inline constexpr std::string_view SETTINGS_LOAD_FAILED_PREFIX = "설정 파일 로드 실패: ";
+inline constexpr std::string_view kSettingsLoadFailedPrefix = "설정 파일 로드 실패: ";
 
 // The three messages of a save. The warning and the error are titled
-// WARNING_TITLE and ERROR_TITLE, the confirmation message_title().
-inline constexpr std::string_view NO_ANALYSIS_DATA_TEXT =
+// kWarningTitle and kErrorTitle, the confirmation message_title().
+inline constexpr std::string_view kNoAnalysisDataText =
     "저장할 분석 데이터가 없습니다. 분석을 먼저 실행하세요.";
-inline constexpr std::string_view SETTINGS_SAVED_TEXT =
+inline constexpr std::string_view kSettingsSavedText =
     "세부 변경사항 및 선택 상태가 안전하게 저장되었습니다!\n"
     "다른 PC로 이동할 때 폴더의 'merge_settings.json' 파일을 함께 복사하세요.";
 // Followed by the error's text.
-inline constexpr std::string_view SETTINGS_SAVE_ERROR_PREFIX = "설정 저장 중 오류 발생:\n";
+inline constexpr std::string_view kSettingsSaveErrorPrefix = "설정 저장 중 오류 발생:\n";
 
 // The suffix of the copy kept of a settings file that could not be read:
 // "merge_settings.json.unreadable", then ".unreadable.1", ".unreadable.2", ...
-inline constexpr std::string_view UNREADABLE_SUFFIX = ".unreadable";
+inline constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
 struct MergeSettings {
   // Always an object; empty until a file is loaded or a save merges into it.
@@ -60,7 +60,7 @@ struct SettingsLoadResult {
   bool found = false;  // a settings file existed
   std::string error;   // when it existed but could not be read: why (UTF-8, byte-order mark, JSON, top level)
   // When !ok(): the whole line to print on standard output, without the line
-  // break: SETTINGS_LOAD_FAILED_PREFIX + error.
+  // break: kSettingsLoadFailedPrefix + error.
   std::string stdout_line;
 
   bool ok() const { return error.empty(); }

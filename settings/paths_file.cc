@@ -35,9 +35,9 @@ PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& f
     return result;
   }
 
-  const ini::Section* section = parsed.document.find(PATHS_SECTION);
+  const ini::Section* section = parsed.document.find(kPathsSection);
   if (section == nullptr) return result;
-  for (std::string_view key : PATH_KEYS) {
+  for (std::string_view key : kPathKeys) {
     const std::string* value = section->find(key);
     *state.paths.find(key) = value ? *value : std::string();
   }
@@ -47,9 +47,9 @@ PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& f
 
 std::string paths_file_text(const Paths& paths) {
   std::string text = "[";
-  text += PATHS_SECTION;
+  text += kPathsSection;
   text += "]\r\n";
-  for (std::string_view key : PATH_KEYS) {
+  for (std::string_view key : kPathKeys) {
     text += key;
     text += " = ";
     text += *paths.find(key);

@@ -38,10 +38,10 @@ struct Paths {
 };
 
 // The keys of Paths in file order.
-inline constexpr std::array<std::string_view, 3> PATH_KEYS = {"origin", "utility", "save"};
+inline constexpr std::array<std::string_view, 3> kPathKeys = {"origin", "utility", "save"};
 
 // The paths file's only section.
-inline constexpr std::string_view PATHS_SECTION = "LAST_PATHS";
+inline constexpr std::string_view kPathsSection = "LAST_PATHS";
 
 // Derived from the utility folder by sync_utility_paths; both start empty
 // and are never cleared afterwards.

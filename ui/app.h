@@ -35,17 +35,17 @@ namespace zavrin::ui {
 
 class DetailWindow;
 
-inline constexpr std::string_view MAIN_GEOMETRY = "1200x950";
-inline constexpr std::string_view ICON_ICO = "ZavrinJSONAnalyzer.ico";
-inline constexpr std::string_view ICON_PNG = "ZavrinJSONAnalyzer.png";
-inline constexpr std::string_view ICON_LOAD_ERROR_PREFIX = "Icon load error: ";
-inline constexpr std::string_view IDLE_STATUS = "대기 중...";
-inline constexpr std::string_view NOT_SET_TEXT = "미지정";
-inline constexpr std::string_view SET_COLOUR = "#388e3c";
-inline constexpr std::string_view NOT_SET_COLOUR = "#d32f2f";
-inline constexpr std::string_view COUNTER_PREFIX = "적용 대상 파일: ";
-inline constexpr std::string_view ANALYSIS_FAILED_STATUS = "분석 실패";
-inline constexpr std::string_view MERGE_FAILED_STATUS = "병합 실패";
+inline constexpr std::string_view kMainGeometry = "1200x950";
+inline constexpr std::string_view kIconIco = "ZavrinJSONAnalyzer.ico";
+inline constexpr std::string_view kIconPng = "ZavrinJSONAnalyzer.png";
+inline constexpr std::string_view kIconLoadErrorPrefix = "Icon load error: ";
+inline constexpr std::string_view kIdleStatus = "대기 중...";
+inline constexpr std::string_view kNotSetText = "미지정";
+inline constexpr std::string_view kSetColour = "#388e3c";
+inline constexpr std::string_view kNotSetColour = "#d32f2f";
+inline constexpr std::string_view kCounterPrefix = "적용 대상 파일: ";
+inline constexpr std::string_view kAnalysisFailedStatus = "분석 실패";
+inline constexpr std::string_view kMergeFailedStatus = "병합 실패";
 
 // "Zavrin JSON Analyzer (v1.0 made by Quorvel)".
 std::string window_title();
@@ -73,8 +73,8 @@ struct Widgets {
 };
 
 // Tcl variable names of the two toolkit variables.
-inline constexpr const char* KEEP_DELETED_VAR = "::zavrin_keep_deleted";
-inline constexpr const char* SEARCH_VAR = "::zavrin_search";
+inline constexpr const char* kKeepDeletedVar = "::zavrin_keep_deleted";
+inline constexpr const char* kSearchVar = "::zavrin_search";
 
 class App {
  public:

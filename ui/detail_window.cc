@@ -18,7 +18,7 @@ namespace {
 
 std::size_t next_window_number = 0;
 
-std::string_view glyph(bool selected) { return selected ? ICON_ALL : ICON_NONE; }
+std::string_view glyph(bool selected) { return selected ? kIconAll : kIconNone; }
 
 std::vector<ChangeRecord> deep_copy(const std::vector<ChangeRecord>& changes) {
   std::vector<ChangeRecord> copy;
@@ -45,8 +45,8 @@ void DetailWindow::open_window(const FileEntry& info) {
   tk::Interp& tk = app_.tk();
   pop_ = ".detail" + std::to_string(next_window_number++);
   tk.call({"toplevel", pop_});
-  tk.call({"wm", "title", pop_, std::string(DETAIL_TITLE_PREFIX) + info.rel + " (" + info.mod + ")"});
-  tk.call({"wm", "geometry", pop_, DETAIL_GEOMETRY});
+  tk.call({"wm", "title", pop_, std::string(kDetailTitlePrefix) + info.rel + " (" + info.mod + ")"});
+  tk.call({"wm", "geometry", pop_, kDetailGeometry});
   tk.call({"wm", "resizable", pop_, 0, 0});
   app_.set_window_icon(pop_);
 }
@@ -87,7 +87,7 @@ void DetailWindow::setup_action_buttons(const std::string& row1) {
   tk::Interp& tk = app_.tk();
   for (const Action& action : actions) {
     const std::string path = row1 + "." + action.name;
-    Words words{"button", path, "-text",   action.text, "-font",    MG_FONT_BOLD,
+    Words words{"button", path, "-text",   action.text, "-font",    kMgFontBold,
                 "-width", 12,   "-height", 1,           "-command", command(action.run)};
     if (action.background) {
       words.emplace_back("-background");
@@ -104,14 +104,14 @@ void DetailWindow::setup_action_buttons(const std::string& row1) {
 void DetailWindow::setup_filter_buttons(const std::string& row2) {
   tk::Interp& tk = app_.tk();
   const std::string caption = row2 + ".caption";
-  tk.call({"label", caption, "-text", "▶ 필터 제어: ", "-font", MG_FONT_BOLD});
+  tk.call({"label", caption, "-text", "▶ 필터 제어: ", "-font", kMgFontBold});
   tk.call({"pack", caption, "-side", "left", "-padx", 5});
   struct TypeButtons {
     std::string_view type;
     const char* colour;
   };
   const TypeButtons types[] = {
-      {CHANGE_ADD, "#2e7d32"}, {CHANGE_CHANGE, "#1565c0"}, {CHANGE_DELETE, "#c62828"}};
+      {kChangeAdd, "#2e7d32"}, {kChangeChange, "#1565c0"}, {kChangeDelete, "#c62828"}};
   int separator = 0;
   for (const TypeButtons& type : types) {
     if (separator > 0) {
@@ -140,7 +140,7 @@ void DetailWindow::setup_hint() {
   const std::string hint = info_frame + ".hint";
   tk.call({"label", hint, "-text",
            "* [선택] 열을 클릭하여 체크/해제 하거나, 항목을 [더블클릭] 하여 상세 코드를 비교해 보세요.",
-           "-foreground", "#1565c0", "-font", MG_FONT});
+           "-foreground", "#1565c0", "-font", kMgFont});
   tk.call({"pack", hint, "-side", "left"});
 }
 
@@ -181,9 +181,9 @@ void DetailWindow::setup_change_list() {
     tk.call({ptree_, "column", column.id, "-width", column.width, "-minwidth", column.minwidth, "-anchor",
              column.anchor, "-stretch", column.stretch});
   }
-  tk.call({ptree_, "tag", "configure", CHANGE_ADD, "-foreground", "#2e7d32"});
-  tk.call({ptree_, "tag", "configure", CHANGE_CHANGE, "-foreground", "#1565c0", "-font", MG_FONT_BOLD});
-  tk.call({ptree_, "tag", "configure", CHANGE_DELETE, "-foreground", "#c62828"});
+  tk.call({ptree_, "tag", "configure", kChangeAdd, "-foreground", "#2e7d32"});
+  tk.call({ptree_, "tag", "configure", kChangeChange, "-foreground", "#1565c0", "-font", kMgFontBold});
+  tk.call({ptree_, "tag", "configure", kChangeDelete, "-foreground", "#c62828"});
 }
 
 void DetailWindow::bind_change_list() {
@@ -228,8 +228,7 @@ void DetailWindow::populate_ptree() {
   tk::Interp& tk = app_.tk();
   tk.call({ptree_, "delete", Word(tk.call_obj({ptree_, "children", ""}))});
   if (working_changes_.empty()) {
-    tk.call(
-        {ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(NO_CHANGES_TEXT)})});
+    tk.call({ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(kNoChangesText)})});
     return;
   }
   for (std::size_t i = 0; i < working_changes_.size(); ++i) {

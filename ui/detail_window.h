@@ -16,9 +16,9 @@ namespace zavrin::ui {
 
 class App;
 
-inline constexpr std::string_view DETAIL_TITLE_PREFIX = "부분 병합 설정: ";
-inline constexpr std::string_view DETAIL_GEOMETRY = "1100x700";
-inline constexpr std::string_view NO_CHANGES_TEXT = "변경 사항이 없습니다.";
+inline constexpr std::string_view kDetailTitlePrefix = "부분 병합 설정: ";
+inline constexpr std::string_view kDetailGeometry = "1100x700";
+inline constexpr std::string_view kNoChangesText = "변경 사항이 없습니다.";
 
 class DetailWindow {
  public:

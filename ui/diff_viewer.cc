@@ -27,7 +27,7 @@ void setup_captions(tk::Interp& tk, const std::string& window) {
   tk.call({"pack", lbl_frame, "-fill", "x"});
   for (const Side& side : kSides) {
     const std::string caption = lbl_frame + "." + side.name;
-    tk.call({"label", caption, "-text", side.caption, "-font", MG_FONT_BOLD, "-foreground",
+    tk.call({"label", caption, "-text", side.caption, "-font", kMgFontBold, "-foreground",
              side.caption_colour, "-background", "#eeeeee", "-pady", 5});
     tk.call({"pack", caption, "-side", side.name, "-expand", 1});
   }
@@ -45,7 +45,7 @@ void setup_texts(tk::Interp& tk, const std::string& window, const ChangeRecord& 
   tk.call({"pack", text_frame, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
   for (const Side& side : kSides) {
     const std::string text = text_view(text_frame, side);
-    tk.call({"text", text, "-wrap", "none", "-font", MONO_FONT, "-background", side.text_background});
+    tk.call({"text", text, "-wrap", "none", "-font", kMonoFont, "-background", side.text_background});
     tk.call({"pack", text, "-side", side.name, "-fill", "both", "-expand", 1});
   }
   for (const Side& side : kSides) {
@@ -61,9 +61,9 @@ void setup_texts(tk::Interp& tk, const std::string& window, const ChangeRecord& 
 void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& change_data) {
   tk::Interp& tk = app.tk();
   tk.call({"toplevel", window});
-  tk.call({"wm", "title", window, std::string(DIFF_TITLE_PREFIX) + change_data.type});
+  tk.call({"wm", "title", window, std::string(kDiffTitlePrefix) + change_data.type});
   // Unlike the change detail window, the viewer can be resized.
-  tk.call({"wm", "geometry", window, DIFF_GEOMETRY});
+  tk.call({"wm", "geometry", window, kDiffGeometry});
   app.set_window_icon(window);
   setup_captions(tk, window);
   setup_texts(tk, window, change_data);

@@ -11,9 +11,9 @@ void App::show_path_label(const std::string& key) {
   const std::string& path = *workspace_.folders.paths.find(key);
   const std::string& label = widgets_.lbls.at(key);
   if (path.empty()) {
-    tk_.call({label, "configure", "-text", NOT_SET_TEXT, "-foreground", NOT_SET_COLOUR});
+    tk_.call({label, "configure", "-text", kNotSetText, "-foreground", kNotSetColour});
   } else {
-    tk_.call({label, "configure", "-text", path, "-foreground", SET_COLOUR});
+    tk_.call({label, "configure", "-text", path, "-foreground", kSetColour});
   }
 }
 
@@ -58,7 +58,7 @@ void App::save_settings_quietly() { tell_settings_save_failure(save_settings_sil
 
 void App::tell_settings_save_failure(const SettingsSaveReport& report) {
   if (!report.ok()) {
-    dialogs_.show_error(ERROR_TITLE, std::string(SETTINGS_SAVE_ERROR_PREFIX) + report.error);
+    dialogs_.show_error(kErrorTitle, std::string(kSettingsSaveErrorPrefix) + report.error);
   }
 }
 

@@ -49,9 +49,9 @@ std::string unhinted_rule(const std::string& family) {
 
 FontFamilies choose_font_families(const std::vector<std::string>& installed) {
   FontFamilies families;
-  families.text = first_installed(installed, {PREFERRED_TEXT_FAMILY, "NanumGothic", "Noto Sans CJK KR",
+  families.text = first_installed(installed, {kPreferredTextFamily, "NanumGothic", "Noto Sans CJK KR",
                                               "Noto Sans KR", "UnDotum", "Baekmuk Gulim"});
-  families.mono = first_installed(installed, {PREFERRED_MONO_FAMILY, "NanumGothicCoding",
+  families.mono = first_installed(installed, {kPreferredMonoFamily, "NanumGothicCoding",
                                               "Noto Sans Mono CJK KR", "D2Coding", "DejaVu Sans Mono"});
   return families;
 }
@@ -61,8 +61,8 @@ void draw_stand_ins_unhinted(const FontFamilies& families) {
   if (done) return;
   done = true;
   std::string rules;
-  if (families.text != PREFERRED_TEXT_FAMILY) rules += unhinted_rule(families.text);
-  if (families.mono != PREFERRED_MONO_FAMILY) rules += unhinted_rule(families.mono);
+  if (families.text != kPreferredTextFamily) rules += unhinted_rule(families.text);
+  if (families.mono != kPreferredMonoFamily) rules += unhinted_rule(families.mono);
   if (rules.empty()) return;
   const std::string config = "<?xml version=\"1.0\"?><fontconfig>" + rules + "</fontconfig>";
   // Only the look is at stake: a configuration that cannot be had is left as it is.

@@ -47,7 +47,7 @@ const std::string& Widgets::path_button(std::string_view key) const {
 
 App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialogs) {
   tk_.call({"wm", "title", ".", window_title()});
-  tk_.call({"wm", "geometry", ".", MAIN_GEOMETRY});
+  tk_.call({"wm", "geometry", ".", kMainGeometry});
   tk_.call({"wm", "resizable", ".", 0, 0});
   set_icon();
   set_fonts();
@@ -76,7 +76,7 @@ void App::set_icon() {
   // standard output and start-up goes on.
   try {
     const bool windows = tk_.call({"tk", "windowingsystem"}) == "win32";
-    const std::string path = get_resource_path(windows ? ICON_ICO : ICON_PNG);
+    const std::string path = get_resource_path(windows ? kIconIco : kIconPng);
     if (!io::something_exists(io::path_from_utf8(path))) return;
     if (windows) {
       tk_.call({"wm", "iconbitmap", ".", path});
@@ -86,7 +86,7 @@ void App::set_icon() {
       tk_.call({"wm", "iconphoto", ".", "-default", icon_image_});
     }
   } catch (const tk::TclError& error) {
-    std::printf("%s%s\n", std::string(ICON_LOAD_ERROR_PREFIX).c_str(), error.what());
+    std::printf("%s%s\n", std::string(kIconLoadErrorPrefix).c_str(), error.what());
     std::fflush(stdout);
   }
 }
@@ -94,11 +94,11 @@ void App::set_icon() {
 void App::set_fonts() {
   const FontFamilies families = choose_font_families(tk_.call_list({"font", "families"}));
   if (tk_.call({"tk", "windowingsystem"}) == "x11") draw_stand_ins_unhinted(families);
-  tk_.call({"font", "create", MG_FONT, "-family", families.text, "-size", 10});
-  tk_.call({"font", "create", MG_FONT_BOLD, "-family", families.text, "-size", 10, "-weight", "bold"});
-  tk_.call({"font", "create", FOOTER_FONT, "-family", families.text, "-size", 9});
-  tk_.call({"font", "create", MONO_FONT, "-family", families.mono, "-size", 10});
-  tk_.call({"option", "add", "*Font", MG_FONT});
+  tk_.call({"font", "create", kMgFont, "-family", families.text, "-size", 10});
+  tk_.call({"font", "create", kMgFontBold, "-family", families.text, "-size", 10, "-weight", "bold"});
+  tk_.call({"font", "create", kFooterFont, "-family", families.text, "-size", 9});
+  tk_.call({"font", "create", kMonoFont, "-family", families.mono, "-size", 10});
+  tk_.call({"option", "add", "*Font", kMgFont});
 }
 
 // The footer is packed first against the bottom edge; the sections then
@@ -111,12 +111,12 @@ void App::setup_ui() {
 
 void App::setup_folder_section() {
   widgets_.lbl_footer = ".lbl_footer";
-  tk_.call({"label", widgets_.lbl_footer, "-text", footer_text(), "-font", FOOTER_FONT, "-foreground",
+  tk_.call({"label", widgets_.lbl_footer, "-text", footer_text(), "-font", kFooterFont, "-foreground",
             "#757575", "-background", "#eeeeee", "-anchor", "e", "-padx", 15, "-pady", 3});
   tk_.call({"pack", widgets_.lbl_footer, "-side", "bottom", "-fill", "x"});
 
   const std::string p_frame = ".p_frame";  // p_frame: the frame of the folder rows
-  tk_.call({"labelframe", p_frame, "-text", "📁 폴더 설정", "-padx", 15, "-pady", 15, "-font", MG_FONT_BOLD});
+  tk_.call({"labelframe", p_frame, "-text", "📁 폴더 설정", "-padx", 15, "-pady", 15, "-font", kMgFontBold});
   tk_.call({"pack", p_frame, "-fill", "x", "-padx", 10, "-pady", 10});
   tk_.call({"grid", "columnconfigure", p_frame, 1, "-minsize", 650});
   setup_folder_rows(p_frame);
@@ -177,23 +177,23 @@ void App::setup_controls() {
   tk_.call({"pack", c_row1, "-fill", "x", "-pady", 2});
   widgets_.btn_analyze = c_row1 + ".btn_analyze";
   tk_.call({"button", widgets_.btn_analyze, "-text", "🔍 누적 분석 시작", "-background", "#e3f2fd", "-font",
-            MG_FONT_BOLD, "-command", bind_command([this](const tk::Args&) { start_analyze_thread(); })});
+            kMgFontBold, "-command", bind_command([this](const tk::Args&) { start_analyze_thread(); })});
   tk_.call({"pack", widgets_.btn_analyze, "-side", "left", "-padx", 5});
   widgets_.btn_merge = c_row1 + ".btn_merge";
   tk_.call({"button", widgets_.btn_merge, "-text", "⚙️ 선택 항목 병합 실행", "-background",
-            "#e8f5e9", "-font", MG_FONT_BOLD, "-command",
+            "#e8f5e9", "-font", kMgFontBold, "-command",
             bind_command([this](const tk::Args&) { start_merge_thread(); })});
   tk_.call({"pack", widgets_.btn_merge, "-side", "left", "-padx", 5});
   widgets_.btn_save_settings = c_row1 + ".btn_save_settings";
   tk_.call({"button", widgets_.btn_save_settings, "-text", "💾 설정 내역 저장", "-background", "#fff9c4",
-            "-font", MG_FONT_BOLD, "-command",
+            "-font", kMgFontBold, "-command",
             bind_command([this](const tk::Args&) { save_settings_manually(); })});
   tk_.call({"pack", widgets_.btn_save_settings, "-side", "left", "-padx", 15});
-  tk_.set_var(KEEP_DELETED_VAR, "1");
+  tk_.set_var(kKeepDeletedVar, "1");
   widgets_.cb_keep_del = c_row1 + ".cb_keep_del";
   tk_.call({"checkbutton", widgets_.cb_keep_del, "-text",
             "☑ 모드에서 삭제된 항목을 원본으로 복구 유지 (체크 해제 시 실제 삭제 적용)", "-variable",
-            KEEP_DELETED_VAR, "-font", MG_FONT_BOLD, "-foreground", "#c62828"});
+            kKeepDeletedVar, "-font", kMgFontBold, "-foreground", "#c62828"});
   tk_.call({"pack", widgets_.cb_keep_del, "-side", "left", "-padx", 5});
 
   const std::string c_row3 = c_frame + ".c_row3";
@@ -208,18 +208,18 @@ void App::setup_controls() {
             bind_command([this](const tk::Args&) { deselect_all_files(); })});
   tk_.call({"pack", widgets_.btn_deselect_all, "-side", "left", "-padx", 2});
   const std::string search_label = c_row3 + ".search_label";
-  tk_.call({"label", search_label, "-text", "🔍 검색:", "-font", MG_FONT_BOLD});
+  tk_.call({"label", search_label, "-text", "🔍 검색:", "-font", kMgFontBold});
   tk_.call({"pack", search_label, "-side", "left", "-padx", Word::list({"20", "5"})});
-  tk_.set_var(SEARCH_VAR, "");
+  tk_.set_var(kSearchVar, "");
   widgets_.search_entry = c_row3 + ".search_entry";
   tk_.call(
-      {"ttk::entry", widgets_.search_entry, "-textvariable", SEARCH_VAR, "-font", MG_FONT, "-width", 40});
+      {"ttk::entry", widgets_.search_entry, "-textvariable", kSearchVar, "-font", kMgFont, "-width", 40});
   tk_.call({"pack", widgets_.search_entry, "-side", "left"});
   tk_.call({"bind", widgets_.search_entry, "<KeyRelease>",
             bind_command([this](const tk::Args&) { on_search(); })});
   widgets_.lbl_check_status = c_row3 + ".lbl_check_status";
-  tk_.call({"label", widgets_.lbl_check_status, "-text", std::string(COUNTER_PREFIX) + "0 / 0", "-font",
-            MG_FONT_BOLD, "-foreground", "#1565c0"});
+  tk_.call({"label", widgets_.lbl_check_status, "-text", std::string(kCounterPrefix) + "0 / 0", "-font",
+            kMgFontBold, "-foreground", "#1565c0"});
   tk_.call({"pack", widgets_.lbl_check_status, "-side", "right", "-padx", 10});
 }
 
@@ -228,13 +228,13 @@ void App::setup_progress_and_tree() {
   tk_.call({"ttk::progressbar", widgets_.prog, "-mode", "determinate"});
   tk_.call({"pack", widgets_.prog, "-fill", "x", "-padx", 15, "-pady", 2});
   widgets_.lbl_status = ".lbl_status";
-  tk_.call({"label", widgets_.lbl_status, "-text", IDLE_STATUS, "-font", MG_FONT});
+  tk_.call({"label", widgets_.lbl_status, "-text", kIdleStatus, "-font", kMgFont});
   tk_.call({"pack", widgets_.lbl_status, "-pady", 2});
 
   const std::string t_frame = ".t_frame";  // t_frame: the tree with its scroll bars
   tk_.call({"frame", t_frame});
   tk_.call({"pack", t_frame, "-expand", 1, "-fill", "both", "-padx", 10, "-pady", 5});
-  tk_.call({"ttk::style", "configure", "Treeview", "-font", MG_FONT, "-rowheight", 25});
+  tk_.call({"ttk::style", "configure", "Treeview", "-font", kMgFont, "-rowheight", 25});
   const std::string v_sb = t_frame + ".v_sb";  // the vertical scroll bar
   const std::string h_sb = t_frame + ".h_sb";  // the horizontal one
   tk_.call({"ttk::scrollbar", v_sb, "-orient", "vertical"});
@@ -259,8 +259,8 @@ void App::setup_progress_and_tree() {
     const char* colour;
   };
   static const TagColour kTags[] = {
-      {TAG_DELETED, "#f44336"},  {TAG_ADDED_FILE, "#2e7d32"}, {TAG_CHANGED, "#1976d2"},
-      {TAG_BASELINE, "#8e24aa"}, {TAG_UNREADABLE, "#f44336"},
+      {kTagDeleted, "#f44336"},  {kTagAddedFile, "#2e7d32"},  {kTagChanged, "#1976d2"},
+      {kTagBaseline, "#8e24aa"}, {kTagUnreadable, "#f44336"},
   };
   for (const TagColour& tag : kTags) {
     tk_.call({widgets_.tree, "tag", "configure", tag.tag, "-foreground", tag.colour});

@@ -29,10 +29,10 @@ FolderAnswer folder_answer(tk::Answer answer) {
 void App::start_analyze_thread() {
   switch (check_analysis_start(workspace_.folders)) {
     case AnalysisStart::NoUtilityFolder:
-      dialogs_.show_warning(WARNING_TITLE, UTILITY_FOLDER_REQUIRED_TEXT);
+      dialogs_.show_warning(kWarningTitle, kUtilityFolderRequiredText);
       return;
     case AnalysisStart::NoOriginFolder:
-      switch (dialogs_.ask_yes_no_cancel(ORIGIN_QUESTION_TITLE, ORIGIN_QUESTION_TEXT)) {
+      switch (dialogs_.ask_yes_no_cancel(kOriginQuestionTitle, kOriginQuestionText)) {
         case tk::Answer::Cancel:
           return;
         case tk::Answer::No:
@@ -52,16 +52,16 @@ void App::start_analyze_thread() {
 void App::finish_analysis(const AnalysisOutcome& outcome) {
   set_ui_lock(false);
   if (!outcome.ok()) {
-    update_ui_progress(0, 100, ANALYSIS_FAILED_STATUS);
+    update_ui_progress(0, 100, kAnalysisFailedStatus);
     update_check_status();
-    dialogs_.show_error(ERROR_TITLE, outcome.error);
+    dialogs_.show_error(kErrorTitle, outcome.error);
     return;
   }
-  update_ui_progress(100, 100, ANALYSIS_DONE_STATUS);
+  update_ui_progress(100, 100, kAnalysisDoneStatus);
   update_check_status();
   // The worker saved the selections silently; a failure is told after the
   // completion.
-  dialogs_.show_info(message_title(), ANALYSIS_DONE_TEXT);
+  dialogs_.show_info(message_title(), kAnalysisDoneText);
   tell_settings_save_failure(outcome.settings_save);
 }
 
@@ -72,34 +72,34 @@ void App::start_merge_thread() {
       break;
     case MergeStartStatus::NoSaveFolder:
     case MergeStartStatus::NoAnalysisData:
-      dialogs_.show_warning(WARNING_TITLE, start.message);
+      dialogs_.show_warning(kWarningTitle, start.message);
       return;
     case MergeStartStatus::FoldersOverlap:
     case MergeStartStatus::SaveFolderUnusable:
-      dialogs_.show_error(ERROR_TITLE, start.message);
+      dialogs_.show_error(kErrorTitle, start.message);
       return;
   }
   if (start.ask_folder_question) {
     const std::string& save = workspace_.folders.paths.save;
     const tk::Answer answer = dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save));
     const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
-    if (!result.error.empty()) dialogs_.show_error(ERROR_TITLE, result.error);
+    if (!result.error.empty()) dialogs_.show_error(kErrorTitle, result.error);
     if (!result.ok()) return;
   }
   // The check box is locked with the other controls as the worker starts,
   // so this is the choice for the whole run.
-  workspace_.keep_deleted = tk_.get_var(KEEP_DELETED_VAR) != "0";
+  workspace_.keep_deleted = tk_.get_var(kKeepDeletedVar) != "0";
   start_worker([](Workspace& workspace, RunEvents& events) { run_merge(workspace, events); });
 }
 
 void App::finish_merge(const MergeOutcome& outcome) {
   set_ui_lock(false);
   if (!outcome.ok()) {
-    tk_.call({widgets_.lbl_status, "configure", "-text", MERGE_FAILED_STATUS});
-    dialogs_.show_error(ERROR_TITLE, outcome.error);
+    tk_.call({widgets_.lbl_status, "configure", "-text", kMergeFailedStatus});
+    dialogs_.show_error(kErrorTitle, outcome.error);
     return;
   }
-  tk_.call({widgets_.lbl_status, "configure", "-text", MERGE_DONE_STATUS});
+  tk_.call({widgets_.lbl_status, "configure", "-text", kMergeDoneStatus});
   dialogs_.show_info(message_title(), merge_completion_text(outcome));
   tell_settings_save_failure(outcome.settings_save);
 }

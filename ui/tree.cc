@@ -22,7 +22,7 @@ using tk::Word;
 namespace {
 
 std::string state_or_all(const FileEntry& entry) {
-  return entry.checked_state.empty() ? std::string(STATE_ALL) : entry.checked_state;
+  return entry.checked_state.empty() ? std::string(kStateAll) : entry.checked_state;
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void App::update_check_status() {
   }
   tk_.call(
       {widgets_.lbl_check_status, "configure", "-text",
-       std::string(COUNTER_PREFIX) + std::to_string(counts.applied) + " / " + std::to_string(counts.total)});
+       std::string(kCounterPrefix) + std::to_string(counts.applied) + " / " + std::to_string(counts.total)});
 }
 
 void App::update_mod_ui(const std::string& m_node) {
@@ -64,7 +64,7 @@ void App::update_single_file_ui(const std::string& f_id) {
     icon = state_icon(entry->checked_state);
   } else {
     // A file-level choice shows only on or off here.
-    icon = entry->checked_state == STATE_ALL ? ICON_ALL : ICON_NONE;
+    icon = entry->checked_state == kStateAll ? kIconAll : kIconNone;
   }
   if (tk_.call({widgets_.tree, "exists", f_id}) != "1") return;
   tk_.call({widgets_.tree, "item", f_id, "-text", file_row_text(icon, entry->rel)});
@@ -90,13 +90,13 @@ void App::set_all_shown(std::string_view state, bool selected) {
   update_check_status();
 }
 
-void App::select_all_files() { set_all_shown(STATE_ALL, true); }
+void App::select_all_files() { set_all_shown(kStateAll, true); }
 
-void App::deselect_all_files() { set_all_shown(STATE_NONE, false); }
+void App::deselect_all_files() { set_all_shown(kStateNone, false); }
 
 void App::on_search() {
   if (is_processing_) return;
-  const std::string query = unicode::lower_case(tk_.get_var(SEARCH_VAR));
+  const std::string query = unicode::lower_case(tk_.get_var(kSearchVar));
   tk_.call_obj({widgets_.tree, "delete", Word(tk_.call_obj({widgets_.tree, "children", ""}))});
   // Thousands of rows go in at every key release: the words all rows share
   // are made once, so Tcl resolves the command and the option names once,
@@ -129,7 +129,7 @@ void App::on_search() {
     if (matched.empty()) continue;
     const Word mod_row(m_node);
     tk_.call_obj(
-        {tree, insert, "", end, id, mod_row, text, mod_row_text(ICON_ALL, group.mod_name), "-open", 1});
+        {tree, insert, "", end, id, mod_row, text, mod_row_text(kIconAll, group.mod_name), "-open", 1});
     // The mod icon of update_mod_ui, from the rows just inserted (each has
     // its entry).
     ModIcon icon;
@@ -163,14 +163,14 @@ void App::on_tree_click(int x, int y) {
 void App::apply_mod_toggle(const std::string& m_node) {
   const std::string text = tk_.call({widgets_.tree, "item", m_node, "-text"});
   const bool on =
-      std::string_view(text).starts_with(ICON_ALL) || std::string_view(text).starts_with(ICON_PARTIAL);
-  const std::string_view new_state = on ? STATE_NONE : STATE_ALL;
-  const bool new_selection = new_state == STATE_ALL;
+      std::string_view(text).starts_with(kIconAll) || std::string_view(text).starts_with(kIconPartial);
+  const std::string_view new_state = on ? kStateNone : kStateAll;
+  const bool new_selection = new_state == kStateAll;
   for (const std::string& f_id : tk_.call_list({widgets_.tree, "children", m_node})) {
     const FileEntry* entry = set_file_choice(f_id, new_state, new_selection);
     if (entry == nullptr) continue;
     tk_.call({widgets_.tree, "item", f_id, "-text",
-              file_row_text(new_selection ? ICON_ALL : ICON_NONE, entry->rel)});
+              file_row_text(new_selection ? kIconAll : kIconNone, entry->rel)});
   }
   update_mod_ui(m_node);
   update_check_status();
@@ -178,8 +178,8 @@ void App::apply_mod_toggle(const std::string& m_node) {
 
 void App::apply_file_toggle(const std::string& f_id) {
   const std::string state = state_or_all(*workspace_.registry.file_registry.find(f_id));
-  const std::string_view new_state = (state == STATE_NONE || state == STATE_PARTIAL) ? STATE_ALL : STATE_NONE;
-  set_file_choice(f_id, new_state, new_state == STATE_ALL);
+  const std::string_view new_state = (state == kStateNone || state == kStatePartial) ? kStateAll : kStateNone;
+  set_file_choice(f_id, new_state, new_state == kStateAll);
   update_single_file_ui(f_id);
   update_check_status();
 }

@@ -265,7 +265,7 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
     FolderAnswerResult answer = apply_folder_answer(workspace.folders.paths.save, c.answer);
     EXPECT_EQ(answer.ok(), c.proceeds);
     if (!answer.ok()) {
-      EXPECT_EQ(answer.error, std::string(CLEAN_ERROR_PREFIX) + out.string() + ": No such file or directory");
+      EXPECT_EQ(answer.error, std::string(kCleanErrorPrefix) + out.string() + ": No such file or directory");
       EXPECT_FALSE(fs::exists(out));
       start = check_merge_start(workspace);
       ASSERT_TRUE(start.ready()) << start.message;

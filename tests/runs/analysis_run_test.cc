@@ -455,7 +455,7 @@ TEST(Analysis, WithoutUtilityFolderTheRunRefusesAndTouchesNothing) {
   workspace.registry.file_registry.insert("FILE|A|x.json", FileEntry{});
   Analysis analysis = analyse(workspace);
   EXPECT_FALSE(analysis.outcome.ok());
-  EXPECT_EQ(analysis.outcome.error, UTILITY_FOLDER_REQUIRED_TEXT);
+  EXPECT_EQ(analysis.outcome.error, kUtilityFolderRequiredText);
   EXPECT_EQ(analysis.events->lines, (Strings{"finish_analysis failed"}));
   EXPECT_EQ(workspace.registry.file_registry.size(), 1u);
 }

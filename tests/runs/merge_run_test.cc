@@ -57,7 +57,7 @@ class MergeRunTest : public ::testing::Test {
   void set_state(const std::string& mod, const std::string& rel, std::string_view state) {
     FileEntry& file = entry(mod, rel);
     file.checked_state = std::string(state);
-    for (ChangeRecord& change : file.changes) change.selected = state == STATE_ALL;
+    for (ChangeRecord& change : file.changes) change.selected = state == kStateAll;
   }
 
   MergeOutcome merge(bool apply_deletions, SettingsSave settings_save = SettingsSave::Skip) {
@@ -100,7 +100,7 @@ TEST_F(MergeRunTest, OnlySelectedChangeKeysAreApplied) {
   fixture_.add_mod_file("A", "t.json", R"({"a": 2, "b": 2, "c": 3})");
   analyse();
   deselect("A", "t.json", "CHANGE|b");
-  EXPECT_EQ(entry("A", "t.json").checked_state, STATE_PARTIAL);
+  EXPECT_EQ(entry("A", "t.json").checked_state, kStatePartial);
   merge(true);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 1,)", R"(    "c": 3)", "}"}));
 }
@@ -113,7 +113,7 @@ TEST_F(MergeRunTest, AChangeSeenUnderAnotherKeyThanInTheAnalysisIsNotApplied) {
   fixture_.add_mod_file("A", "t.json", R"({"a": 1, "x": 1})");
   fixture_.add_mod_file("B", "t.json", R"({"a": 1, "x": 2})");
   analyse();
-  set_state("A", "t.json", STATE_NONE);
+  set_state("A", "t.json", kStateNone);
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 1)", "}"}));
 }
@@ -140,7 +140,7 @@ TEST_F(MergeRunTest, AnEntryInStateNoneProtectsItsDeletionsAndContributesNothing
   fixture_.add_mod_file("A", "t.json", R"({"y": 2})");
   fixture_.add_mod_file("B", "t.json", R"({"y": 1})");
   analyse();
-  set_state("A", "t.json", STATE_NONE);
+  set_state("A", "t.json", kStateNone);
   merge(true);
   // B deletes x too, but A's deselected deletion of x protects it.
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "x": 1,)", R"(    "y": 1)", "}"}));
@@ -154,8 +154,8 @@ TEST_F(MergeRunTest, AFileAddedByAModIsWrittenWholeAndUntouchedPathsAreNotWritte
   fixture_.add_mod_file("A", "off.json", R"({"a": 2})");
   fixture_.add_mod_file("B", "off.json", R"({"a": 3})");
   analyse();
-  set_state("A", "off.json", STATE_NONE);
-  set_state("B", "off.json", STATE_NONE);
+  set_state("A", "off.json", kStateNone);
+  set_state("B", "off.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.written_paths, Rels{"sub/new.json"});
   EXPECT_EQ(written("sub/new.json"),
@@ -174,7 +174,7 @@ TEST_F(MergeRunTest, PathsAreWrittenInTheOrderOfTheirFirstTakingPartEntry) {
   fixture_.add_mod_file("B", "m.json", R"({"v": 2})");
   fixture_.add_mod_file("B", "z.json", R"({"v": 2})");
   analyse();
-  set_state("A", "z.json", STATE_NONE);
+  set_state("A", "z.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   // Registry order is A/m, A/z, B/a, B/m, B/z; A/z takes no part.
   EXPECT_EQ(outcome.written_paths, (Rels{"m.json", "a.json", "z.json"}));
@@ -251,7 +251,7 @@ TEST_F(MergeRunWithoutOriginTest, APathWithNoReadableCopyIsNotWrittenAndReported
   fixture_.add_mod_file("A", "off.json", "{ broken");
   write_file(save() / "bad.json", "kept");
   analyse();
-  set_state("B", "off.json", STATE_NONE);
+  set_state("B", "off.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.unread_paths, (Rels{"bad.json", "off.json"}));
   EXPECT_EQ(outcome.written_paths, Rels{"good.json"});
@@ -269,7 +269,7 @@ TEST_F(MergeRunTest, ProgressPerTakingPartEntryThenSavingThenFinish) {
   fixture_.add_mod_file("B", "t.json", R"({"a": 3})");
   fixture_.add_mod_file("B", "u.json", R"({"a": 3})");
   analyse();
-  set_state("B", "t.json", STATE_NONE);
+  set_state("B", "t.json", kStateNone);
   merge(false);
   EXPECT_EQ(events_.lines, (Rels{"progress 0/2 [병합 중: t.json (A)] [t.json]",
                                  "progress 1/2 [병합 중: u.json (B)] [u.json]",
@@ -281,7 +281,7 @@ TEST_F(MergeRunTest, NothingTakingPartWritesNothingAndCreatesNoFolder) {
   fixture_.set_mod_list({"A"});
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
   analyse();
-  set_state("A", "t.json", STATE_NONE);
+  set_state("A", "t.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   EXPECT_TRUE(outcome.written_paths.empty());
   EXPECT_FALSE(fs::exists(save()));
@@ -426,10 +426,10 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
     EXPECT_EQ(start.status, c.status) << start.message;
     EXPECT_EQ(start.ask_folder_question, c.ask);
     if (c.status == MergeStartStatus::NoSaveFolder) {
-      EXPECT_EQ(start.message, NO_SAVE_FOLDER_TEXT);
+      EXPECT_EQ(start.message, kNoSaveFolderText);
     }
     if (c.status == MergeStartStatus::NoAnalysisData) {
-      EXPECT_EQ(start.message, NO_MERGE_DATA_TEXT);
+      EXPECT_EQ(start.message, kNoMergeDataText);
     }
   }
 }

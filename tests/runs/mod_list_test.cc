@@ -113,11 +113,11 @@ TEST(ActiveModList, Failures) {
 // "[order]\n1 = 모드\n2 = 똠방각하\n[flag]\n1 = 1\n2 = 1\n" in code page 949.
 // 똠 (8C 63) lies in Microsoft's extension of the code page, which plain
 // EUC-KR and IBM's table lack.
-constexpr char CP949_LIST[] =
+constexpr char kCp949List[] =
     "[order]\r\n1 = \xB8\xF0\xB5\xE5\r\n2 = \x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF\r\n[flag]\r\n1 = 1\r\n2 = 1\r\n";
 
 TEST(ActiveModList, ACodePage949ListIsReadTheSecondTime) {
-  ModListResult result = parse(CP949_LIST);
+  ModListResult result = parse(kCp949List);
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Cp949);
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
@@ -144,7 +144,7 @@ TEST(ActiveModList, OnlyOneByteOrderMarkIsDropped) {
 TEST(ActiveModList, ReadsTheFileOnDisk) {
   TempFolder dir;
   std::string file = (dir.path() / "config.ini").string();
-  write_file(file, CP949_LIST);
+  write_file(file, kCp949List);
   ModListResult result = read_active_mod_list(file);
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));

@@ -43,10 +43,10 @@ class DetailWindowTest : public SampleWindowTest {
 };
 
 TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
-  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  ui::DetailWindow& window = open(file(kAlpha, "items.json"));
   EXPECT_EQ(tk().call({"wm", "title", window.pop()}), "부분 병합 설정: items.json (Alpha)");
   EXPECT_EQ(tk().call({"wm", "resizable", window.pop()}), "0 0");
-  const FileEntry& info = entry(file(ALPHA, "items.json"));
+  const FileEntry& info = entry(file(kAlpha, "items.json"));
   ASSERT_EQ(info.changes.size(), 2u);
   const std::vector<std::string> rows = ptree_rows(window);
   ASSERT_EQ(rows.size(), 2u);
@@ -57,7 +57,7 @@ TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
 }
 
 TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNothing) {
-  ui::DetailWindow& window = open(file(BETA, "same.json"));
+  ui::DetailWindow& window = open(file(kBeta, "same.json"));
   const std::vector<std::string> rows = tk().call_list({window.ptree(), "children", ""});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(tk().call_list({window.ptree(), "item", rows[0], "-values"}),
@@ -67,7 +67,7 @@ TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNoth
 }
 
 TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
-  const std::string f_id = file(ALPHA, "items.json");
+  const std::string f_id = file(kAlpha, "items.json");
   ui::DetailWindow& window = open(f_id);
   click_cell(window, "0", "#1");
   EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☐");
@@ -111,7 +111,7 @@ TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShow
   const fs::path blocker = workspace_.work() / "blocker";
   write_file(blocker, "not a folder");
   app().workspace().settings_file = blocker / "merge_settings.json";
-  const std::string f_id = file(ALPHA, "items.json");
+  const std::string f_id = file(kAlpha, "items.json");
   ui::DetailWindow& window = open(f_id);
   press(window, kDeselectAll);
   dialogs_.shown.clear();
@@ -125,23 +125,23 @@ TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShow
   EXPECT_EQ(row_text(f_id), "☐ items.json");
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   const std::string prefix =
-      "error|" + std::string(ERROR_TITLE) + "|" + std::string(SETTINGS_SAVE_ERROR_PREFIX);
+      "error|" + std::string(kErrorTitle) + "|" + std::string(kSettingsSaveErrorPrefix);
   EXPECT_EQ(dialogs_.shown[0].substr(0, prefix.size()), prefix);
   EXPECT_GT(dialogs_.shown[0].size(), prefix.size()) << "the box names the failure";
   EXPECT_EQ(read_file(blocker), "not a folder");
 }
 
 TEST_F(DetailWindowTest, OpeningAnotherFileDropsTheFirstWindowsEdits) {
-  ui::DetailWindow& first = open(file(ALPHA, "items.json"));
+  ui::DetailWindow& first = open(file(kAlpha, "items.json"));
   const std::string first_path = first.pop();
   press(first, kDeselectAll);
-  open(file(BETA, "items.json"));
+  open(file(kBeta, "items.json"));
   EXPECT_EQ(tk().call({"winfo", "exists", first_path}), "0");
-  EXPECT_TRUE(entry(file(ALPHA, "items.json")).changes[0].selected);
+  EXPECT_TRUE(entry(file(kAlpha, "items.json")).changes[0].selected);
 }
 
 TEST_F(DetailWindowTest, DoubleClickOnATypeCellOpensTheViewerAndOnTheCheckCellTogglesTwice) {
-  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  ui::DetailWindow& window = open(file(kAlpha, "items.json"));
   Box box = cell_box(window.ptree(), "0", "#1");
   double_click(window.ptree(), box.x + 5, box.y + box.height / 2);
   EXPECT_TRUE(window.diff_windows().empty());
@@ -167,7 +167,7 @@ Value parse(std::string_view text) {
 }
 
 TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjects) {
-  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  ui::DetailWindow& window = open(file(kAlpha, "items.json"));
   struct Case {
     const char* type;
     const char* old_json;
@@ -175,9 +175,9 @@ TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjec
     std::string left, right;
   };
   const Case cases[] = {
-      {"ADD", "null", "{\"k\": \"값 😀\", \"n\": [1, 2]}", std::string(ui::NO_DATA_TEXT),
+      {"ADD", "null", "{\"k\": \"값 😀\", \"n\": [1, 2]}", std::string(ui::kNoDataText),
        "{\n    \"k\": \"값 😀\",\n    \"n\": [\n        1,\n        2\n    ]\n}"},
-      {"DELETE", "\"칼 [exit]\"", "null", "칼 [exit]", std::string(ui::NO_DATA_TEXT)},
+      {"DELETE", "\"칼 [exit]\"", "null", "칼 [exit]", std::string(ui::kNoDataText)},
       {"CHANGE", "\"a\\\\b\"", "\"c\"", "a\\b", "c"},
       {"CHANGE", "true", "false", "True", "False"},
   };
@@ -191,7 +191,7 @@ TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjec
     EXPECT_EQ(text_of(viewer + ".text_frame.left_text"), c.left) << c.old_json;
     EXPECT_EQ(text_of(viewer + ".text_frame.right_text"), c.right) << c.new_json;
   }
-  EXPECT_EQ(std::string(ui::NO_DATA_TEXT), "\n\n        ( 데이터 없음 / 삭제됨 )");
+  EXPECT_EQ(std::string(ui::kNoDataText), "\n\n        ( 데이터 없음 / 삭제됨 )");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(MainWindowTest, OpensIdleWithTitleGeometryAndUnsetFolders) {
     EXPECT_EQ(option(w().lbls.at(key), "-text"), "미지정") << key;
     EXPECT_EQ(option(w().lbls.at(key), "-foreground"), "#d32f2f") << key;
   }
-  EXPECT_EQ(tk().call({"set", ui::KEEP_DELETED_VAR}), "1");
+  EXPECT_EQ(tk().call({"set", ui::kKeepDeletedVar}), "1");
   EXPECT_TRUE(children("").empty());
   // The shipped PNG lies beside the test programs too.
   EXPECT_EQ(app().icon_image(), "zavrin_icon");
@@ -105,10 +105,10 @@ TEST_F(MainWindowTest, ProgressSetsTheMaximumValueAndStatusLine) {
 TEST_F(MainWindowTest, StandInFontsAreDrawnUnhintedSoDescendersStayWhole) {
   open_window();
   const ui::FontFamilies families = ui::choose_font_families(tk().call_list({"font", "families"}));
-  if (families.mono == ui::PREFERRED_MONO_FAMILY || families.text == ui::PREFERRED_TEXT_FAMILY) {
+  if (families.mono == ui::kPreferredMonoFamily || families.text == ui::kPreferredTextFamily) {
     GTEST_SKIP() << "the preferred fonts are installed here";
   }
-  EXPECT_EQ(tk().call({"font", "actual", ui::MONO_FONT, "-family"}), families.mono);
+  EXPECT_EQ(tk().call({"font", "actual", ui::kMonoFont, "-family"}), families.mono);
   for (const std::string& family : {families.text, families.mono}) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, SaveButtonBeforeAnyAnalysisWarnsAndLeavesTheFileAlone) {
   open_window();
   tk().call({w().btn_save_settings, "invoke"});
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(NO_ANALYSIS_DATA_TEXT));
+  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(kNoAnalysisDataText));
   EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), "{\"A\": {}}");
 }
 
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {
   tk().call({w().btn_analyze, "invoke"});
   EXPECT_FALSE(app().is_processing());
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(UTILITY_FOLDER_REQUIRED_TEXT));
+  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(kUtilityFolderRequiredText));
 }
 
 TEST(WindowProgramTest, WithoutADisplayItSaysSoInOneLineAndFails) {

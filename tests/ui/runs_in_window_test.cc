@@ -30,7 +30,7 @@ TEST_F(RunsInWindowTest, ControlsAreLockedFromTheStartUntilTheCompletion) {
   for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "disabled") << control;
   wait_for_run();
   for (const std::string& control : controls) EXPECT_EQ(option(control, "-state"), "normal") << control;
-  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(ANALYSIS_DONE_TEXT)}));
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(kAnalysisDoneText)}));
   EXPECT_EQ(option(w().prog, "-value"), "100");
 }
 
@@ -58,7 +58,7 @@ TEST_F(RunsInWindowTest, NoOriginQuestionCancelStopsSilently) {
   analyse();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0],
-            "question|" + std::string(ORIGIN_QUESTION_TITLE) + "|" + std::string(ORIGIN_QUESTION_TEXT));
+            "question|" + std::string(kOriginQuestionTitle) + "|" + std::string(kOriginQuestionText));
   EXPECT_TRUE(children("").empty());
   EXPECT_TRUE(app().workspace().registry.file_registry.empty());
 }
@@ -82,7 +82,7 @@ TEST_F(RunsInWindowTest, NoOriginQuestionNoThenAChosenFolderAnalysesAgainstIt) {
   analyse();
   EXPECT_EQ(option(w().lbls.at("origin"), "-text"), workspace_.origin().string());
   EXPECT_EQ(tk().call({w().tree, "set", "FILE|Alpha|items.json", "status"}), "수정됨");
-  EXPECT_EQ(dialogs_.shown.back(), info(ANALYSIS_DONE_TEXT));
+  EXPECT_EQ(dialogs_.shown.back(), info(kAnalysisDoneText));
 }
 
 TEST_F(RunsInWindowTest, NoOriginQuestionYesLetsTheFirstCarrierStandIn) {
@@ -92,7 +92,7 @@ TEST_F(RunsInWindowTest, NoOriginQuestionYesLetsTheFirstCarrierStandIn) {
   analyse();
   EXPECT_EQ(tk().call({w().tree, "set", "FILE|Alpha|items.json", "status"}), "기준(원본)으로 대체됨");
   EXPECT_EQ(tk().call({w().tree, "item", "FILE|Alpha|items.json", "-tags"}), "BASELINE");
-  EXPECT_EQ(tk().call({w().tree, "set", std::string("FILE|") + BETA + "|items.json", "status"}),
+  EXPECT_EQ(tk().call({w().tree, "set", std::string("FILE|") + kBeta + "|items.json", "status"}),
             "삭제/변경 포함");
 }
 
@@ -119,11 +119,11 @@ TEST_F(RunsInWindowTest, MergeRefusesWithoutSaveFolderOrData) {
   workspace_.write_paths_file(/*with_origin=*/true, /*with_save=*/false);
   open_window();
   merge();
-  EXPECT_EQ(dialogs_.shown.back(), "warning|주의|" + std::string(NO_SAVE_FOLDER_TEXT));
+  EXPECT_EQ(dialogs_.shown.back(), "warning|주의|" + std::string(kNoSaveFolderText));
   dialogs_.directories = {workspace_.save().string()};
   tk().call({w().path_button("save"), "invoke"});
   merge();
-  EXPECT_EQ(dialogs_.shown.back(), "warning|주의|" + std::string(NO_MERGE_DATA_TEXT));
+  EXPECT_EQ(dialogs_.shown.back(), "warning|주의|" + std::string(kNoMergeDataText));
   EXPECT_FALSE(app().is_processing());
 }
 
@@ -182,7 +182,7 @@ TEST_F(MergeQuestionTest, NoKeepsWhatIsThereAndMergesOverIt) {
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_EQ(dialogs_.shown[0], question());
-  EXPECT_EQ(dialogs_.shown[1].rfind(info(MERGE_DONE_TEXT), 0), 0u) << dialogs_.shown[1];
+  EXPECT_EQ(dialogs_.shown[1].rfind(info(kMergeDoneText), 0), 0u) << dialogs_.shown[1];
   EXPECT_TRUE(fs::exists(workspace_.save() / "old" / "stray.json"));
   EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
   EXPECT_EQ(option(w().lbl_status, "-text"), "병합 저장 완료");
@@ -209,12 +209,12 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   // Deselect one file so that the selection matters.
   const Box box = cell_box(w().tree, "FILE|Alpha|extra/new.json");
   click(w().tree, box.x + 10, box.y + box.height / 2);
-  tk().call({"set", ui::KEEP_DELETED_VAR, GetParam().keep_deleted ? "1" : "0"});
+  tk().call({"set", ui::kKeepDeletedVar, GetParam().keep_deleted ? "1" : "0"});
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_EQ(
       dialogs_.shown[1],
-      info(std::string(MERGE_DONE_TEXT) +
+      info(std::string(kMergeDoneText) +
            "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
 
   // zavrin merge restores the same selections from the settings file the

@@ -120,7 +120,7 @@ void WindowTest::double_click(const std::string& widget, int x, int y) {
 
 void WindowTest::type_search(std::string_view text) {
   tk().call({"focus", "-force", w().search_entry});
-  tk().set_var(ui::SEARCH_VAR, text);
+  tk().set_var(ui::kSearchVar, text);
   tk().call({"event", "generate", w().search_entry, "<KeyRelease>", "-keysym", "a"});
   tk().call({"update", "idletasks"});
 }
@@ -163,20 +163,20 @@ void WindowTest::merge() {
 namespace zavrin::test {
 
 void add_sample_workspace(WindowWorkspace& workspace, bool with_origin) {
-  workspace.set_mod_list({ALPHA, BETA, "Empty"});
+  workspace.set_mod_list({kAlpha, kBeta, "Empty"});
   if (with_origin) {
     workspace.add_original("items.json",
                            "{\"a\": 1, \"b\": \"칼\", \"c\": true, \"list\": [{\"id\": 1, \"v\": 1}]}");
     workspace.add_original("same.json", "{\"x\": 1}");
   }
-  workspace.add_mod_file(ALPHA, "items.json",
+  workspace.add_mod_file(kAlpha, "items.json",
                          "{\"a\": 2, \"b\": \"칼\", \"c\": true, \"list\": [{\"id\": 1, \"v\": 1}], "
                          "\"new\": {\"k\": \"값\", \"n\": [1, 2]}}");
-  workspace.add_mod_file(ALPHA, "extra/new.json", "[{\"id\": 7}]");
-  workspace.add_mod_file(BETA, "Data/items.json",
+  workspace.add_mod_file(kAlpha, "extra/new.json", "[{\"id\": 7}]");
+  workspace.add_mod_file(kBeta, "Data/items.json",
                          "{\"a\": 1, \"c\": false, \"list\": [{\"id\": 1, \"v\": 1}]}");
-  workspace.add_mod_file(BETA, "same.json", "{\"x\": 1}");
-  workspace.add_mod_file(BETA, "broken.json", "{\"x\": ");
+  workspace.add_mod_file(kBeta, "same.json", "{\"x\": 1}");
+  workspace.add_mod_file(kBeta, "broken.json", "{\"x\": ");
   std::filesystem::create_directories(workspace.mods() / "Empty" / "docs");
   write_file(workspace.mods() / "Empty" / "docs" / "readme.txt", "no data here");
   workspace.write_paths_file(with_origin);

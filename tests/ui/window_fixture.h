@@ -125,8 +125,8 @@ namespace zavrin::test {
 // The mod row identifiers are "MOD|" + name, the file rows
 // "FILE|" + name + "|" + rel.
 void add_sample_workspace(WindowWorkspace& workspace, bool with_origin = true);
-inline constexpr const char* ALPHA = "Alpha";
-inline constexpr const char* BETA = "Beta 😀 [exit]";
+inline constexpr const char* kAlpha = "Alpha";
+inline constexpr const char* kBeta = "Beta 😀 [exit]";
 
 // The window opened on the sample workspace and analysed once, which shows
 // exactly one box: the completion of the analysis.
