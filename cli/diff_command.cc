@@ -33,18 +33,18 @@ constexpr std::string_view kDetails =
 std::string mod_name_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 Value change_records(std::vector<ChangeLogEntry>& logs) {
-  Array records;
-  records.reserve(logs.size());
-  for (ChangeLogEntry& entry : logs) {
-    Object record;
-    record.set("type", Value::string(std::move(entry.type)));
-    record.set("msg", Value::string(std::move(entry.msg)));
-    record.set("change_key", Value::string(std::move(entry.change_key)));
-    record.set("old_val", std::move(entry.old_val));
-    record.set("new_val", std::move(entry.new_val));
-    records.push_back(Value::object(std::move(record)));
+  Array changes;
+  changes.reserve(logs.size());
+  for (ChangeLogEntry& logged : logs) {
+    Object change;
+    change.set("type", Value::string(std::move(logged.type)));
+    change.set("msg", Value::string(std::move(logged.msg)));
+    change.set("change_key", Value::string(std::move(logged.change_key)));
+    change.set("old_val", std::move(logged.old_val));
+    change.set("new_val", std::move(logged.new_val));
+    changes.push_back(Value::object(std::move(change)));
   }
-  return Value::array(std::move(records));
+  return Value::array(std::move(changes));
 }
 
 std::string messages(const std::vector<ChangeLogEntry>& logs) {

@@ -19,7 +19,7 @@ FileEntry FileEntry::clone() const {
   copy.path = path;
   copy.checked_state = checked_state;
   copy.changes.reserve(changes.size());
-  for (const ChangeRecord& record : changes) copy.changes.push_back(record.clone());
+  for (const ChangeRecord& change : changes) copy.changes.push_back(change.clone());
   copy.status = status;
   copy.tag = tag;
   return copy;
@@ -73,7 +73,7 @@ std::string_view state_icon(std::string_view checked_state) {
 
 std::string_view state_from_selections(const std::vector<ChangeRecord>& changes) {
   std::size_t selected = 0;
-  for (const ChangeRecord& record : changes) selected += record.selected ? 1 : 0;
+  for (const ChangeRecord& change : changes) selected += change.selected ? 1 : 0;
   if (selected == changes.size()) return kStateAll;
   if (selected == 0) return kStateNone;
   return kStatePartial;

@@ -12,8 +12,8 @@ std::vector<FileChoice> file_choices(const FileRegistry& registry) {
     choice.rel = entry.rel;
     choice.checked_state = entry.checked_state;
     choice.changes.reserve(entry.changes.size());
-    for (const ChangeRecord& record : entry.changes) {
-      choice.changes.push_back(ChangeChoice{record.change_key, record.selected});
+    for (const ChangeRecord& change : entry.changes) {
+      choice.changes.push_back(ChangeChoice{change.change_key, change.selected});
     }
     choices.push_back(std::move(choice));
   }
