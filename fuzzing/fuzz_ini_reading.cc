@@ -99,7 +99,7 @@ void check_document(const ini::Document& document) {
   }
 
   const ini::ParseResult again = ini::parse(written(document));
-  fuzz::check(again.ok, "the document written by the rules reads");
+  fuzz::check(again.ok(), "the document written by the rules reads");
   fuzz::check(same_documents(again.document, document), "the document written by the rules reads as itself");
 }
 
@@ -114,7 +114,7 @@ void check_paths_file(const ini::Document& document) {
 
   Paths paths{folders[0], folders[1], folders[2]};
   const ini::ParseResult read = ini::parse(paths_file_text(paths));
-  fuzz::check(read.ok, "the paths file reads");
+  fuzz::check(read.ok(), "the paths file reads");
   const ini::Section* section = read.document.find(kPathsSection);
   fuzz::check(section != nullptr, "the paths file has its section");
   for (std::string_view key : kPathKeys) {
@@ -125,7 +125,7 @@ void check_paths_file(const ini::Document& document) {
 
 void check_mod_list(std::string_view bytes) {
   const ModListResult list = parse_active_mod_list(bytes, "config.ini");
-  if (!list.ok) {
+  if (!list.ok()) {
     fuzz::check(list.mods.empty() && !list.error.empty(), "a failed list has no mods and a reason");
     return;
   }
@@ -138,7 +138,7 @@ void check_mod_list(std::string_view bytes) {
 
   // UTF-8 text is read the first time; the list is then its enabled names.
   const ini::ParseResult text = ini::parse(ini::drop_bom(bytes));
-  if (!text.ok) return;
+  if (!text.ok()) return;
   fuzz::check(list.encoding == ModListEncoding::Utf8, "text that reads as UTF-8 is read as UTF-8");
   const ini::Section* order = text.document.find("order");
   const ini::Section* flag = text.document.find("flag");
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = fuzz::bytes_of(data, size);
 
   const ini::ParseResult parsed = ini::parse(bytes);
-  if (parsed.ok) {
+  if (parsed.ok()) {
     check_document(parsed.document);
     check_paths_file(parsed.document);
   } else {
