@@ -45,7 +45,7 @@ void DetailWindow::open_window(const FileEntry& info) {
   tk::Interp& tk = app_.tk();
   pop_ = ".detail" + std::to_string(next_window_number++);
   tk.call({"toplevel", pop_});
-  tk.call({"wm", "title", pop_, std::string(DETAIL_TITLE_PREFIX) + info.rel + " (" + info.mod + ")"});
+  tk.set_title(pop_, std::string(DETAIL_TITLE_PREFIX) + info.rel + " (" + info.mod + ")");
   tk.call({"wm", "geometry", pop_, DETAIL_GEOMETRY});
   tk.call({"wm", "resizable", pop_, 0, 0});
   app_.set_window_icon(pop_);

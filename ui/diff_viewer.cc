@@ -61,7 +61,7 @@ void setup_texts(tk::Interp& tk, const std::string& window, const ChangeRecord& 
 void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& change_data) {
   tk::Interp& tk = app.tk();
   tk.call({"toplevel", window});
-  tk.call({"wm", "title", window, std::string(DIFF_TITLE_PREFIX) + change_data.type});
+  tk.set_title(window, std::string(DIFF_TITLE_PREFIX) + change_data.type);
   // Unlike the change detail window, the viewer can be resized.
   tk.call({"wm", "geometry", window, DIFF_GEOMETRY});
   app.set_window_icon(window);

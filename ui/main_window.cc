@@ -44,7 +44,7 @@ const std::string& Widgets::path_button(std::string_view key) const {
 }
 
 App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialogs) {
-  tk_.call({"wm", "title", ".", window_title()});
+  tk_.set_title(".", window_title());
   tk_.call({"wm", "geometry", ".", MAIN_GEOMETRY});
   tk_.call({"wm", "resizable", ".", 0, 0});
   set_icon();

@@ -10,8 +10,8 @@ TkDialogs::TkDialogs(Interp& interp) : interp_(interp) {}
 
 std::string TkDialogs::message_box(std::string_view icon, std::string_view type, std::string_view title,
                                    std::string_view text) {
-  return interp_.call(
-      {"tk_messageBox", "-parent", ".", "-icon", icon, "-type", type, "-title", title, "-message", text});
+  return interp_.call({"tk_messageBox", "-parent", ".", "-icon", icon, "-type", type, "-title",
+                       interp_.title_word(title), "-message", text});
 }
 
 void TkDialogs::show_warning(std::string_view title, std::string_view text) {
