@@ -125,8 +125,16 @@ class App {
   void deselect_all_files();
   void on_search();
   void on_tree_click(int x, int y);
-  // Opens the change detail window for the file row at y.
-  void on_double_click(int y);
+  // Opens the change detail window for the file row at y. Stops the tree's
+  // own opening and closing of the row when (x, y) is in its check zone.
+  tk::Propagation on_double_click(int x, int y);
+  // Space: the focused row as a click in its check zone. Return: the
+  // change detail window of the focused file row; a mod row opens or
+  // closes as the tree does it.
+  tk::Propagation on_tree_space();
+  tk::Propagation on_tree_return();
+  // After an analysis: the first row has the focus, the keyboard's too.
+  void focus_first_row();
 
   // ---- Access ----------------------------------------------------------------
   tk::Interp& tk() { return tk_; }
@@ -162,6 +170,12 @@ class App {
   void join_worker();
 
   // tree.cc
+  // The check zone of `row` at x: the first 70 pixels of its cell in the
+  // tree column, bounds included, without the expander, which only opens
+  // and closes the row.
+  bool in_check_zone(const std::string& row, int x, int y);
+  void toggle_row(const std::string& row);
+  void open_detail_window(const std::string& f_id);
   void apply_mod_toggle(const std::string& m_node);
   void apply_file_toggle(const std::string& f_id);
   void set_all_shown(std::string_view state, bool selected);

@@ -192,6 +192,12 @@ void DetailWindow::bind_change_list() {
   const std::string double_click = pointer_command([this](int x, int y) { on_ptree_double_click(x, y); });
   tk.call({"bind", ptree_, "<ButtonRelease-1>", click + " %x %y"});
   tk.call({"bind", ptree_, "<Double-1>", double_click + " %x %y"});
+  tk.call({"bind", ptree_, "<KeyPress-space>", key_command([this] { on_ptree_space(); })});
+  tk.call({"bind", ptree_, "<KeyPress-Return>", key_command([this] { on_ptree_return(); })});
+  // Escape anywhere in the window is Cancel.
+  tk.call({"bind", pop_, "<KeyPress-Escape>", command([this] { destroy_if_open(); })});
+  // The keyboard starts on the list, at the first change.
+  tk.call({"focus", ptree_});
 }
 
 DetailWindow::~DetailWindow() {
@@ -218,6 +224,15 @@ std::string DetailWindow::pointer_command(std::function<void(int x, int y)> hand
   return name;
 }
 
+std::string DetailWindow::key_command(std::function<void()> action) {
+  std::string name = app_.tk().binding_command([action = std::move(action)](const tk::Args&) {
+    action();
+    return tk::Propagation::Stop;
+  });
+  commands_.push_back(name);
+  return name;
+}
+
 bool DetailWindow::exists() const { return app_.tk().call({"winfo", "exists", pop_}) == "1"; }
 
 void DetailWindow::destroy_if_open() {
@@ -226,6 +241,8 @@ void DetailWindow::destroy_if_open() {
 
 void DetailWindow::populate_ptree() {
   tk::Interp& tk = app_.tk();
+  // The rows come back under the same identifiers: the keyboard's row too.
+  const std::string focus_row = working_changes_.empty() ? std::string() : tk.call({ptree_, "focus"});
   tk.call({ptree_, "delete", Word(tk.call_obj({ptree_, "children", ""}))});
   if (working_changes_.empty()) {
     tk.call(
@@ -238,6 +255,10 @@ void DetailWindow::populate_ptree() {
              Word::list({std::string(glyph(change.selected)), change.type, change.msg}), "-tags",
              Word::list({change.type})});
   }
+  const std::string row =
+      !focus_row.empty() && tk.call({ptree_, "exists", focus_row}) == "1" ? focus_row : "0";
+  tk.call({ptree_, "focus", row});
+  tk.call({ptree_, "selection", "set", Word::list({row})});
 }
 
 std::optional<DetailWindow::ChangeCell> DetailWindow::change_cell_at(int x, int y) {
@@ -254,10 +275,30 @@ std::optional<DetailWindow::ChangeCell> DetailWindow::change_cell_at(int x, int 
 void DetailWindow::on_ptree_click(int x, int y) {
   const std::optional<ChangeCell> cell = change_cell_at(x, y);
   if (!cell || !cell->in_check_column) return;
-  ChangeRecord& change = working_changes_[cell->i];
+  toggle_change(cell->i);
+}
+
+void DetailWindow::toggle_change(std::size_t i) {
+  ChangeRecord& change = working_changes_[i];
   change.selected = !change.selected;
   // Only this cell is redrawn: the row's identifier is its position.
-  app_.tk().call({ptree_, "set", std::to_string(cell->i), "check", glyph(change.selected)});
+  app_.tk().call({ptree_, "set", std::to_string(i), "check", glyph(change.selected)});
+}
+
+std::optional<std::size_t> DetailWindow::focused_change() {
+  const std::string row = app_.tk().call({ptree_, "focus"});
+  if (row.empty() || working_changes_.empty()) return std::nullopt;
+  const std::size_t i = std::stoul(row);
+  if (i >= working_changes_.size()) return std::nullopt;
+  return i;
+}
+
+void DetailWindow::on_ptree_space() {
+  if (const std::optional<std::size_t> i = focused_change()) toggle_change(*i);
+}
+
+void DetailWindow::on_ptree_return() {
+  if (const std::optional<std::size_t> i = focused_change()) show_diff_window(working_changes_[*i]);
 }
 
 void DetailWindow::on_ptree_double_click(int x, int y) {

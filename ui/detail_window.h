@@ -34,6 +34,10 @@ class DetailWindow {
   void populate_ptree();
   void on_ptree_click(int x, int y);
   void on_ptree_double_click(int x, int y);
+  // Space toggles the focused change as a click in its check cell does;
+  // Return opens its diff viewer.
+  void on_ptree_space();
+  void on_ptree_return();
   void cmd_select_all();
   void cmd_deselect_all();
   void cmd_type_select(std::string_view target_type, bool state);
@@ -69,10 +73,15 @@ class DetailWindow {
     bool in_check_column;
   };
   std::optional<ChangeCell> change_cell_at(int x, int y);
+  // The position of the list's focus row; nothing for the placeholder.
+  std::optional<std::size_t> focused_change();
+  void toggle_change(std::size_t i);
 
   // New Tcl commands, deleted with the window.
   std::string command(std::function<void()> action);
   std::string pointer_command(std::function<void(int x, int y)> handler);
+  // For a key binding: the action, and Tk's own handling of the key skipped.
+  std::string key_command(std::function<void()> action);
 
   App& app_;
   std::string iid_;    // iid: the entry's file row identifier, its key in the registry

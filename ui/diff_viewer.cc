@@ -67,6 +67,9 @@ void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& c
   app.set_window_icon(window);
   setup_captions(tk, window);
   setup_texts(tk, window, change_data);
+  // Escape closes the viewer; the script is the one command, a list.
+  tk.call({"bind", window, "<KeyPress-Escape>", tk::Word::list({"destroy", window})});
+  tk.call({"focus", window});
 }
 
 }  // namespace zavrin::ui

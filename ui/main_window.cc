@@ -274,9 +274,14 @@ void App::setup_progress_and_tree() {
   const std::string click = bind_command(
       [this](const tk::Args& args) { on_tree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", widgets_.tree, "<ButtonRelease-1>", click + " %x %y"});
-  const std::string double_click =
-      bind_command([this](const tk::Args& args) { on_double_click(std::stoi(args.at(1))); });
+  const std::string double_click = tk_.binding_command(
+      [this](const tk::Args& args) { return on_double_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", widgets_.tree, "<Double-1>", double_click + " %x %y"});
+  // The keyboard's way to the same choices.
+  tk_.call({"bind", widgets_.tree, "<KeyPress-space>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_space(); })});
+  tk_.call({"bind", widgets_.tree, "<KeyPress-Return>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_return(); })});
 }
 
 void App::set_ui_lock(bool is_locked) {

@@ -59,6 +59,7 @@ void App::finish_analysis(const AnalysisOutcome& outcome) {
   }
   update_ui_progress(100, 100, ANALYSIS_DONE_STATUS);
   update_check_status();
+  focus_first_row();
   // The worker saved the selections silently; a failure is told after the
   // completion.
   dialogs_.show_info(message_title(), ANALYSIS_DONE_TEXT);

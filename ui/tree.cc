@@ -143,16 +143,31 @@ void App::on_search() {
     }
     tk_.call_obj({tree, item, mod_row, text, mod_row_text(icon.icon(), mod_name_of_row(m_node))});
   }
+  // The rebuilt rows lost the tree's focus row: the keyboard starts again
+  // at the first one (the highlight stays lost).
+  const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", ""});
+  if (!rows.empty()) tk_.call({widgets_.tree, "focus", rows.front()});
+}
+
+bool App::in_check_zone(const std::string& row, int x, int y) {
+  // A row without children shows no expander: its place counts as the zone.
+  const std::string element = tk_.call({widgets_.tree, "identify", "element", x, y});
+  if (std::string_view(element).ends_with("indicator") &&
+      !tk_.call_list({widgets_.tree, "children", row}).empty()) {
+    return false;
+  }
+  const std::vector<std::string> box = tk_.call_list({widgets_.tree, "bbox", row, "#0"});
+  return box.empty() || x <= std::stoi(box[0]) + 70;
 }
 
 void App::on_tree_click(int x, int y) {
   if (is_processing_) return;
   const std::string row = tk_.call({widgets_.tree, "identify", "row", x, y});
-  if (row.empty()) return;
-  const std::vector<std::string> box = tk_.call_list({widgets_.tree, "bbox", row, "#0"});
-  // The check zone: the first 70 pixels of the row's cell in the tree
-  // column, both bounds included.
-  if (!box.empty() && x > std::stoi(box[0]) + 70) return;
+  if (row.empty() || !in_check_zone(row, x, y)) return;
+  toggle_row(row);
+}
+
+void App::toggle_row(const std::string& row) {
   if (std::string_view(row).starts_with("MOD|")) {
     apply_mod_toggle(row);
   } else if (workspace_.registry.file_registry.contains(row)) {
@@ -184,14 +199,46 @@ void App::apply_file_toggle(const std::string& f_id) {
   update_check_status();
 }
 
-void App::on_double_click(int y) {
-  if (is_processing_) return;
+tk::Propagation App::on_double_click(int x, int y) {
+  if (is_processing_) return tk::Propagation::Continue;
   const std::string iid = tk_.call({widgets_.tree, "identify", "row", 0, y});
+  // Both releases of a double click in the check zone have toggled the row;
+  // opening or closing it as well would hide what was just switched.
+  const tk::Propagation propagation =
+      !iid.empty() && in_check_zone(iid, x, y) ? tk::Propagation::Stop : tk::Propagation::Continue;
   // Mod rows, the heading and the empty area open nothing.
-  if (!workspace_.registry.file_registry.contains(iid)) return;
+  if (workspace_.registry.file_registry.contains(iid)) open_detail_window(iid);
+  return propagation;
+}
+
+void App::open_detail_window(const std::string& f_id) {
   close_popup_if_open();
   detail_popup_.reset();
-  detail_popup_ = std::make_unique<DetailWindow>(*this, iid);
+  detail_popup_ = std::make_unique<DetailWindow>(*this, f_id);
+}
+
+tk::Propagation App::on_tree_space() {
+  // The tree's own Space would open or close the row instead.
+  if (is_processing_) return tk::Propagation::Stop;
+  const std::string row = tk_.call({widgets_.tree, "focus"});
+  if (!row.empty()) toggle_row(row);
+  return tk::Propagation::Stop;
+}
+
+tk::Propagation App::on_tree_return() {
+  if (is_processing_) return tk::Propagation::Stop;
+  const std::string row = tk_.call({widgets_.tree, "focus"});
+  if (!workspace_.registry.file_registry.contains(row)) return tk::Propagation::Continue;
+  open_detail_window(row);
+  return tk::Propagation::Stop;
+}
+
+void App::focus_first_row() {
+  const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", ""});
+  if (rows.empty()) return;
+  tk_.call({widgets_.tree, "focus", rows.front()});
+  tk_.call({widgets_.tree, "selection", "set", Word::list({rows.front()})});
+  tk_.call({"focus", widgets_.tree});
 }
 
 }  // namespace zavrin::ui

@@ -118,6 +118,39 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
 }
 
+TEST_F(DetailWindowTest, SpaceTogglesReturnOpensTheViewerAndEscapeClosesViewerAndWindow) {
+  const std::string f_id = file(ALPHA, "items.json");
+  const std::string settings_before = read_file(workspace_.work() / "merge_settings.json");
+  ui::DetailWindow& window = open(f_id);
+  settle();  // the window is mapped, and takes the keyboard
+  EXPECT_EQ(tk().call({"focus", "-lastfor", window.pop()}), window.ptree());
+  EXPECT_EQ(tk().call({window.ptree(), "focus"}), "0");
+  press_key(window.ptree(), "space");
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☐");
+  press_key(window.ptree(), "Down");
+  press_key(window.ptree(), "space");
+  EXPECT_EQ(tk().call({window.ptree(), "set", "1", "check"}), "☐");
+  EXPECT_TRUE(entry(f_id).changes[1].selected) << "the registry is untouched until Save";
+  // A rebuilt list keeps the keyboard's row.
+  press(window, kSelectAll);
+  EXPECT_EQ(tk().call({window.ptree(), "focus"}), "1");
+
+  press_key(window.ptree(), "Return");
+  ASSERT_EQ(window.diff_windows().size(), 1u);
+  const std::string viewer = window.diff_windows()[0];
+  EXPECT_EQ(tk().call({"wm", "title", viewer}), "데이터 정밀 비교 - " + window.working_changes()[1].type);
+  press_key(viewer, "Escape");
+  EXPECT_EQ(tk().call({"winfo", "exists", viewer}), "0");
+  EXPECT_TRUE(window.exists());
+
+  // Escape is Cancel: the window closes and nothing is written.
+  press_key(window.ptree(), "space");
+  press_key(window.ptree(), "Escape");
+  EXPECT_FALSE(window.exists());
+  EXPECT_TRUE(entry(f_id).changes[1].selected);
+  EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), settings_before);
+}
+
 TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShowsTheErrorOnceClosed) {
   // The tests run as root, which writes anywhere: the file's folder is a
   // file instead.

@@ -6,6 +6,8 @@
 namespace zavrin::test {
 namespace {
 
+using tk::Word;
+
 class TreeTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -32,6 +34,28 @@ class TreeTest : public WindowTest {
     click(w().tree, box.x + offset, box.y + box.height / 2);
   }
   std::string counter() { return option(w().lbl_check_status, "-text"); }
+
+  // The x range of the row's expander, as the tree identifies it.
+  struct Span {
+    int first = -1, last = -1;
+  };
+  Span expander(const std::string& row) {
+    const Box box = cell_box(w().tree, row);
+    Span span;
+    for (int x = box.x; x <= box.x + 70; ++x) {
+      const std::string element = tk().call({w().tree, "identify", "element", x, box.y + box.height / 2});
+      if (element != "Treeitem.indicator") continue;
+      if (span.first < 0) span.first = x;
+      span.last = x;
+    }
+    return span;
+  }
+  bool is_open(const std::string& row) {
+    // The tree's own opening stores "true", ours 1.
+    return tk().call(
+               {"string", "is", "true", "-strict", Word(tk().call({w().tree, "item", row, "-open"}))}) == "1";
+  }
+  void press_key(const std::string& keysym) { WindowTest::press_key(w().tree, keysym); }
 };
 
 TEST_F(TreeTest, AnalysisFillsRowsWithStatusesTagsAndIcons) {
@@ -88,19 +112,83 @@ TEST_F(TreeTest, ModRowIconFollowsItsFilesAndAClickSwitchesAllShownFiles) {
   click_row(file(ALPHA, "extra/new.json"), 10);
   EXPECT_EQ(row_text(file(ALPHA, "extra/new.json")), "☐ extra/new.json");
   EXPECT_EQ(row_text(mod(ALPHA)), "▣ 📦 Alpha");
-  // A mixed mod is switched off, then on.
-  click_row(mod(ALPHA), 10);
+  // A mixed mod is switched off, then on (30 pixels in: right of the
+  // expander, inside the check zone).
+  click_row(mod(ALPHA), 30);
   EXPECT_EQ(row_text(mod(ALPHA)), "☐ 📦 Alpha");
   EXPECT_EQ(row_text(file(ALPHA, "items.json")), "☐ items.json");
   EXPECT_EQ(entry(file(ALPHA, "items.json")).checked_state, "NONE");
   EXPECT_EQ(counter(), "적용 대상 파일: 3 / 5");
-  click_row(mod(ALPHA), 10);
+  click_row(mod(ALPHA), 30);
   EXPECT_EQ(row_text(mod(ALPHA)), "☑ 📦 Alpha");
   EXPECT_EQ(row_text(file(ALPHA, "extra/new.json")), "☑ extra/new.json");
   EXPECT_EQ(counter(), "적용 대상 파일: 5 / 5");
   // A mod without file rows stays as it is.
   click_row(mod("Empty"), 10);
   EXPECT_EQ(row_text(mod("Empty")), "☑ 📦 Empty");
+}
+
+TEST_F(TreeTest, TheExpanderOnlyOpensAndClosesTheModRow) {
+  const Span span = expander(mod(ALPHA));
+  ASSERT_GE(span.first, 0) << "the mod row has an expander";
+  const Box box = cell_box(w().tree, mod(ALPHA));
+  ASSERT_LT(span.last, box.x + 70) << "it lies inside the first 70 pixels";
+  const int y = box.y + box.height / 2;
+  click(w().tree, (span.first + span.last) / 2, y);
+  EXPECT_FALSE(is_open(mod(ALPHA)));
+  EXPECT_EQ(row_text(mod(ALPHA)), "☑ 📦 Alpha");
+  EXPECT_EQ(entry(file(ALPHA, "items.json")).checked_state, "ALL");
+  EXPECT_EQ(counter(), "적용 대상 파일: 5 / 5");
+  click(w().tree, span.last, y);
+  EXPECT_TRUE(is_open(mod(ALPHA)));
+  EXPECT_EQ(counter(), "적용 대상 파일: 5 / 5");
+  // Right of the expander the zone switches the mod.
+  click(w().tree, span.last + 1, y);
+  EXPECT_EQ(row_text(mod(ALPHA)), "☐ 📦 Alpha");
+  EXPECT_TRUE(is_open(mod(ALPHA)));
+}
+
+TEST_F(TreeTest, DoubleClickInAModsCheckZoneNeverOpensOrClosesIt) {
+  const Box box = cell_box(w().tree, mod(ALPHA));
+  for (const int offset : {30, 70}) {
+    double_click(w().tree, box.x + offset, box.y + box.height / 2);
+    EXPECT_TRUE(is_open(mod(ALPHA))) << offset;
+    EXPECT_EQ(row_text(mod(ALPHA)), "☑ 📦 Alpha") << "toggled twice, at " << offset;
+  }
+  // On the name the tree's own double click still opens and closes it.
+  double_click(w().tree, box.x + 150, box.y + box.height / 2);
+  EXPECT_FALSE(is_open(mod(ALPHA)));
+  EXPECT_EQ(app().detail_popup(), nullptr);
+}
+
+TEST_F(TreeTest, AfterAnAnalysisTheFirstRowHasTheFocus) {
+  EXPECT_EQ(tk().call({w().tree, "focus"}), mod(ALPHA));
+  EXPECT_EQ(tk().call({w().tree, "selection"}), mod(ALPHA));
+  // The keyboard focus of the main window (the X server's focus is shared
+  // with the tests running beside this one).
+  EXPECT_EQ(tk().call({"focus", "-lastfor", "."}), w().tree);
+}
+
+TEST_F(TreeTest, SpaceTogglesTheFocusedRowAndReturnOpensTheFocusedFile) {
+  press_key("space");
+  EXPECT_EQ(row_text(mod(ALPHA)), "☐ 📦 Alpha");
+  EXPECT_TRUE(is_open(mod(ALPHA))) << "Space does not close the mod";
+  EXPECT_EQ(counter(), "적용 대상 파일: 3 / 5");
+  // Return on a mod row opens or closes it, as the tree does.
+  press_key("Return");
+  EXPECT_FALSE(is_open(mod(ALPHA)));
+  EXPECT_EQ(app().detail_popup(), nullptr);
+  press_key("Return");
+  EXPECT_TRUE(is_open(mod(ALPHA)));
+
+  press_key("Down");
+  EXPECT_EQ(tk().call({w().tree, "focus"}), file(ALPHA, "items.json"));
+  press_key("space");
+  EXPECT_EQ(row_text(file(ALPHA, "items.json")), "☑ items.json");
+  EXPECT_EQ(row_text(mod(ALPHA)), "▣ 📦 Alpha");
+  press_key("Return");
+  ASSERT_NE(app().detail_popup(), nullptr);
+  EXPECT_EQ(app().detail_popup()->iid(), file(ALPHA, "items.json"));
 }
 
 TEST_F(TreeTest, PartialFileBecomesAllOnOneClick) {
@@ -118,6 +206,7 @@ TEST_F(TreeTest, PartialFileBecomesAllOnOneClick) {
 TEST_F(TreeTest, SearchIsCaseFoldedMatchesModNamesAndDropsModsWithoutFiles) {
   type_search("ITEMS");
   EXPECT_EQ(children(""), (std::vector<std::string>{mod(ALPHA), mod(BETA)}));
+  EXPECT_EQ(tk().call({w().tree, "focus"}), mod(ALPHA)) << "the keyboard starts at the first row again";
   EXPECT_EQ(children(mod(ALPHA)), (std::vector<std::string>{file(ALPHA, "items.json")}));
   EXPECT_EQ(children(mod(BETA)), (std::vector<std::string>{file(BETA, "items.json")}));
   type_search("😀");

@@ -167,6 +167,16 @@ void WindowTest::type_search(std::string_view text) {
   tk().call({"update", "idletasks"});
 }
 
+void WindowTest::press_key(const std::string& widget, const std::string& keysym) {
+  tk().call({"focus", "-force", widget});
+  tk().call({"event", "generate", widget, "<KeyPress>", "-keysym", keysym});
+  // The press may have closed the window (Escape).
+  if (tk().call({"winfo", "exists", widget}) == "1") {
+    tk().call({"event", "generate", widget, "<KeyRelease>", "-keysym", keysym});
+  }
+  tk().call({"update"});
+}
+
 WindowTest::Box WindowTest::cell_box(const std::string& tree, const std::string& row,
                                      const std::string& column) {
   tk().call({tree, "see", row});

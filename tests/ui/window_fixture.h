@@ -92,6 +92,9 @@ class WindowTest : public ::testing::Test {
   void double_click(const std::string& widget, int x, int y);
   // A key release in the search entry after typing `text` into it.
   void type_search(std::string_view text);
+  // A press and release of the key `keysym` in `widget`, which gets the
+  // keyboard focus first.
+  void press_key(const std::string& widget, const std::string& keysym);
 
   // The left edge, top and height of a row's cell in column "#0" of `tree`.
   struct Box {

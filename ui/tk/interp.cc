@@ -189,14 +189,14 @@ long long Interp::call_int(std::initializer_list<Word> words) {
 }
 
 int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const Callback& callback = *static_cast<Callback*>(data);
+  const BindingCallback& callback = *static_cast<BindingCallback*>(data);
   Tcl_Preserve(interp);
   int code = TCL_OK;
   try {
     Args args;
     args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
     for (int i = 1; i < objc; ++i) args.push_back(obj_text(objv[i]));
-    callback(args);
+    if (callback(args) == Propagation::Stop) code = TCL_BREAK;
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interp, new_text_obj(error.what()));
     code = TCL_ERROR;
@@ -209,8 +209,15 @@ int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* con
 }
 
 std::string Interp::command(Callback callback) {
+  return binding_command([callback = std::move(callback)](const Args& args) {
+    callback(args);
+    return Propagation::Continue;
+  });
+}
+
+std::string Interp::binding_command(BindingCallback callback) {
   std::string name = "::zavrin_cb" + std::to_string(next_command_++);
-  auto owned = std::make_unique<Callback>(std::move(callback));
+  auto owned = std::make_unique<BindingCallback>(std::move(callback));
   Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, owned.get(), nullptr);
   commands_[name] = std::move(owned);
   return name;

@@ -94,6 +94,13 @@ using Words = std::vector<Word>;
 using Args = std::vector<std::string>;
 using Callback = std::function<void(const Args&)>;
 
+// What an event binding's handler tells Tk about the rest of the event:
+// Stop skips the bindings of the widget's class, its toplevel and "all"
+// (as the script "break" does), e.g. the tree's own toggling of a row on a
+// double click.
+enum class Propagation { Continue, Stop };
+using BindingCallback = std::function<Propagation(const Args&)>;
+
 class Interp {
  public:
   struct StartResult {
@@ -136,6 +143,8 @@ class Interp {
   // identifier, safe inside bind scripts). Exceptions are caught at the
   // boundary and become the command's error.
   std::string command(Callback callback);
+  // The same for the handler of an event binding, which may stop the event.
+  std::string binding_command(BindingCallback callback);
   void delete_command(const std::string& name);
 
   // Texts of errors that reached `interp bgerror` (a failing binding or
@@ -169,7 +178,7 @@ class Interp {
   bool x11_ = false;  // Tk draws on an X server
   // Every registered command's callback, by command name; Tcl holds a
   // pointer to it as the command's client data.
-  std::map<std::string, std::unique_ptr<Callback>> commands_;
+  std::map<std::string, std::unique_ptr<BindingCallback>> commands_;
   std::size_t next_command_ = 0;
   std::vector<std::string> background_errors_;
 };

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   if (chosen.empty()) return 1;
   const std::vector<std::string> box = interp.call_list({app.widgets().tree, "bbox", chosen, "#0"});
   if (box.size() != 4) return 1;
-  app.on_double_click(std::stoi(box[1]) + std::stoi(box[3]) / 2);
+  app.on_double_click(std::stoi(box[0]) + 200, std::stoi(box[1]) + std::stoi(box[3]) / 2);
   ui::DetailWindow* detail = app.detail_popup();
   if (detail == nullptr) return 1;
   interp.call({"wm", "geometry", detail->pop(), "+40+120"});
