@@ -1,4 +1,7 @@
 // The folder rows' buttons and the settings button.
+#include <filesystem>
+#include <system_error>
+
 #include "runs/workspace.h"
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
@@ -17,10 +20,23 @@ void App::show_path_label(const std::string& key) {
   }
 }
 
+namespace {
+
+// The chooser opens at the row's folder when it still is one, else at the
+// working directory.
+std::string chooser_start(const std::string& row_folder) {
+  std::error_code error;
+  if (!row_folder.empty() && std::filesystem::is_directory(row_folder, error)) return row_folder;
+  const std::filesystem::path working_directory = std::filesystem::current_path(error);
+  return error ? std::string(".") : working_directory.string();
+}
+
+}  // namespace
+
 void App::pick_dir(const std::string& key) {
   std::string* path = workspace_.folders.paths.find(key);
   if (path == nullptr) return;
-  const std::string chosen = dialogs_.choose_directory();
+  const std::string chosen = dialogs_.choose_directory(chooser_start(*path));
   if (chosen.empty()) return;  // cancelled: nothing changes, the file stays
   *path = chosen;
   show_path_label(key);

@@ -32,7 +32,7 @@ void App::start_analyze_thread() {
       dialogs_.show_warning(WARNING_TITLE, UTILITY_FOLDER_REQUIRED_TEXT);
       return;
     case AnalysisStart::NoOriginFolder:
-      switch (dialogs_.ask_yes_no_cancel(ORIGIN_QUESTION_TITLE, ORIGIN_QUESTION_TEXT)) {
+      switch (dialogs_.ask_yes_no_cancel(ORIGIN_QUESTION_TITLE, ORIGIN_QUESTION_TEXT, tk::Answer::Yes)) {
         case tk::Answer::Cancel:
           return;
         case tk::Answer::No:
@@ -82,7 +82,9 @@ void App::start_merge_thread() {
   }
   if (start.ask_folder_question) {
     const std::string& save = workspace_.folders.paths.save;
-    const tk::Answer answer = dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save));
+    // "예" empties the folder completely: one Enter must not do that.
+    const tk::Answer answer =
+        dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save), tk::Answer::Cancel);
     const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
     if (!result.error.empty()) dialogs_.show_error(ERROR_TITLE, result.error);
     if (!result.proceed) return;

@@ -69,6 +69,19 @@ TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
   EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
 }
 
+TEST_F(MainWindowTest, TheChooserOpensAtTheRowsFolderWhileItExistsElseAtTheWorkingDirectory) {
+  const fs::path gone = workspace_.root() / "지워진 폴더";
+  write_file(workspace_.work() / "paths_config.ini",
+             "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() + "\r\nutility = " + gone.string() +
+                 "\r\nsave = \r\n");
+  fs::create_directories(workspace_.origin());
+  open_window();
+  for (const char* key : {"origin", "utility", "save"}) tk().call({w().path_button(key), "invoke"});
+  EXPECT_EQ(dialogs_.chooser_folders,
+            (std::vector<std::string>{workspace_.origin().string(), workspace_.work().string(),
+                                      workspace_.work().string()}));
+}
+
 TEST_F(MainWindowTest, ClearOriginForgetsTheFolderAndRewritesTheFile) {
   workspace_.write_paths_file(/*with_origin=*/true);
   open_window();

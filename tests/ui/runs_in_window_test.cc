@@ -73,6 +73,7 @@ TEST_F(RunsInWindowTest, NoOriginQuestionCancelStopsSilently) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0],
             "question|" + std::string(ORIGIN_QUESTION_TITLE) + "|" + std::string(ORIGIN_QUESTION_TEXT));
+  EXPECT_EQ(dialogs_.question_defaults, (std::vector<tk::Answer>{tk::Answer::Yes}));
   EXPECT_TRUE(children("").empty());
   EXPECT_TRUE(app().workspace().registry.file_registry.empty());
 }
@@ -188,6 +189,8 @@ TEST_F(MergeQuestionTest, CancelMergesNothing) {
   dialogs_.answers = {tk::Answer::Cancel};
   merge();
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{question()}));
+  // One Enter must not empty the folder: Cancel is the focused answer.
+  EXPECT_EQ(dialogs_.question_defaults, (std::vector<tk::Answer>{tk::Answer::Cancel}));
   EXPECT_EQ(files_below(workspace_.save()).size(), 1u);
 }
 

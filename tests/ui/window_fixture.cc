@@ -29,7 +29,9 @@ void ScriptedDialogs::show_error(std::string_view title, std::string_view text) 
   note("error|" + std::string(title) + "|" + std::string(text));
 }
 
-tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text) {
+tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text,
+                                              tk::Answer default_answer) {
+  question_defaults.push_back(default_answer);
   note("question|" + std::string(title) + "|" + std::string(text));
   if (answers.empty()) return tk::Answer::Cancel;
   const tk::Answer answer = answers.front();
@@ -37,7 +39,8 @@ tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::strin
   return answer;
 }
 
-std::string ScriptedDialogs::choose_directory() {
+std::string ScriptedDialogs::choose_directory(const std::string& initial_folder) {
+  chooser_folders.push_back(initial_folder);
   note("choose_directory");
   if (directories.empty()) return "";
   std::string directory = directories.front();

@@ -26,12 +26,15 @@ class ScriptedDialogs : public tk::Dialogs {
   void show_warning(std::string_view title, std::string_view text) override;
   void show_info(std::string_view title, std::string_view text) override;
   void show_error(std::string_view title, std::string_view text) override;
-  tk::Answer ask_yes_no_cancel(std::string_view title, std::string_view text) override;
-  std::string choose_directory() override;
+  tk::Answer ask_yes_no_cancel(std::string_view title, std::string_view text,
+                               tk::Answer default_answer) override;
+  std::string choose_directory(const std::string& initial_folder) override;
 
   std::deque<tk::Answer> answers;       // taken in order; Cancel when none is left
   std::deque<std::string> directories;  // taken in order; "" (cancelled) when none is left
   std::vector<std::string> shown;
+  std::vector<tk::Answer> question_defaults;  // the focused answer of each question
+  std::vector<std::string> chooser_folders;   // where each chooser opened
   // Runs as each box or chooser is shown, to see the window as it is then.
   std::function<void()> on_show;
 

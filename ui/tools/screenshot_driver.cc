@@ -26,11 +26,11 @@ class QuietDialogs : public tk::Dialogs {
   void show_warning(std::string_view, std::string_view text) override { note(text); }
   void show_info(std::string_view, std::string_view text) override { note(text); }
   void show_error(std::string_view, std::string_view text) override { note(text); }
-  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text) override {
+  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text, tk::Answer) override {
     note(text);
     return tk::Answer::Yes;
   }
-  std::string choose_directory() override { return ""; }
+  std::string choose_directory(const std::string&) override { return ""; }
 
  private:
   static void note(std::string_view text) {
