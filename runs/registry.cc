@@ -22,6 +22,7 @@ FileEntry FileEntry::clone() const {
   for (const ChangeRecord& record : changes) copy.changes.push_back(record.clone());
   copy.status = status;
   copy.tag = tag;
+  copy.read_error = read_error;
   return copy;
 }
 

@@ -34,6 +34,7 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   const FileEntry& info = *app_.workspace().registry.file_registry.find(iid_);
   open_window(info);
   working_changes_ = deep_copy(info.changes);
+  read_error_ = info.read_error;
   setup_buttons();
   setup_hint();
   setup_change_list();
@@ -245,8 +246,9 @@ void DetailWindow::populate_ptree() {
   const std::string focus_row = working_changes_.empty() ? std::string() : tk.call({ptree_, "focus"});
   tk.call({ptree_, "delete", Word(tk.call_obj({ptree_, "children", ""}))});
   if (working_changes_.empty()) {
-    tk.call(
-        {ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(NO_CHANGES_TEXT)})});
+    const std::string text =
+        read_error_.empty() ? std::string(NO_CHANGES_TEXT) : std::string(READ_FAILED_PREFIX) + read_error_;
+    tk.call({ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", text})});
     return;
   }
   for (std::size_t i = 0; i < working_changes_.size(); ++i) {

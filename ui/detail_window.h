@@ -19,6 +19,10 @@ class App;
 inline constexpr std::string_view DETAIL_TITLE_PREFIX = "부분 병합 설정: ";
 inline constexpr std::string_view DETAIL_GEOMETRY = "1100x700";
 inline constexpr std::string_view NO_CHANGES_TEXT = "변경 사항이 없습니다.";
+// The one row of a copy that could not be read, followed by the reader's
+// error (with line and column): "no changes" would hide that the file was
+// never looked at.
+inline constexpr std::string_view READ_FAILED_PREFIX = "읽기 실패: ";
 
 class DetailWindow {
  public:
@@ -90,6 +94,7 @@ class DetailWindow {
   // The working copy: a deep copy of the entry's changes, the registry's
   // again on Reset, written back on Save.
   std::vector<ChangeRecord> working_changes_;
+  std::string read_error_;  // the entry's: why its copy could not be read
   std::vector<std::string> commands_;
   std::vector<std::string> buttons_;
   std::vector<std::string> diff_windows_;

@@ -79,6 +79,20 @@ TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNoth
   EXPECT_EQ(tk().call({window.ptree(), "set", rows[0], "check"}), "-");
 }
 
+TEST_F(DetailWindowTest, ACopyThatCouldNotBeReadSaysWhyWithLineAndColumn) {
+  ui::DetailWindow& window = open(file(BETA, "broken.json"));
+  const std::vector<std::string> rows = tk().call_list({window.ptree(), "children", ""});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(tk().call_list({window.ptree(), "item", rows[0], "-values"}),
+            (std::vector<std::string>{"-", "INFO", "읽기 실패: Expecting value (line 1, column 7)"}));
+  // Like the empty list, the row is no change: its check does nothing.
+  click_cell(window, rows[0], "#1");
+  EXPECT_EQ(tk().call({window.ptree(), "set", rows[0], "check"}), "-");
+  press(window, kReset);
+  EXPECT_EQ(tk().call_list({window.ptree(), "item", tk().call({window.ptree(), "children", ""}), "-values"}),
+            (std::vector<std::string>{"-", "INFO", "읽기 실패: Expecting value (line 1, column 7)"}));
+}
+
 TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   const std::string f_id = file(ALPHA, "items.json");
   ui::DetailWindow& window = open(f_id);
