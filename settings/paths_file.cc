@@ -15,7 +15,8 @@ std::string* Paths::find(std::string_view key) {
 
 const std::string* Paths::find(std::string_view key) const { return const_cast<Paths*>(this)->find(key); }
 
-PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& file) {
+PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& file,
+                           BrokenPathsLines broken_lines) {
   PathsLoadResult result;
   if (!something_exists(file)) return result;
   result.found = true;
@@ -28,14 +29,23 @@ PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& f
   }
   // Windows editors often put a byte-order mark in front; it is not part of
   // the first section header.
-  ini::ParseResult parsed = ini::parse(ini::drop_bom(read.bytes));
-  if (!parsed.ok) {
-    result.ok = false;
-    result.error = file.string() + ", " + parsed.error_text();
-    return result;
+  const std::string_view text = ini::drop_bom(read.bytes);
+  ini::Document document;
+  if (broken_lines == BrokenPathsLines::SkipTheLine) {
+    ini::ReadableLinesResult parsed = ini::parse_readable_lines(text);
+    document = std::move(parsed.document);
+    result.skipped_lines = std::move(parsed.skipped);
+  } else {
+    ini::ParseResult parsed = ini::parse(text);
+    if (!parsed.ok) {
+      result.ok = false;
+      result.error = file.string() + ", " + parsed.error_text();
+      return result;
+    }
+    document = std::move(parsed.document);
   }
 
-  const ini::Section* section = parsed.document.find(PATHS_SECTION);
+  const ini::Section* section = document.find(PATHS_SECTION);
   if (section == nullptr) return result;
   for (std::string_view key : PATH_KEYS) {
     const std::string* value = section->find(key);

@@ -151,6 +151,8 @@ class App {
   // main_window.cc: one function per region of the window, top down.
   void set_icon();
   void set_fonts();
+  // A warning box once the main window is on the screen.
+  void warn_once_shown(const std::string& text);
   void setup_ui();
   void setup_folder_section();
   void setup_folder_rows(const std::string& p_frame);

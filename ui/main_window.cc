@@ -12,6 +12,7 @@
 #include "settings/paths_file.h"
 #include "ui/detail_window.h"
 #include "ui/fonts.h"
+#include "ui/paths_file_notice.h"
 
 namespace zavrin::ui {
 
@@ -49,14 +50,30 @@ App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialo
   tk_.call({"wm", "resizable", ".", 0, 0});
   set_icon();
   set_fonts();
-  // The folders, then the saved selections; neither touches a widget.
-  load_paths(workspace_.folders);
+  // The folders, then the saved selections; neither touches a widget. A
+  // paths file with a broken line still gives its other folders.
+  const std::string paths_notice = paths_file_notice(
+      load_paths(workspace_.folders, std::filesystem::path(PATHS_INI), BrokenPathsLines::SkipTheLine));
   SettingsLoadResult loaded = load_custom_settings(workspace_.settings, workspace_.settings_file);
   if (!loaded.ok) {
     std::printf("%s\n", loaded.stdout_line.c_str());
     std::fflush(stdout);
   }
   setup_ui();
+  if (!paths_notice.empty()) warn_once_shown(paths_notice);
+}
+
+void App::warn_once_shown(const std::string& text) {
+  // The main window's <Map> binding also sees the maps of every widget in
+  // it (they carry "." among their binding tags): only its own counts.
+  const std::string on_map = bind_command([this, text](const tk::Args& args) {
+    if (args.empty() || args[0] != ".") return;
+    tk_.call({"bind", ".", "<Map>", ""});
+    // Drawn first, then told.
+    tk_.call({"after", "idle",
+              bind_command([this, text](const tk::Args&) { dialogs_.show_warning(WARNING_TITLE, text); })});
+  });
+  tk_.call({"bind", ".", "<Map>", on_map + " %W"});
 }
 
 App::~App() {
