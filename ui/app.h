@@ -27,6 +27,7 @@
 
 #include "runs/run_events.h"
 #include "runs/workspace.h"
+#include "ui/text_widths.h"
 #include "ui/tk/dialogs.h"
 #include "ui/tk/handover.h"
 #include "ui/tk/interp.h"
@@ -46,6 +47,9 @@ inline constexpr std::string_view NOT_SET_COLOUR = "#d32f2f";
 inline constexpr std::string_view COUNTER_PREFIX = "적용 대상 파일: ";
 inline constexpr std::string_view ANALYSIS_FAILED_STATUS = "분석 실패";
 inline constexpr std::string_view MERGE_FAILED_STATUS = "병합 실패";
+// The tree's two columns: the name column ("#0") at least this wide.
+inline constexpr int NAME_COLUMN_WIDTH = 850;
+inline constexpr int STATUS_COLUMN_WIDTH = 250;
 
 // "Zavrin JSON Analyzer (v1.0 made by Quorvel)".
 std::string window_title();
@@ -135,6 +139,8 @@ class App {
   tk::Propagation on_tree_return();
   // After an analysis: the first row has the focus, the keyboard's too.
   void focus_first_row();
+  // The name column grows to the widest row shown (column_fit.h).
+  void fit_name_column();
 
   // ---- Access ----------------------------------------------------------------
   tk::Interp& tk() { return tk_; }
@@ -144,6 +150,9 @@ class App {
   const Widgets& widgets() const { return widgets_; }
   bool is_processing() const { return is_processing_; }
   DetailWindow* detail_popup() { return detail_popup_.get(); }
+  // Widths of texts in mg_font and mg_font_bold.
+  TextWidths& text_widths() { return text_widths_; }
+  TextWidths& bold_text_widths() { return bold_text_widths_; }
   // Whether `wm iconphoto` got an icon (the shipped PNG was found).
   const std::string& icon_image() const { return icon_image_; }
 
@@ -196,6 +205,8 @@ class App {
   std::thread worker_;
   std::atomic<bool> worker_running_{false};
   std::unique_ptr<RunEvents> run_events_;
+  TextWidths text_widths_;
+  TextWidths bold_text_widths_;
 };
 
 }  // namespace zavrin::ui

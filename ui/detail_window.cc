@@ -1,11 +1,13 @@
 #include "ui/detail_window.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
 
 #include "settings/ini.h"
 #include "ui/app.h"
+#include "ui/column_fit.h"
 #include "ui/diff_viewer.h"
 #include "ui/fonts.h"
 
@@ -15,6 +17,10 @@ using tk::Word;
 using tk::Words;
 
 namespace {
+
+constexpr int CHECK_COLUMN_WIDTH = 60;
+constexpr int TYPE_COLUMN_WIDTH = 90;
+constexpr int DETAIL_COLUMN_WIDTH = 1500;
 
 std::size_t next_window_number = 0;
 
@@ -39,7 +45,27 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   setup_hint();
   setup_change_list();
   populate_ptree();
+  fit_detail_column();
   bind_change_list();
+}
+
+void DetailWindow::fit_detail_column() {
+  // The cell's own padding, and a little room after the text.
+  constexpr int kCellInset = 20;
+  if (widest_detail_ == 0) {
+    // CHANGE rows are drawn bold.
+    for (const ChangeRecord& change : working_changes_) {
+      TextWidths& widths = change.type == CHANGE_CHANGE ? app_.bold_text_widths() : app_.text_widths();
+      widest_detail_ = std::max(widest_detail_, widths.width(change.msg));
+    }
+    if (working_changes_.empty()) {
+      widest_detail_ = app_.text_widths().width(
+          read_error_.empty() ? std::string(NO_CHANGES_TEXT) : std::string(READ_FAILED_PREFIX) + read_error_);
+    }
+  }
+  fit_to_widest_row(app_.tk(),
+                    ListColumn{ptree_, "detail", DETAIL_COLUMN_WIDTH, CHECK_COLUMN_WIDTH + TYPE_COLUMN_WIDTH},
+                    widest_detail_ + kCellInset);
 }
 
 void DetailWindow::open_window(const FileEntry& info) {
@@ -173,9 +199,9 @@ void DetailWindow::setup_change_list() {
     int stretch;
   };
   const Column columns[] = {
-      {"check", "선택", 60, 60, "center", 0},
-      {"type", "유형", 90, 90, "center", 0},
-      {"detail", "변경 상세 내용 (더블클릭 시 코드 비교창 오픈)", 1500, 800, "w", 1},
+      {"check", "선택", CHECK_COLUMN_WIDTH, 60, "center", 0},
+      {"type", "유형", TYPE_COLUMN_WIDTH, 90, "center", 0},
+      {"detail", "변경 상세 내용 (더블클릭 시 코드 비교창 오픈)", DETAIL_COLUMN_WIDTH, 800, "w", 1},
   };
   for (const Column& column : columns) {
     tk.call({ptree_, "heading", column.id, "-text", column.heading});
@@ -195,6 +221,7 @@ void DetailWindow::bind_change_list() {
   tk.call({"bind", ptree_, "<Double-1>", double_click + " %x %y"});
   tk.call({"bind", ptree_, "<KeyPress-space>", key_command([this] { on_ptree_space(); })});
   tk.call({"bind", ptree_, "<KeyPress-Return>", key_command([this] { on_ptree_return(); })});
+  tk.call({"bind", ptree_, "<Configure>", command([this] { fit_detail_column(); })});
   // Escape anywhere in the window is Cancel.
   tk.call({"bind", pop_, "<KeyPress-Escape>", command([this] { destroy_if_open(); })});
   // The keyboard starts on the list, at the first change.

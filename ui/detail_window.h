@@ -68,6 +68,9 @@ class DetailWindow {
   void setup_hint();
   void setup_change_list();
   void bind_change_list();
+  // The detail column grows to the widest change (column_fit.h), also when
+  // the list is laid out anew.
+  void fit_detail_column();
 
   // The change row under the pointer: its position in working_changes_ and
   // whether the pointer is in the check column. Nothing for the heading,
@@ -95,6 +98,7 @@ class DetailWindow {
   // again on Reset, written back on Save.
   std::vector<ChangeRecord> working_changes_;
   std::string read_error_;  // the entry's: why its copy could not be read
+  int widest_detail_ = 0;   // pixels, of the widest text of the detail column
   std::vector<std::string> commands_;
   std::vector<std::string> buttons_;
   std::vector<std::string> diff_windows_;

@@ -44,7 +44,8 @@ const std::string& Widgets::path_button(std::string_view key) const {
   return none;
 }
 
-App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialogs) {
+App::App(tk::Interp& interp, tk::Dialogs& dialogs)
+    : tk_(interp), dialogs_(dialogs), text_widths_(interp, MG_FONT), bold_text_widths_(interp, MG_FONT_BOLD) {
   tk_.set_title(".", window_title());
   tk_.call({"wm", "geometry", ".", MAIN_GEOMETRY});
   tk_.call({"wm", "resizable", ".", 0, 0});
@@ -268,10 +269,10 @@ void App::setup_progress_and_tree() {
   tk_.call({"pack", widgets_.tree, "-side", "left", "-expand", 1, "-fill", "both"});
   tk_.call({widgets_.tree, "heading", "#0", "-text",
             "모드 순서 및 파일 (체크박스 클릭: 적용 여부 전환 / 이름 더블클릭: 상세조회)"});
-  tk_.call({widgets_.tree, "column", "#0", "-width", 850, "-minwidth", 600, "-stretch", 1});
+  tk_.call({widgets_.tree, "column", "#0", "-width", NAME_COLUMN_WIDTH, "-minwidth", 600, "-stretch", 1});
   tk_.call({widgets_.tree, "heading", "status", "-text", "분석 결과"});
-  tk_.call({widgets_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor",
-            "center"});
+  tk_.call({widgets_.tree, "column", "status", "-width", STATUS_COLUMN_WIDTH, "-minwidth", 150, "-stretch", 0,
+            "-anchor", "center"});
   tk_.call({v_sb, "configure", "-command", Word::list({widgets_.tree, "yview"})});
   tk_.call({h_sb, "configure", "-command", Word::list({widgets_.tree, "xview"})});
 

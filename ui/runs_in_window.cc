@@ -51,6 +51,7 @@ void App::start_analyze_thread() {
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {
   set_ui_lock(false);
+  fit_name_column();
   if (!outcome.ok) {
     update_ui_progress(0, 100, ANALYSIS_FAILED_STATUS);
     update_check_status();

@@ -4,6 +4,8 @@
 // the entries when a row is inserted or updated. A row's identifier is its
 // entry's: m_node names a mod row ("MOD|" + mod), f_id a file row and the
 // key of its entry in file_registry.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "runs/registry.h"
 #include "settings/ini.h"
 #include "ui/app.h"
+#include "ui/column_fit.h"
 #include "ui/detail_window.h"
 
 namespace zavrin::ui {
@@ -147,6 +150,26 @@ void App::on_search() {
   // at the first one (the highlight stays lost).
   const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", ""});
   if (!rows.empty()) tk_.call({widgets_.tree, "focus", rows.front()});
+  fit_name_column();
+}
+
+void App::fit_name_column() {
+  // A row's text starts right of its expander, which takes some 18 pixels
+  // in Tk's themes; the rest keeps the end clear of the column's edge.
+  constexpr int kTextInset = 40;
+  // The tree's indentation per level (ttk's own when the theme sets none).
+  const std::string indent_option = tk_.call({"ttk::style", "lookup", "Treeview", "-indent"});
+  const int indent = indent_option.empty() ? 20 : std::atoi(indent_option.c_str());
+  const Word tree(widgets_.tree), item("item"), text("-text");
+  int widest = 0;
+  for (const std::string& m_node : tk_.call_list({widgets_.tree, "children", ""})) {
+    widest = std::max(widest, text_widths_.width(tk_.call({tree, item, m_node, text})));
+    for (const std::string& f_id : tk_.call_list({widgets_.tree, "children", m_node})) {
+      widest = std::max(widest, indent + text_widths_.width(tk_.call({tree, item, f_id, text})));
+    }
+  }
+  fit_to_widest_row(tk_, ListColumn{widgets_.tree, "#0", NAME_COLUMN_WIDTH, STATUS_COLUMN_WIDTH},
+                    widest + kTextInset);
 }
 
 bool App::in_check_zone(const std::string& row, int x, int y) {

@@ -6,6 +6,7 @@
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
 #include "ui/display_text.h"
+#include "ui/fonts.h"
 #include "window_fixture.h"
 
 namespace zavrin::test {
@@ -252,6 +253,36 @@ TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjec
     EXPECT_EQ(text_of(viewer + ".text_frame.right_text"), c.right) << c.new_json;
   }
   EXPECT_EQ(std::string(ui::NO_DATA_TEXT), "\n\n        ( 데이터 없음 / 삭제됨 )");
+}
+
+using LongChangeTest = WindowTest;
+
+// A change wider than the detail column: the column grows to it and the
+// bar reaches its end.
+TEST_F(LongChangeTest, TheDetailColumnGrowsToTheWidestChangeAndTheBarReachesItsEnd) {
+  workspace_.set_mods({"Long"});
+  workspace_.add_original("p.json", "{\"a\": 1, \"b\": 1}");
+  workspace_.add_mod_file("Long", "p.json", "{\"a\": \"" + std::string(300, 'v') + "\", \"b\": 2}");
+  workspace_.write_paths_file(/*with_origin=*/true);
+  open_window();
+  analyse();
+  const Box row = cell_box(w().tree, "FILE|Long|p.json");
+  double_click(w().tree, row.x + 200, row.y + row.height / 2);
+  ASSERT_NE(app().detail_popup(), nullptr);
+  ui::DetailWindow& window = *app().detail_popup();
+  settle();
+  const std::string& msg = window.working_changes()[0].msg;
+  ASSERT_EQ(window.working_changes()[0].type, "CHANGE");  // drawn bold
+  const Span text = text_span(window.ptree(), "0", "#3", msg, ui::MG_FONT_BOLD);
+  const int inset = text.first - cell_box(window.ptree(), "0", "#3").x;
+  const int view_width = static_cast<int>(tk().call_int({"winfo", "width", window.ptree()}));
+  EXPECT_GT(text.last, view_width);
+  EXPECT_GT(std::stoi(tk().call({window.ptree(), "column", "detail", "-width"})), 1500);
+
+  drag_to_end(tk().call_list({window.ptree(), "cget", "-xscrollcommand"}).at(0));
+  const Box scrolled = cell_box(window.ptree(), "0", "#3");
+  EXPECT_LT(scrolled.x, 0) << "the view moved";
+  EXPECT_LE(scrolled.x + inset + (text.last - text.first), view_width);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The mod and file tree driven by real button and key events.
 #include "runs/registry.h"
 #include "ui/detail_window.h"
+#include "ui/fonts.h"
 #include "window_fixture.h"
 
 namespace zavrin::test {
@@ -36,9 +37,6 @@ class TreeTest : public WindowTest {
   std::string counter() { return option(w().lbl_check_status, "-text"); }
 
   // The x range of the row's expander, as the tree identifies it.
-  struct Span {
-    int first = -1, last = -1;
-  };
   Span expander(const std::string& row) {
     const Box box = cell_box(w().tree, row);
     Span span;
@@ -241,6 +239,42 @@ TEST_F(TreeTest, HandlersDoNothingWhileARunHoldsTheLock) {
   double_click(w().tree, box.x + 200, box.y + box.height / 2);
   EXPECT_EQ(app().detail_popup(), nullptr);
   app().set_ui_lock(false);
+}
+
+using LongNameTest = WindowTest;
+
+// A name wider than the name column: the column grows to it, so that the
+// horizontal bar reaches its end; when no such row is shown the column is
+// back at its own width, stretching.
+TEST_F(LongNameTest, TheNameColumnGrowsToTheWidestRowAndTheBarReachesItsEnd) {
+  add_sample_workspace(workspace_);
+  const std::string rel = "tables/" + std::string(200, 'n') + ".json";
+  workspace_.add_mod_file(ALPHA, rel, "{\"a\": 1}");
+  open_window();
+  analyse();
+  const std::string f_id = std::string("FILE|") + ALPHA + "|" + rel;
+  const std::string h_sb = tk().call_list({w().tree, "cget", "-xscrollcommand"}).at(0);
+  const int view_width = static_cast<int>(tk().call_int({"winfo", "width", w().tree}));
+
+  const Span text = text_span(w().tree, f_id, "#0", row_text(f_id), ui::MG_FONT);
+  const int inset = text.first - cell_box(w().tree, f_id).x;  // where the text starts in its cell
+  EXPECT_GT(text.last, view_width) << "the name is wider than the view";
+  EXPECT_EQ(tk().call({w().tree, "column", "#0", "-stretch"}), "0");
+  EXPECT_LT(std::stod(tk().call_list({h_sb, "get"}).at(1)), 1.0) << "the bar has something to scroll";
+
+  // Dragged to the bar's far end, the whole name is in view.
+  drag_to_end(h_sb);
+  EXPECT_EQ(tk().call_list({h_sb, "get"}).at(1), "1.0");
+  const Box scrolled = cell_box(w().tree, f_id);
+  EXPECT_LT(scrolled.x, 0) << "the view moved";
+  EXPECT_LE(scrolled.x + inset + (text.last - text.first), view_width);
+
+  type_search("extra");
+  EXPECT_EQ(tk().call({w().tree, "column", "#0", "-stretch"}), "1");
+  EXPECT_GE(std::stoi(tk().call({w().tree, "column", "#0", "-width"})), 850);
+  EXPECT_EQ(tk().call_list({h_sb, "get"}), (std::vector<std::string>{"0.0", "1.0"}));
+  type_search("");
+  EXPECT_EQ(tk().call({w().tree, "column", "#0", "-stretch"}), "0");
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ class WindowTest : public ::testing::Test {
   // A press and release of the left button at (x, y) inside `widget`.
   void click(const std::string& widget, int x, int y);
   void double_click(const std::string& widget, int x, int y);
+  // Drags the thumb of the horizontal scroll bar `bar` past its far end.
+  void drag_to_end(const std::string& bar);
   // A key release in the search entry after typing `text` into it.
   void type_search(std::string_view text);
   // A press and release of the key `keysym` in `widget`, which gets the
@@ -106,6 +108,14 @@ class WindowTest : public ::testing::Test {
   Box cell_box(const std::string& tree, const std::string& row, const std::string& column = "#0");
 
   std::string row_text(const std::string& row) { return tk().call({w().tree, "item", row, "-text"}); }
+  // Where the text of a row's cell in `column` starts and ends on the
+  // screen, as the list lays the cell out: the text element as the list
+  // identifies it, the end by the width of `text` in `font`.
+  struct Span {
+    int first = -1, last = -1;
+  };
+  Span text_span(const std::string& list, const std::string& row, const std::string& column,
+                 const std::string& text, const std::string& font);
   std::vector<std::string> children(const std::string& row) {
     return tk().call_list({w().tree, "children", row});
   }

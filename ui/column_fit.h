@@ -1,0 +1,27 @@
+// A list column that grows to its widest row, so that the list's
+// horizontal scroll bar reaches the end of every row.
+//
+// Tk's lists give a stretching column exactly the width that is left, never
+// more: a longer row is cut at the column's edge and the bar has nothing to
+// scroll. While the widest row fits, the column keeps its specified width
+// and stretches; beyond that it takes the width the row needs and stops
+// stretching.
+#pragma once
+
+#include <string>
+
+#include "ui/tk/interp.h"
+
+namespace zavrin::ui {
+
+struct ListColumn {
+  std::string list;    // the ttk::treeview
+  std::string column;  // "#0" or the name of a data column
+  int width = 0;       // its specified width, also its least width
+  int others = 0;      // the widths of the list's other columns together
+};
+
+// `needed`: the width the widest row needs in the column, in pixels.
+void fit_to_widest_row(tk::Interp& tk, const ListColumn& column, int needed);
+
+}  // namespace zavrin::ui
