@@ -227,6 +227,35 @@ Value parse(std::string_view text) {
   return std::move(read.value);
 }
 
+TEST_F(DetailWindowTest, TheViewersTwoHalvesShareItsWidthEquallyAtAnyWidth) {
+  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  ChangeRecord record;
+  record.type = "CHANGE";
+  // A long line on the left asks for more room than the right one.
+  record.old_val = Value::string(std::string(400, 'o'));
+  record.new_val = Value::string("n");
+  const std::string viewer = window.show_diff_window(record);
+  auto width = [&](const std::string& widget) {
+    return static_cast<int>(tk().call_int({"winfo", "width", widget}));
+  };
+  for (const char* geometry : {"1100x600", "500x600", "1500x600", "240x300"}) {
+    tk().call({"wm", "geometry", viewer, geometry});
+    settle();
+    const int left = width(viewer + ".text_frame.left_text");
+    const int right = width(viewer + ".text_frame.right_text");
+    EXPECT_LE(std::abs(left - right), 1) << geometry << ": " << left << " vs " << right;
+    EXPECT_GE(left + right, width(viewer + ".text_frame") - 1)
+        << geometry << ": together they fill the frame";
+    // Each caption stands over its half.
+    const int caption_left = static_cast<int>(tk().call_int({"winfo", "x", viewer + ".lbl_frame.left"}));
+    const int caption_right = static_cast<int>(tk().call_int({"winfo", "x", viewer + ".lbl_frame.right"}));
+    const int frame_width = width(viewer + ".lbl_frame");
+    EXPECT_LT(caption_left, frame_width / 2) << geometry;
+    EXPECT_GE(caption_right, frame_width / 2) << geometry;
+  }
+  EXPECT_EQ(tk().call({"winfo", "width", viewer}), "240");
+}
+
 TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjects) {
   ui::DetailWindow& window = open(file(ALPHA, "items.json"));
   struct Case {
