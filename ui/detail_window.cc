@@ -151,8 +151,11 @@ void DetailWindow::setup_filter_buttons(const std::string& row2) {
       const std::string target(type.type);
       // Tk path names must not start with a capital letter.
       const std::string path = row2 + ".type_" + ini::fold_key(target) + (state ? "_on" : "_off");
+      // Under the pointer Tk draws a button's text in -activeforeground,
+      // black by default: the type's colour stays.
       tk.call({"button", path, "-text", std::string(glyph(state)) + " " + target, "-foreground", type.colour,
-               "-command", command([this, target, state] { cmd_type_select(target, state); })});
+               "-activeforeground", type.colour, "-command",
+               command([this, target, state] { cmd_type_select(target, state); })});
       tk.call({"pack", path, "-side", "left", "-padx", 2});
       buttons_.push_back(path);
     }

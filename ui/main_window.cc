@@ -215,7 +215,8 @@ void App::setup_controls() {
   widgets_.cb_keep_del = c_row1 + ".cb_keep_del";
   tk_.call({"checkbutton", widgets_.cb_keep_del, "-text",
             "☑ 모드에서 삭제된 항목을 원본으로 복구 유지 (체크 해제 시 실제 삭제 적용)", "-variable",
-            KEEP_DELETED_VAR, "-font", MG_FONT_BOLD, "-foreground", "#c62828"});
+            KEEP_DELETED_VAR, "-font", MG_FONT_BOLD, "-foreground", "#c62828", "-activeforeground",
+            "#c62828"});
   tk_.call({"pack", widgets_.cb_keep_del, "-side", "left", "-padx", 5});
 
   const std::string c_row3 = c_frame + ".c_row3";

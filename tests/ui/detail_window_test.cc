@@ -50,7 +50,19 @@ class DetailWindowTest : public WindowTest {
   void press(ui::DetailWindow& window, std::size_t button) {
     tk().call({window.buttons().at(button), "invoke"});
   }
-  enum Button { kSelectAll, kDeselectAll, kSave, kReset, kCancel, kAddOn, kAddOff, kChangeOn, kChangeOff };
+  enum Button {
+    kSelectAll,
+    kDeselectAll,
+    kSave,
+    kReset,
+    kCancel,
+    kAddOn,
+    kAddOff,
+    kChangeOn,
+    kChangeOff,
+    kDeleteOn,
+    kDeleteOff
+  };
   std::string text_of(const std::string& text_widget) {
     return tk().call({text_widget, "get", "1.0", "end-1c"});
   }
@@ -68,6 +80,30 @@ TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
   EXPECT_EQ(tk().call({window.ptree(), "set", "0", "type"}), info.changes[0].type);
   EXPECT_EQ(tk().call({window.ptree(), "set", "1", "detail"}), info.changes[1].msg);
   EXPECT_EQ(tk().call({window.ptree(), "item", "1", "-tags"}), info.changes[1].type);
+}
+
+TEST_F(DetailWindowTest, TypeButtonsKeepTheirColourUnderThePointer) {
+  ui::DetailWindow& window = open(file(ALPHA, "items.json"));
+  settle();
+  struct Case {
+    Button button;
+    const char* colour;
+  };
+  const Case cases[] = {{kAddOn, "#2e7d32"},     {kAddOff, "#2e7d32"},   {kChangeOn, "#1565c0"},
+                        {kChangeOff, "#1565c0"}, {kDeleteOn, "#c62828"}, {kDeleteOff, "#c62828"}};
+  for (const Case& c : cases) {
+    const std::string& button = window.buttons().at(c.button);
+    tk().call({"event", "generate", button, "<Enter>"});
+    EXPECT_EQ(option(button, "-state"), "active") << button;
+    EXPECT_EQ(option(button, "-activeforeground"), c.colour) << button;
+    EXPECT_EQ(option(button, "-foreground"), c.colour) << button;
+    tk().call({"event", "generate", button, "<Leave>"});
+    EXPECT_EQ(option(button, "-state"), "normal") << button;
+  }
+  // The red check box of the main window too.
+  tk().call({"event", "generate", w().cb_keep_del, "<Enter>"});
+  EXPECT_EQ(option(w().cb_keep_del, "-state"), "active");
+  EXPECT_EQ(option(w().cb_keep_del, "-activeforeground"), "#c62828");
 }
 
 TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNothing) {
