@@ -75,6 +75,8 @@ void DetailWindow::open_window(const FileEntry& info) {
   tk.set_title(pop_, std::string(DETAIL_TITLE_PREFIX) + info.rel + " (" + info.mod + ")");
   tk.call({"wm", "geometry", pop_, DETAIL_GEOMETRY});
   tk.call({"wm", "resizable", pop_, 0, 0});
+  // Stays above the main window, which a click would otherwise raise over it.
+  tk.call({"wm", "transient", pop_, "."});
   app_.set_window_icon(pop_);
 }
 

@@ -6,6 +6,8 @@
 
 namespace zavrin::ui {
 
+using tk::Word;
+
 namespace {
 
 // The two halves of the viewer, left to right.
@@ -79,11 +81,13 @@ void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& c
   tk.set_title(window, std::string(DIFF_TITLE_PREFIX) + change_data.type);
   // Unlike the change detail window, the viewer can be resized.
   tk.call({"wm", "geometry", window, DIFF_GEOMETRY});
+  // Stays above the change window it was opened from.
+  tk.call({"wm", "transient", window, Word(tk.call_obj({"winfo", "parent", window}))});
   app.set_window_icon(window);
   setup_captions(tk, window);
   setup_texts(tk, window, change_data);
   // Escape closes the viewer; the script is the one command, a list.
-  tk.call({"bind", window, "<KeyPress-Escape>", tk::Word::list({"destroy", window})});
+  tk.call({"bind", window, "<KeyPress-Escape>", Word::list({"destroy", window})});
   tk.call({"focus", window});
 }
 
