@@ -47,6 +47,13 @@ inline constexpr std::string_view NOT_SET_COLOUR = "#d32f2f";
 inline constexpr std::string_view COUNTER_PREFIX = "적용 대상 파일: ";
 inline constexpr std::string_view ANALYSIS_FAILED_STATUS = "분석 실패";
 inline constexpr std::string_view MERGE_FAILED_STATUS = "병합 실패";
+// Where the written files went, after the texts of the two boxes that
+// report a save: the merge's completion box gets one more line, "파일 " +
+// count + "개를 저장했습니다: " + the save folder; the settings button's
+// confirmation gets the full path of the file it wrote.
+inline constexpr std::string_view FILES_WRITTEN_PREFIX = "파일 ";
+inline constexpr std::string_view FILES_WRITTEN_INFIX = "개를 저장했습니다: ";
+inline constexpr std::string_view SETTINGS_WRITTEN_PREFIX = "저장한 파일: ";
 // The tree's two columns: the name column ("#0") at least this wide.
 inline constexpr int NAME_COLUMN_WIDTH = 850;
 inline constexpr int STATUS_COLUMN_WIDTH = 250;

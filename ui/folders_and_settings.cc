@@ -31,6 +31,13 @@ std::string chooser_start(const std::string& row_folder) {
   return error ? std::string(".") : working_directory.string();
 }
 
+// The file as the user finds it, from the root.
+std::string full_path(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  return (error ? file : absolute.lexically_normal()).string();
+}
+
 }  // namespace
 
 void App::pick_dir(const std::string& key) {
@@ -62,7 +69,8 @@ void App::save_settings_manually() {
       dialogs_.show_warning(message.title, message.text);
       break;
     case SaveMessage::Kind::Information:
-      dialogs_.show_info(message.title, message.text);
+      dialogs_.show_info(message.title, message.text + "\n\n" + std::string(SETTINGS_WRITTEN_PREFIX) +
+                                            full_path(workspace_.settings_file));
       break;
     case SaveMessage::Kind::Error:
       dialogs_.show_error(message.title, message.text);

@@ -104,7 +104,10 @@ void App::finish_merge(const MergeOutcome& outcome) {
     return;
   }
   tk_.call({widgets_.lbl_status, "configure", "-text", MERGE_DONE_STATUS});
-  dialogs_.show_info(message_title(), merge_completion_text(outcome));
+  dialogs_.show_info(message_title(), merge_completion_text(outcome) + "\n\n" +
+                                          std::string(FILES_WRITTEN_PREFIX) +
+                                          std::to_string(outcome.written_paths.size()) +
+                                          std::string(FILES_WRITTEN_INFIX) + workspace_.folders.paths.save);
   tell_settings_save_failure(outcome.settings_save);
 }
 

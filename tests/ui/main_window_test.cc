@@ -188,6 +188,20 @@ TEST_F(MainWindowTest, SaveButtonBeforeAnyAnalysisWarnsAndLeavesTheFileAlone) {
   EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), "{\"A\": {}}");
 }
 
+TEST_F(MainWindowTest, TheSaveButtonsConfirmationNamesTheFileItWrote) {
+  add_sample_workspace(workspace_);
+  open_window();
+  analyse();
+  fs::remove(workspace_.work() / "merge_settings.json");
+  dialogs_.shown.clear();
+  tk().call({w().btn_save_settings, "invoke"});
+  const fs::path written = fs::canonical(workspace_.work()) / "merge_settings.json";
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "info|" + message_title() + "|" + std::string(SETTINGS_SAVED_TEXT) +
+                                   "\n\n저장한 파일: " + written.string());
+  EXPECT_TRUE(fs::is_regular_file(written));
+}
+
 TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {
   open_window();
   tk().call({w().btn_analyze, "invoke"});

@@ -248,10 +248,13 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   tk().call({"set", ui::KEEP_DELETED_VAR, GetParam().keep_deleted ? "1" : "0"});
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_EQ(
-      dialogs_.shown[1],
-      info(std::string(MERGE_DONE_TEXT) +
-           "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
+  // The specified text, the unread files, then where the written ones went.
+  EXPECT_EQ(dialogs_.shown[1],
+            info(std::string(MERGE_DONE_TEXT) +
+                 "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"
+                 "\n\n파일 2개를 저장했습니다: " +
+                 workspace_.save().string()));
+  EXPECT_EQ(files_below(workspace_.save()).size(), 2u);
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.
