@@ -1,10 +1,11 @@
 // A list column that grows to its widest row, so that the list's
 // horizontal scroll bar reaches the end of every row.
 //
-// Tk's lists give a stretching column exactly the width that is left, never
-// more: a longer row is cut at the column's edge and the bar has nothing to
-// scroll. While the widest row fits, the column keeps its specified width
-// and stretches; beyond that it takes the width the row needs and stops
+// A stretching column of Tk's lists is fitted to the width that is left
+// (one set wider does not stay so), and a column of fixed width cuts a
+// longer row at its edge: either way the bar cannot reach the row's end.
+// While the widest row fits, the column keeps its specified width and
+// stretches; beyond that it takes the width the row needs and stops
 // stretching.
 #pragma once
 

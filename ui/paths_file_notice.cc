@@ -32,10 +32,9 @@ std::string_view reason_text(const ini::SkippedLine& line) {
 std::string shown_text(std::string_view text) {
   if (!utf8::is_valid_file_utf8(text)) return std::string();
   text = utf8::trim(text);
-  std::string shown;
   std::size_t pos = 0;
   for (std::size_t count = 0; pos < text.size() && count < kLineTextShown; ++count) utf8::decode(text, pos);
-  shown = std::string(text.substr(0, pos));
+  std::string shown(text.substr(0, pos));
   if (pos < text.size()) shown += "…";
   return shown;
 }
