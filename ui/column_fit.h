@@ -4,7 +4,7 @@
 // A stretching column of Tk's lists is fitted to the width that is left
 // (one set wider does not stay so), and a column of fixed width cuts a
 // longer row at its edge: either way the bar cannot reach the row's end.
-// While the widest row fits, the column keeps its specified width and
+// While the widest row fits, the column keeps its own width and
 // stretches; beyond that it takes the width the row needs and stops
 // stretching.
 #pragma once
@@ -18,7 +18,7 @@ namespace zavrin::ui {
 struct ListColumn {
   std::string list;    // the ttk::treeview
   std::string column;  // "#0" or the name of a data column
-  int width = 0;       // its specified width, also its least width
+  int width = 0;       // its own width in the layout, also its least width
   int others = 0;      // the widths of the list's other columns together
 };
 

@@ -248,7 +248,7 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   tk().call({"set", ui::KEEP_DELETED_VAR, GetParam().keep_deleted ? "1" : "0"});
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
-  // The specified text, the unread files, then where the written ones went.
+  // The completion text, the unread files, then where the written ones went.
   EXPECT_EQ(dialogs_.shown[1],
             info(std::string(MERGE_DONE_TEXT) +
                  "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"
