@@ -146,7 +146,7 @@ class App {
   tk::Propagation on_tree_return();
   // After an analysis: the first row has the focus, the keyboard's too.
   void focus_first_row();
-  // The name column grows to the widest row shown (column_fit.h).
+  // The name column grows to the widest row of the analysis (column_fit.h).
   void fit_name_column();
 
   // ---- Access ----------------------------------------------------------------
@@ -193,6 +193,12 @@ class App {
   // and closes the row.
   bool in_check_zone(const std::string& row, int x, int y);
   void toggle_row(const std::string& row);
+  // The width a row's text needs in the name column, its indentation
+  // included, and the column fitted to the widest.
+  int mod_row_width(const std::string& mod);
+  int file_row_width(const FileEntry& entry, int indent);
+  int tree_indent();
+  void fit_name_column_to(int widest);
   void open_detail_window(const std::string& f_id);
   void apply_mod_toggle(const std::string& m_node);
   void apply_file_toggle(const std::string& f_id);

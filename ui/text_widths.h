@@ -7,6 +7,7 @@
 // is the sum of its characters' widths, each measured once.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,9 +24,13 @@ class TextWidths {
   int width(std::string_view utf8);
 
  private:
+  int measure(std::string_view character);
+
   tk::Interp& tk_;
   tk::Word font_;
-  std::unordered_map<char32_t, int> widths_;  // by code point
+  // Most of a file path is ASCII: those widths by byte, -1 until measured.
+  std::array<int, 128> ascii_widths_;
+  std::unordered_map<char32_t, int> widths_;  // the other code points
 };
 
 }  // namespace zavrin::ui

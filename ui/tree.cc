@@ -119,6 +119,8 @@ void App::on_search() {
     const FileEntry* entry;
   };
   std::vector<Match> matched;
+  const int indent = tree_indent();
+  int widest = 0;  // of the rows shown
   for (const ModGroup& group : registry.tree_data) {
     const std::string m_node = mod_row_id(group.mod_name);
     const bool mod_matches = ini::fold_key(group.mod_name).find(query) != std::string::npos;
@@ -130,6 +132,7 @@ void App::on_search() {
         matched.push_back({&f_id, entry});
     }
     if (matched.empty()) continue;
+    widest = std::max(widest, mod_row_width(group.mod_name));
     const Word mod_row(m_node);
     tk_.call_obj(
         {tree, insert, "", end, id, mod_row, text, mod_row_text(ICON_ALL, group.mod_name), "-open", 1});
@@ -139,6 +142,7 @@ void App::on_search() {
     for (const Match& match : matched) {
       const std::string state = state_or_all(*match.entry);
       icon.add(state);
+      widest = std::max(widest, file_row_width(*match.entry, indent));
       tk_.call_obj({tree, insert, mod_row, end, id, *match.f_id, text,
                     file_row_text(state_icon(state), match.entry->rel), values,
                     list_word(status_words, match.entry->status), tags,
@@ -150,24 +154,43 @@ void App::on_search() {
   // at the first one (the highlight stays lost).
   const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", ""});
   if (!rows.empty()) tk_.call({widgets_.tree, "focus", rows.front()});
-  fit_name_column();
+  fit_name_column_to(widest);
 }
 
+// The texts come from the registry, not from the rows: thousands of calls
+// into Tk would cost about as much as the search's rebuild itself.
 void App::fit_name_column() {
+  const int indent = tree_indent();
+  int widest = 0;
+  for (const ModGroup& group : workspace_.registry.tree_data) {
+    widest = std::max(widest, mod_row_width(group.mod_name));
+    for (const std::string& f_id : group.files) {
+      if (const FileEntry* entry = workspace_.registry.file_registry.find(f_id))
+        widest = std::max(widest, file_row_width(*entry, indent));
+    }
+  }
+  fit_name_column_to(widest);
+}
+
+int App::tree_indent() {
+  // ttk's own indentation when the theme sets none.
+  const std::string indent = tk_.call({"ttk::style", "lookup", "Treeview", "-indent"});
+  return indent.empty() ? 20 : std::atoi(indent.c_str());
+}
+
+int App::mod_row_width(const std::string& mod) { return text_widths_.width(mod_row_text(ICON_ALL, mod)); }
+
+// The three icons are about equally wide; the inset of fit_name_column_to
+// covers the rest.
+int App::file_row_width(const FileEntry& entry, int indent) {
+  static const std::string icon_and_blank = std::string(ICON_ALL) + " ";
+  return indent + text_widths_.width(icon_and_blank) + text_widths_.width(entry.rel);
+}
+
+void App::fit_name_column_to(int widest) {
   // A row's text starts right of its expander, which takes some 18 pixels
   // in Tk's themes; the rest keeps the end clear of the column's edge.
   constexpr int kTextInset = 40;
-  // The tree's indentation per level (ttk's own when the theme sets none).
-  const std::string indent_option = tk_.call({"ttk::style", "lookup", "Treeview", "-indent"});
-  const int indent = indent_option.empty() ? 20 : std::atoi(indent_option.c_str());
-  const Word tree(widgets_.tree), item("item"), text("-text");
-  int widest = 0;
-  for (const std::string& m_node : tk_.call_list({widgets_.tree, "children", ""})) {
-    widest = std::max(widest, text_widths_.width(tk_.call({tree, item, m_node, text})));
-    for (const std::string& f_id : tk_.call_list({widgets_.tree, "children", m_node})) {
-      widest = std::max(widest, indent + text_widths_.width(tk_.call({tree, item, f_id, text})));
-    }
-  }
   fit_to_widest_row(tk_, ListColumn{widgets_.tree, "#0", NAME_COLUMN_WIDTH, STATUS_COLUMN_WIDTH},
                     widest + kTextInset);
 }
