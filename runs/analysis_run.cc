@@ -164,6 +164,7 @@ class AnalysisRun {
     entry.mod = mod.name;
     entry.rel = rel;
     entry.path = path;
+    entry.read_error = copy.error.text();
     set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(rel) != 0, found);
 
     SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod.name, rel);

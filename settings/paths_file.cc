@@ -17,7 +17,8 @@ std::string* Paths::find(std::string_view key) {
 
 const std::string* Paths::find(std::string_view key) const { return const_cast<Paths*>(this)->find(key); }
 
-PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& file) {
+PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& file,
+                           BrokenPathsLines broken_lines) {
   PathsLoadResult result;
   if (!io::something_exists(file)) return result;
   result.found = true;
@@ -29,13 +30,22 @@ PathsLoadResult load_paths(FolderSettings& state, const std::filesystem::path& f
   }
   // Windows editors often put a byte-order mark in front; it is not part of
   // the first section header.
-  ini::ParseResult parsed = ini::parse(ini::drop_bom(read.bytes));
-  if (!parsed.ok()) {
-    result.error = file.string() + ", " + parsed.error_text();
-    return result;
+  const std::string_view text = ini::drop_bom(read.bytes);
+  ini::Document document;
+  if (broken_lines == BrokenPathsLines::SkipTheLine) {
+    ini::ReadableLinesResult parsed = ini::parse_readable_lines(text);
+    document = std::move(parsed.document);
+    result.skipped_lines = std::move(parsed.skipped);
+  } else {
+    ini::ParseResult parsed = ini::parse(text);
+    if (!parsed.ok()) {
+      result.error = file.string() + ", " + parsed.error_text();
+      return result;
+    }
+    document = std::move(parsed.document);
   }
 
-  const ini::Section* section = parsed.document.find(kPathsSection);
+  const ini::Section* section = document.find(kPathsSection);
   if (section == nullptr) return result;
   for (std::string_view key : kPathKeys) {
     const std::string* value = section->find(key);

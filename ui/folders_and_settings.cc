@@ -1,4 +1,7 @@
 // The folder rows' buttons and the settings button.
+#include <filesystem>
+#include <system_error>
+
 #include "runs/workspace.h"
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
@@ -17,10 +20,30 @@ void App::show_path_label(const std::string& key) {
   }
 }
 
+namespace {
+
+// The chooser opens at the row's folder when it still is one, else at the
+// working directory.
+std::string chooser_start(const std::string& row_folder) {
+  std::error_code error;
+  if (!row_folder.empty() && std::filesystem::is_directory(row_folder, error)) return row_folder;
+  const std::filesystem::path working_directory = std::filesystem::current_path(error);
+  return error ? std::string(".") : working_directory.string();
+}
+
+// The file as the user finds it, from the root.
+std::string full_path(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  return (error ? file : absolute.lexically_normal()).string();
+}
+
+}  // namespace
+
 void App::pick_dir(const std::string& key) {
   std::string* path = workspace_.folders.paths.find(key);
   if (path == nullptr) return;
-  const std::string chosen = dialogs_.choose_directory();
+  const std::string chosen = dialogs_.choose_directory(chooser_start(*path));
   if (chosen.empty()) return;  // cancelled: nothing changes, the file stays
   *path = chosen;
   show_path_label(key);
@@ -46,7 +69,8 @@ void App::save_settings_manually() {
       dialogs_.show_warning(message.title, message.text);
       break;
     case SaveMessage::Kind::Information:
-      dialogs_.show_info(message.title, message.text);
+      dialogs_.show_info(message.title, message.text + "\n\n" + std::string(kSettingsWrittenPrefix) +
+                                            full_path(workspace_.settings_file));
       break;
     case SaveMessage::Kind::Error:
       dialogs_.show_error(message.title, message.text);

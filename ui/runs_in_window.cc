@@ -32,7 +32,7 @@ void App::start_analyze_thread() {
       dialogs_.show_warning(kWarningTitle, kUtilityFolderRequiredText);
       return;
     case AnalysisStart::NoOriginFolder:
-      switch (dialogs_.ask_yes_no_cancel(kOriginQuestionTitle, kOriginQuestionText)) {
+      switch (dialogs_.ask_yes_no_cancel(kOriginQuestionTitle, kOriginQuestionText, tk::Answer::Yes)) {
         case tk::Answer::Cancel:
           return;
         case tk::Answer::No:
@@ -51,6 +51,7 @@ void App::start_analyze_thread() {
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {
   set_ui_lock(false);
+  fit_name_column();
   if (!outcome.ok()) {
     update_ui_progress(0, 100, kAnalysisFailedStatus);
     update_check_status();
@@ -59,6 +60,7 @@ void App::finish_analysis(const AnalysisOutcome& outcome) {
   }
   update_ui_progress(100, 100, kAnalysisDoneStatus);
   update_check_status();
+  focus_first_row();
   // The worker saved the selections silently; a failure is told after the
   // completion.
   dialogs_.show_info(message_title(), kAnalysisDoneText);
@@ -81,7 +83,9 @@ void App::start_merge_thread() {
   }
   if (start.ask_folder_question) {
     const std::string& save = workspace_.folders.paths.save;
-    const tk::Answer answer = dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save));
+    // "예" empties the folder completely: one Enter must not do that.
+    const tk::Answer answer =
+        dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save), tk::Answer::Cancel);
     const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
     if (!result.error.empty()) dialogs_.show_error(kErrorTitle, result.error);
     if (!result.ok()) return;
@@ -100,7 +104,10 @@ void App::finish_merge(const MergeOutcome& outcome) {
     return;
   }
   tk_.call({widgets_.lbl_status, "configure", "-text", kMergeDoneStatus});
-  dialogs_.show_info(message_title(), merge_completion_text(outcome));
+  dialogs_.show_info(message_title(), merge_completion_text(outcome) + "\n\n" +
+                                          std::string(kFilesWrittenPrefix) +
+                                          std::to_string(outcome.written_paths.size()) +
+                                          std::string(kFilesWrittenInfix) + workspace_.folders.paths.save);
   tell_settings_save_failure(outcome.settings_save);
 }
 

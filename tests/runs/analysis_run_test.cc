@@ -259,6 +259,10 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
     EXPECT_TRUE(a.changes.empty()) << rel;
     EXPECT_EQ(a.checked_state, "ALL") << rel;
   }
+  // The entry keeps the reader's reason, with its position, for the window.
+  EXPECT_EQ(entry(workspace, "A", "p.json").read_error, "Expecting value (line 1, column 7)");
+  EXPECT_EQ(entry(workspace, "A", "new.json").read_error, "Expecting value (line 1, column 1)");
+  EXPECT_EQ(entry(workspace, "B", "p.json").read_error, "");
   // The unreadable copy changed nothing: B is compared with the original,
   // and a new path's base is an empty object.
   EXPECT_EQ(entry(workspace, "B", "p.json").changes[0].msg, "[변경] x: (이전) '1' -> (B) '2'");

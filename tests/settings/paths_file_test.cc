@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -121,6 +122,54 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"RepeatedKey", "[LAST_PATHS]\norigin = /a\nOrigin = /b\n", false, kUnchanged},
         LoadCase{"KeyBeforeSection", "origin = /o\n[LAST_PATHS]\n", false, kUnchanged}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+struct SkipLinesCase {
+  const char* name;
+  std::string bytes;
+  Paths expected;
+  std::vector<std::size_t> skipped;  // the lines left out
+};
+
+class LoadPathsSkippingLines : public ::testing::TestWithParam<SkipLinesCase> {};
+
+// The window keeps every line that can be read.
+TEST_P(LoadPathsSkippingLines, KeepsTheReadableLines) {
+  const SkipLinesCase& c = GetParam();
+  TempFolder folder;
+  write_file(folder / "paths_config.ini", c.bytes);
+  FolderSettings state = prefilled();
+  PathsLoadResult result = load_paths(state, folder / "paths_config.ini", BrokenPathsLines::SkipTheLine);
+  EXPECT_TRUE(result.found);
+  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(state.paths.origin, c.expected.origin);
+  EXPECT_EQ(state.paths.utility, c.expected.utility);
+  EXPECT_EQ(state.paths.save, c.expected.save);
+  std::vector<std::size_t> lines;
+  for (const ini::SkippedLine& line : result.skipped_lines) lines.push_back(line.line);
+  EXPECT_EQ(lines, c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadPathsSkippingLines,
+    ::testing::Values(
+        SkipLinesCase{"OneBadLine",
+                      "[LAST_PATHS]\r\norigin = /o\r\nutility /u\r\nsave = /s\r\n\r\n",
+                      {"/o", "", "/s"},
+                      {3}},
+        SkipLinesCase{"NotUtf8", "[LAST_PATHS]\norigin = /\xFF\nutility = /u\n", {"", "/u", ""}, {2}},
+        SkipLinesCase{
+            "RepeatedKeyKeepsTheFirst", "[LAST_PATHS]\norigin = /a\nOrigin = /b\n", {"/a", "", ""}, {3}},
+        SkipLinesCase{"KeyBeforeSection", "origin = /o\n[LAST_PATHS]\nsave = /s\n", {"", "", "/s"}, {1}},
+        SkipLinesCase{"WellFormedLeavesNothingOut",
+                      "\xEF\xBB\xBF[LAST_PATHS]\r\norigin = /o\r\nutility = /u\r\nsave = \r\n",
+                      {"/o", "/u", ""},
+                      {}},
+        // Nothing readable is left of the section: nothing changes.
+        SkipLinesCase{"SecondByteOrderMark",
+                      "\xEF\xBB\xBF\xEF\xBB\xBF[LAST_PATHS]\norigin = /o\n",
+                      kUnchanged,
+                      {1, 2}}),
+    [](const ::testing::TestParamInfo<SkipLinesCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
   TempFolder folder;

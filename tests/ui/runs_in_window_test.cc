@@ -59,6 +59,7 @@ TEST_F(RunsInWindowTest, NoOriginQuestionCancelStopsSilently) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0],
             "question|" + std::string(kOriginQuestionTitle) + "|" + std::string(kOriginQuestionText));
+  EXPECT_EQ(dialogs_.question_defaults, (std::vector<tk::Answer>{tk::Answer::Yes}));
   EXPECT_TRUE(children("").empty());
   EXPECT_TRUE(app().workspace().registry.file_registry.empty());
 }
@@ -174,6 +175,8 @@ TEST_F(MergeQuestionTest, CancelMergesNothing) {
   dialogs_.answers = {tk::Answer::Cancel};
   merge();
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{question()}));
+  // One Enter must not empty the folder: Cancel is the focused answer.
+  EXPECT_EQ(dialogs_.question_defaults, (std::vector<tk::Answer>{tk::Answer::Cancel}));
   EXPECT_EQ(folder_contents(workspace_.save()).size(), 1u);
 }
 
@@ -212,10 +215,13 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   tk().call({"set", ui::kKeepDeletedVar, GetParam().keep_deleted ? "1" : "0"});
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_EQ(
-      dialogs_.shown[1],
-      info(std::string(kMergeDoneText) +
-           "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
+  // The completion text, the unread files, then where the written ones went.
+  EXPECT_EQ(dialogs_.shown[1],
+            info(std::string(kMergeDoneText) +
+                 "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"
+                 "\n\n파일 2개를 저장했습니다: " +
+                 workspace_.save().string()));
+  EXPECT_EQ(folder_contents(workspace_.save()).size(), 2u);
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.
