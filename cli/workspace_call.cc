@@ -147,12 +147,20 @@ void report_line(std::string_view text) { report_error(one_line(text)); }
 
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
   const std::filesystem::path paths_file(call.paths_file.value_or(std::string(PATHS_INI)));
-  PathsLoadResult paths = load_paths(workspace.folders, paths_file);
+  // As the window does: every line that can be read is used, and each line
+  // left out is named.
+  PathsLoadResult paths = load_paths(workspace.folders, paths_file, BrokenPathsLines::SkipTheLine);
   if (!paths.ok()) {
     report_line("warning: " + paths_file.string() +
                 " could not be read, its folders are not used: " + paths.error);
   } else if (!paths.found && call.paths_file) {
     report_line("warning: no paths file " + paths_file.string());
+  }
+  for (const ini::SkippedLine& skipped : paths.skipped_lines) {
+    report_line("warning: " + paths_file.string() + ", line " + std::to_string(skipped.line) + ": " +
+                std::string(skipped.continuation ? "it continues a line that was left out"
+                                                 : ini::describe(skipped.reason)) +
+                "; the line is left out, the others are used");
   }
 
   Paths& folders = workspace.folders.paths;
