@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ struct Walk {
     }
     std::vector<std::string> names;
     if (!names_in(folder_fd, names)) return stop(RemovalProblem::CannotExamine, shown, errno);
+    // In byte order, so that the entry named is the same on every machine.
+    std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const fs::path at = shown / name;
       posix::MountKey key;

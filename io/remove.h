@@ -37,7 +37,8 @@ struct RemovalCheck {
 
 // Whether everything inside `folder` could be moved away and deleted
 // without crossing a mount point: walks the whole tree below it (links not
-// followed) and reports the first entry on another mount, the first folder
+// followed, names in byte order) and reports the first entry on another
+// mount, the first folder
 // (`folder` itself included) without the right to change its entries, or
 // the first that cannot be examined. Asked before anything is touched, so
 // that a clean either can run to its end or changes nothing.

@@ -9,6 +9,7 @@
 //
 // Order of an analysis:
 //   clear_tree, clear_search_text, update_check_status,
+//   a warning per enabled mod name that is no folder name,
 //   then per mod whose folder exists:
 //     insert_mod_row,
 //     per JSON file: progress (files done before it), then insert_file_row
