@@ -79,6 +79,9 @@ class WindowTest : public ::testing::Test {
   // A press and release of the left button at (x, y) inside `widget`.
   void click(const std::string& widget, int x, int y);
   void double_click(const std::string& widget, int x, int y);
+  // The pointer moves onto `button`, then a press and release of the left
+  // button in its middle: what a user's click sends a Tk button.
+  void press_button(const std::string& button);
   // A key release in the search entry after typing `text` into it.
   void type_search(std::string_view text);
 
@@ -100,6 +103,9 @@ class WindowTest : public ::testing::Test {
   void analyse();
   // Presses the merge button and waits for the run's completion.
   void merge();
+  // The same with real clicks on the buttons.
+  void click_analyse();
+  void click_merge();
   void wait_for_run();
 
   WindowWorkspace workspace_;
