@@ -90,13 +90,28 @@ std::string paths_file_text(const Paths& paths);
 
 struct PathsSaveResult {
   std::string error;  // empty when the file was written
+  // The key of a folder whose path holds a line break (CR or LF): written
+  // verbatim it would add lines to the file, so nothing was written.
+  std::string folder_with_line_break;
+  // The file lies where nothing may be written (checked by the runs'
+  // protected places); `error` names both places.
+  bool refused = false;
 
   bool ok() const { return error.empty(); }
 };
 
+// The box a paths file that was not written for a line break shows
+// (kWarningTitle): the folder's row caption in brackets, then this.
+inline constexpr std::string_view kPathLineBreakText =
+    " 경로에 줄바꿈 문자가 있어 경로 파일(paths_config.ini)에 저장하지 않았습니다. 이 폴더는 프로그램을 닫을 "
+    "때까지만 쓰입니다.";
+// "[1. 원본 Data 폴더]" + kPathLineBreakText, for the folder of `key`.
+std::string path_line_break_text(std::string_view key);
+
 // Replaces the paths file with the text for `paths` (atomically, synced to
 // disk before the rename). A failure changes nothing on disk and is only
-// reported; the folders in memory stay as they are.
+// reported; the folders in memory stay as they are. A folder path holding
+// CR or LF is not written at all (see folder_with_line_break).
 PathsSaveResult save_paths(const Paths& paths,
                            const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
 

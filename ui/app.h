@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,10 +179,11 @@ class App {
 
   // folders_and_settings.cc
   void show_path_label(const std::string& key);
+  void save_paths_file();
   void tell_settings_save_failure(const SettingsSaveReport& report);
 
   // runs_in_window.cc
-  using RunOnWorker = void (*)(Workspace& workspace, RunEvents& events);
+  using RunOnWorker = std::function<void(Workspace& workspace, RunEvents& events)>;
   // Closes the change detail window, locks the controls and runs `run` on
   // a new worker thread.
   void start_worker(RunOnWorker run);

@@ -48,21 +48,30 @@ void App::pick_dir(const std::string& key) {
   *path = chosen;
   show_path_label(key);
   if (key == "utility") sync_utility_paths(workspace_.folders.ini_info, chosen);
-  // A paths file that cannot be written is not shown: the folder stays in
-  // effect until the program ends.
-  save_paths(workspace_.folders.paths);
+  save_paths_file();
 }
 
 void App::clear_origin_dir() {
   workspace_.folders.paths.origin.clear();
   show_path_label("origin");
-  save_paths(workspace_.folders.paths);
+  save_paths_file();
+}
+
+void App::save_paths_file() {
+  // A paths file that cannot be written is not shown: the folder stays in
+  // effect until the program ends. A folder whose path would add lines to
+  // the file, or a file that would lie inside the game's data or a mod, is
+  // not written on purpose, and the user learns why.
+  const PathsSaveResult saved = save_workspace_paths(workspace_);
+  if (!saved.folder_with_line_break.empty()) {
+    dialogs_.show_warning(kWarningTitle, saved.error);
+  } else if (saved.refused) {
+    dialogs_.show_error(kErrorTitle, saved.error);
+  }
 }
 
 void App::save_settings_manually() {
-  const SettingsSaveResult result =
-      save_custom_settings(workspace_.settings, file_choices(workspace_.registry.file_registry),
-                           /*manual=*/true, workspace_.settings_file);
+  const SettingsSaveResult result = save_workspace_settings(workspace_, /*manual=*/true);
   const SaveMessage message = result.message();
   switch (message.kind) {
     case SaveMessage::Kind::Warning:

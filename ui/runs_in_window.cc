@@ -1,6 +1,9 @@
 // The analysis and merge runs as the window starts and finishes them: the
 // start checks and questions on the UI thread, the run on one worker, the
 // completion boxes when the worker's last hand-over arrives.
+#include <memory>
+#include <utility>
+
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "settings/app_constants.h"
@@ -63,7 +66,7 @@ void App::finish_analysis(const AnalysisOutcome& outcome) {
   focus_first_row();
   // The worker saved the selections silently; a failure is told after the
   // completion.
-  dialogs_.show_info(message_title(), kAnalysisDoneText);
+  dialogs_.show_info(message_title(), analysis_completion_text(outcome));
   tell_settings_save_failure(outcome.settings_save);
 }
 
@@ -81,19 +84,27 @@ void App::start_merge_thread() {
       dialogs_.show_error(kErrorTitle, start.message);
       return;
   }
+  // What "예" moved aside; the run deletes it once the merge is complete, or
+  // puts it back.
+  auto held = std::make_shared<HeldContent>();
   if (start.ask_folder_question) {
     const std::string& save = workspace_.folders.paths.save;
     // "예" empties the folder completely: one Enter must not do that.
     const tk::Answer answer =
         dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save), tk::Answer::Cancel);
-    const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
+    FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
     if (!result.error.empty()) dialogs_.show_error(kErrorTitle, result.error);
     if (!result.ok()) return;
+    *held = std::move(result.held);
   }
   // The check box is locked with the other controls as the worker starts,
   // so this is the choice for the whole run.
   workspace_.keep_deleted = tk_.get_var(kKeepDeletedVar) != "0";
-  start_worker([](Workspace& workspace, RunEvents& events) { run_merge(workspace, events); });
+  start_worker([held](Workspace& workspace, RunEvents& events) {
+    MergeOptions options;
+    options.held = held.get();
+    run_merge(workspace, events, options);
+  });
 }
 
 void App::finish_merge(const MergeOutcome& outcome) {

@@ -47,6 +47,37 @@ TEST(SavePaths, UnwritablePlaceIsReportedAndChangesNothing) {
   EXPECT_EQ(read_file(folder / "not_a_folder"), "x");
 }
 
+struct LineBreakCase {
+  Paths paths;
+  const char* key;
+  const char* caption;
+};
+
+// Written verbatim, a line break would end the value and start a line of
+// its own: "save = x\r\norigin = C:/elsewhere" would move the original folder.
+TEST(SavePaths, AFolderWithALineBreakIsNotWrittenAtAll) {
+  const LineBreakCase cases[] = {
+      {Paths{"a\nb", "u", "s"}, "origin", "1. 원본 Data 폴더"},
+      {Paths{"o", "u\r", "s"}, "utility", "2. 모드 유틸리티 폴더"},
+      {Paths{"o", "u", "x\r\norigin = C:/elsewhere"}, "save", "3. 병합 저장 폴더"},
+  };
+  for (const LineBreakCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    TempFolder folder;
+    const fs::path file = folder / "paths_config.ini";
+    write_file(file, "kept");
+    PathsSaveResult result = save_paths(c.paths, file);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.folder_with_line_break, c.key);
+    EXPECT_EQ(result.error,
+              std::string("[") + c.caption +
+                  "] 경로에 줄바꿈 문자가 있어 경로 파일(paths_config.ini)에 저장하지 않았습니다. 이 "
+                  "폴더는 프로그램을 닫을 때까지만 쓰입니다.");
+    EXPECT_EQ(read_file(file), "kept");
+    EXPECT_EQ(entry_names(folder.path()), (std::vector<std::string>{"paths_config.ini"}));
+  }
+}
+
 TEST(PathsRoundTrip, UnusualFolderNamesComeBackUnchanged) {
   TempFolder folder;
   fs::path file = folder / "paths_config.ini";

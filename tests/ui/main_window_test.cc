@@ -112,6 +112,40 @@ TEST_F(MainWindowTest, TheChooserOpensAtTheRowsFolderWhileItExistsElseAtTheWorki
                                       workspace_.work().string()}));
 }
 
+// Written verbatim, a line break in a folder would add lines to the paths
+// file; the folder is used, but not remembered, and the window says so.
+TEST_F(MainWindowTest, AFolderWithALineBreakIsUsedButNotRememberedAndTheWindowSaysSo) {
+  workspace_.write_paths_file(/*with_origin=*/true);
+  const std::string before = read_file(workspace_.work() / "paths_config.ini");
+  open_window();
+  const std::string chosen = (workspace_.root() / "two\nlines").string();
+  dialogs_.directories = {chosen};
+  press_button(w().path_button("save"));
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{
+                                "choose_directory",
+                                "warning|주의|[3. 병합 저장 폴더] 경로에 줄바꿈 문자가 있어 경로 "
+                                "파일(paths_config.ini)에 저장하지 않았습니다. 이 폴더는 프로그램을 닫을 "
+                                "때까지만 쓰입니다."}));
+  EXPECT_EQ(app().workspace().folders.paths.save, chosen);
+  EXPECT_EQ(option(w().lbls.at("save"), "-text"), chosen);
+  EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"), before);
+}
+
+// The working directory inside the chosen original folder: the paths file
+// would be written into the game's data.
+TEST_F(MainWindowTest, APathsFileThatWouldLieInTheGameDataIsNotWrittenAndTheWindowSaysSo) {
+  open_window();
+  dialogs_.directories = {workspace_.root().string()};
+  press_button(w().path_button("origin"));
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(
+      dialogs_.shown[1],
+      "error|오류|경로 파일이 원본 Data 폴더 안에 있어 쓸 수 없습니다. 게임 데이터와 모드 밖의 작업 폴더에서 "
+      "실행해 주세요. (경로 파일: paths_config.ini, 원본 Data 폴더: " +
+          workspace_.root().string() + ")");
+  EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
+}
+
 TEST_F(MainWindowTest, ClearOriginForgetsTheFolderAndRewritesTheFile) {
   workspace_.write_paths_file(/*with_origin=*/true);
   open_window();

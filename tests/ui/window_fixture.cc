@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace zavrin::test {
@@ -138,6 +139,16 @@ void WindowTest::drag_to_end(const std::string& bar) {
   tk().call({"update"});
 }
 
+void WindowTest::press_button(const std::string& button) {
+  const int x = std::stoi(tk().call({"winfo", "width", button})) / 2;
+  const int y = std::stoi(tk().call({"winfo", "height", button})) / 2;
+  // A Tk button invokes its command on the release only while the pointer
+  // is inside it, which it learns from <Enter>.
+  tk().call({"event", "generate", button, "<Enter>", "-x", x, "-y", y});
+  click(button, x, y);
+  tk().call({"event", "generate", button, "<Leave>"});
+}
+
 void WindowTest::type_search(std::string_view text) {
   tk().call({"focus", "-force", w().search_entry});
   tk().set_var(ui::kSearchVar, text);
@@ -201,6 +212,16 @@ void WindowTest::analyse() {
 
 void WindowTest::merge() {
   tk().call({w().btn_merge, "invoke"});
+  wait_for_run();
+}
+
+void WindowTest::click_analyse() {
+  press_button(w().btn_analyze);
+  wait_for_run();
+}
+
+void WindowTest::click_merge() {
+  press_button(w().btn_merge);
   wait_for_run();
 }
 

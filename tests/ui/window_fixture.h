@@ -84,6 +84,9 @@ class WindowTest : public ::testing::Test {
   void double_click(const std::string& widget, int x, int y);
   // Drags the thumb of the horizontal scroll bar `bar` past its far end.
   void drag_to_end(const std::string& bar);
+  // The pointer moves onto `button`, then a press and release of the left
+  // button in its middle: what a user's click sends a Tk button.
+  void press_button(const std::string& button);
   // A key release in the search entry after typing `text` into it.
   void type_search(std::string_view text);
   // A press and release of the key `keysym` in `widget`, which gets the
@@ -116,6 +119,9 @@ class WindowTest : public ::testing::Test {
   void analyse();
   // Presses the merge button and waits for the run's completion.
   void merge();
+  // The same with real clicks on the buttons.
+  void click_analyse();
+  void click_merge();
   void wait_for_run();
 
   WindowWorkspace workspace_;
