@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   const zavrin::ModListResult list = zavrin::read_active_mod_list(ini_info.ini_path);
-  if (!list.ok) {
+  if (!list.ok()) {
     std::fprintf(stderr, "parse_all: %s\n", list.error.c_str());
     return 1;
   }

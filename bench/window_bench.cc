@@ -83,17 +83,17 @@ class BenchDialogs : public tk::Dialogs {
  public:
   void show_warning(std::string_view, std::string_view text) override { failed(text); }
   void show_info(std::string_view, std::string_view text) override {
-    if (text == ANALYSIS_DONE_TEXT) {
+    if (text == kAnalysisDoneText) {
       completed_at = Clock::now();
       completed = true;
     }
   }
   void show_error(std::string_view, std::string_view text) override { failed(text); }
-  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text) override {
+  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text, tk::Answer) override {
     failed(text);
     return tk::Answer::Cancel;
   }
-  std::string choose_directory() override { return ""; }
+  std::string choose_directory(const std::string&) override { return ""; }
 
   bool completed = false;
   Clock::time_point completed_at;
@@ -263,7 +263,7 @@ class WindowBench {
   SearchTime search(std::string_view query) {
     const std::string& entry = app_.widgets().search_entry;
     tk_.call({"focus", "-force", entry});
-    tk_.set_var(ui::SEARCH_VAR, query);
+    tk_.set_var(ui::kSearchVar, query);
     settle();
     SearchTime time;
     const auto start = Clock::now();
@@ -411,7 +411,7 @@ int main(int argc, char** argv) {
   const fs::path root = io::path_from_utf8(pattern);
   std::printf("generating about %zu files in %s ...\n", files, root.c_str());
   const gen::WorkspaceResult generated = gen::generate_workspace(root, shape_for(files));
-  if (!generated.ok) {
+  if (!generated.ok()) {
     std::fprintf(stderr, "window_bench: %s\n", generated.error.c_str());
     return 1;
   }

@@ -8,9 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/usage.h"
-#include "engine/diff_merge.h"
-#include "engine/json_writer.h"
-#include "engine/load.h"
+#include "engine/engine.h"
 #include "io/path_text.h"
 
 namespace zavrin::cli {
@@ -36,18 +34,18 @@ constexpr std::string_view kDetails =
 std::string mod_name_of(const std::string& path) { return io::utf8_of(io::path_from_utf8(path).filename()); }
 
 Value change_records(std::vector<ChangeLogEntry>& logs) {
-  Array records;
-  records.reserve(logs.size());
-  for (ChangeLogEntry& entry : logs) {
-    Object record;
-    record.set("type", Value::string(std::move(entry.type)));
-    record.set("msg", Value::string(std::move(entry.msg)));
-    record.set("change_key", Value::string(std::move(entry.change_key)));
-    record.set("old_val", std::move(entry.old_val));
-    record.set("new_val", std::move(entry.new_val));
-    records.push_back(Value::object(std::move(record)));
+  Array changes;
+  changes.reserve(logs.size());
+  for (ChangeLogEntry& logged : logs) {
+    Object change;
+    change.set("type", Value::string(std::move(logged.type)));
+    change.set("msg", Value::string(std::move(logged.msg)));
+    change.set("change_key", Value::string(std::move(logged.change_key)));
+    change.set("old_val", std::move(logged.old_val));
+    change.set("new_val", std::move(logged.new_val));
+    changes.push_back(Value::object(std::move(change)));
   }
-  return Value::array(std::move(records));
+  return Value::array(std::move(changes));
 }
 
 std::string messages(const std::vector<ChangeLogEntry>& logs) {
@@ -65,8 +63,8 @@ int run_diff(const Words& words) {
   const std::string& base_path = call.operands[0];
   const std::string& mod_path = call.operands[1];
 
-  LoadResult base = safe_load_json(base_path);
-  LoadResult mod = safe_load_json(mod_path);
+  LoadResult base = ZavrinAnalyzerEngine::safe_load_json(base_path);
+  LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(mod_path);
   if (!base.ok()) report_error(base_path + ": " + base.error.text());
   if (!mod.ok()) report_error(mod_path + ": " + mod.error.text());
   if (!base.ok() || !mod.ok()) return kExitTrouble;
@@ -76,10 +74,11 @@ int run_diff(const Words& words) {
   options.logs = &logs;
   options.current_mod = mod_name_of(mod_path);
   options.apply_delete = true;
-  deep_diff_merge(base.document, mod.document, options);
+  ZavrinAnalyzerEngine::deep_diff_merge(base.document, mod.document, options);
 
   const int status = logs.empty() ? kExitSuccess : kExitDifferences;
-  write_stdout(call.has_flag("--json") ? file_text(change_records(logs)) : messages(logs));
+  write_stdout(call.has_flag("--json") ? ZavrinAnalyzerEngine::file_text(change_records(logs))
+                                       : messages(logs));
   return finish_output(status);
 }
 

@@ -7,9 +7,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/usage.h"
-#include "engine/json_reader.h"
-#include "engine/json_writer.h"
-#include "engine/load.h"
+#include "engine/engine.h"
 #include "engine/read_error.h"
 #include "io/file_read.h"
 #include "io/file_status.h"
@@ -34,7 +32,7 @@ constexpr std::string_view kDetails =
 // standard error, empty on success.
 std::string load(const std::string& path, bool strict, Value& document) {
   if (!strict) {
-    LoadResult loaded = safe_load_json(path);
+    LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(path);
     if (!loaded.ok()) return path + ": " + loaded.error.text();
     document = std::move(loaded.document);
     return {};
@@ -43,7 +41,7 @@ std::string load(const std::string& path, bool strict, Value& document) {
   if (!io::something_exists(file_path)) return path + ": " + std::string(kFileNotFoundText);
   io::FileBytes file = io::read_file(file_path);
   if (!file.ok()) return file.error.text();  // names the path itself
-  ReadResult read = read_strict_bytes(file.bytes);
+  ReadResult read = ZavrinAnalyzerEngine::read_strict_bytes(file.bytes);
   if (!read.ok()) return path + ": " + read.error.text();
   document = std::move(read.value);
   return {};
@@ -59,7 +57,7 @@ int run_format(const Words& words) {
     report_error(error);
     return kExitTrouble;
   }
-  write_stdout(file_text(document));
+  write_stdout(ZavrinAnalyzerEngine::file_text(document));
   return finish_output(kExitSuccess);
 }
 

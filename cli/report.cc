@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/json_writer.h"
+#include "engine/engine.h"
 
 namespace zavrin::cli {
 namespace {
@@ -10,14 +10,14 @@ namespace {
 Value text(const std::string& value) { return Value::string(value); }
 
 Value change_value(const ChangeRecord& change) {
-  Object record;
-  record.set("type", text(change.type));
-  record.set("msg", text(change.msg));
-  record.set("change_key", text(change.change_key));
-  record.set("old_val", change.old_val.clone());
-  record.set("new_val", change.new_val.clone());
-  record.set("selected", Value::boolean(change.selected));
-  return Value::object(std::move(record));
+  Object fields;
+  fields.set("type", text(change.type));
+  fields.set("msg", text(change.msg));
+  fields.set("change_key", text(change.change_key));
+  fields.set("old_val", change.old_val.clone());
+  fields.set("new_val", change.new_val.clone());
+  fields.set("selected", Value::boolean(change.selected));
+  return Value::object(std::move(fields));
 }
 
 Value file_value(const std::string& f_id, const FileEntry& entry) {
@@ -62,6 +62,8 @@ Value registry_report(const Registry& registry) {
   return Value::object(std::move(report));
 }
 
-std::string registry_report_text(const Registry& registry) { return file_text(registry_report(registry)); }
+std::string registry_report_text(const Registry& registry) {
+  return ZavrinAnalyzerEngine::file_text(registry_report(registry));
+}
 
 }  // namespace zavrin::cli

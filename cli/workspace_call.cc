@@ -9,6 +9,8 @@
 #include "cli/report.h"
 #include "io/atomic_write.h"
 #include "io/path_text.h"
+#include "io/temp_files.h"
+#include "runs/protected_places.h"
 #include "settings/merge_settings.h"
 #include "settings/paths_file.h"
 
@@ -112,8 +114,15 @@ ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_li
     if (known->takes_value) {
       if (inline_value) {
         value = std::move(*inline_value);
-      } else if (i + 1 < words.size()) {
+      } else if (i + 1 < words.size() && words[i + 1].substr(0, 2) != "--") {
         value = std::string(words[++i]);
+      } else if (i + 1 < words.size()) {
+        // "--save --clean" is a forgotten value, not a folder named
+        // "--clean"; such a name is written --save=--clean.
+        parsed.problem = "option " + std::string(known->name) +
+                         " needs a value (one that begins with -- is written " + std::string(known->name) +
+                         "=VALUE)";
+        return parsed;
       } else {
         parsed.problem = "option " + std::string(known->name) + " needs a value";
         return parsed;
@@ -145,15 +154,26 @@ void CliRunEvents::warning(const std::string& text) {
 
 void report_line(std::string_view text) { report_error(one_line(text)); }
 
+int finish(int status) { return finish_output(status, kExitFailed); }
+
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
   const std::filesystem::path paths_file =
       io::path_from_utf8(call.paths_file.value_or(std::string(PATHS_INI)));
-  PathsLoadResult paths = load_paths(workspace.folders, paths_file);
-  if (!paths.ok) {
+  workspace.paths_file = paths_file;
+  // As the window does: every line that can be read is used, and each line
+  // left out is named.
+  PathsLoadResult paths = load_paths(workspace.folders, paths_file, BrokenPathsLines::SkipTheLine);
+  if (!paths.ok()) {
     report_line("warning: " + paths_file.string() +
                 " could not be read, its folders are not used: " + paths.error);
   } else if (!paths.found && call.paths_file) {
     report_line("warning: no paths file " + paths_file.string());
+  }
+  for (const ini::SkippedLine& skipped : paths.skipped_lines) {
+    report_line("warning: " + paths_file.string() + ", line " + std::to_string(skipped.line) + ": " +
+                std::string(skipped.continuation ? "it continues a line that was left out"
+                                                 : ini::describe(skipped.reason)) +
+                "; the line is left out, the others are used");
   }
 
   Paths& folders = workspace.folders.paths;
@@ -169,7 +189,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
 
   workspace.settings_file = io::path_from_utf8(call.settings_file);
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
-  if (!settings.ok) write_stdout(settings.stdout_line + "\n");
+  if (!settings.ok()) write_stdout(settings.stdout_line + "\n");
 }
 
 int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome) {
@@ -177,37 +197,53 @@ int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& event
   options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
   outcome = run_analysis(workspace, events, options);
   events.clear_progress();
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     report_line(outcome.error);
     return kExitFailed;
   }
-  if (outcome.settings_save.failed()) {
+  if (!outcome.settings_save.ok()) {
     report_settings_save_failure(call, outcome.settings_save);
     return kExitFailed;
   }
   return kExitSuccess;
 }
 
+int check_write_targets(const WorkspaceCall& call, const Workspace& workspace, bool merges) {
+  const ProtectedPlaces places(workspace);
+  std::optional<PlaceConflict> conflict;
+  if (!call.no_save_settings) conflict = places.conflict(TargetKind::SettingsFile, call.settings_file);
+  if (!conflict && call.report && *call.report != "-")
+    conflict = places.conflict(TargetKind::Report, *call.report);
+  if (!conflict && merges) conflict = places.conflict(TargetKind::SaveFolder, workspace.folders.paths.save);
+  if (!conflict) return kExitSuccess;
+  report_line(conflict->message());
+  return kExitFailed;
+}
+
 int write_report(const WorkspaceCall& call, const Workspace& workspace) {
   if (!call.report) return kExitSuccess;
   const std::string text = registry_report_text(workspace.registry);
   if (*call.report == "-") {
-    if (!write_stdout(text)) {
-      report_line("cannot write the report to standard output");
-      return kExitFailed;
-    }
+    // Pushed out now, so that a report that cannot go out stops the command
+    // before the merge; finish() names the failure.
+    if (!write_stdout(text) || !flush_stdout()) return kExitFailed;
     return kExitSuccess;
   }
-  io::WriteResult written = io::atomic_write(io::path_from_utf8(*call.report), text, io::Durability::Flush);
+  const std::filesystem::path report = io::path_from_utf8(*call.report);
+  io::WriteResult written = io::atomic_write(report, text, io::Durability::Flush);
   if (!written.ok()) {
     report_line("cannot write the report: " + written.error);
     return kExitFailed;
   }
+  // A killed run may have left its temporary file beside the report.
+  std::string ignored;
+  const std::filesystem::path folder = io::resolve_write_target(report, ignored).parent_path();
+  io::remove_stale_temp_files(folder.empty() ? std::filesystem::path(u8".") : folder);
   return kExitSuccess;
 }
 
 void report_settings_save_failure(const WorkspaceCall& call, const SettingsSaveReport& save) {
-  report_line(std::string(SETTINGS_SAVE_ERROR_PREFIX) + save.error + " (" + call.settings_file + ")");
+  report_line(std::string(kSettingsSaveErrorPrefix) + save.error + " (" + call.settings_file + ")");
 }
 
 std::string counted(std::size_t count, std::string_view noun) {

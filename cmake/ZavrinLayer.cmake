@@ -48,6 +48,8 @@ endfunction()
 
 # One test executable per *_test.cc file of a tests/ folder, so a newcomer
 # can build and run the tests of a single unit.
+# POSIX_ONLY names tests and support files that exist only on POSIX
+# systems.
 # PROGRAMS names executables the tests start as child processes: each is
 # built before the tests and its path reaches them as the definition
 # <NAME>_EXECUTABLE (zavrin -> ZAVRIN_EXECUTABLE).
@@ -64,6 +66,7 @@ function(zavrin_tests layer)
   endforeach()
   if(WIN32)
     list(REMOVE_ITEM tests ${posix_only})
+    list(REMOVE_ITEM support ${posix_only})
   endif()
   zavrin_native_path(source_dir "${PROJECT_SOURCE_DIR}")
   zavrin_native_path(binary_dir "${PROJECT_BINARY_DIR}")

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/byte_scan.h"
-#include "engine/load.h"
 #include "engine/utf8.h"
 
 namespace zavrin {

@@ -25,4 +25,11 @@ enum class TextPass {
 // `text` views). Every cut is recorded in `map`.
 std::string_view run_text_pass(std::string_view text, TextPass pass, std::string& storage, PositionMap& map);
 
+// Removes block and line comments outside string literals.
+std::string remove_comments(std::string_view text);
+
+// Removes a comma that is followed only by white space and then ']' or '}',
+// outside string literals.
+std::string remove_trailing_commas(std::string_view text);
+
 }  // namespace zavrin

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/identifier.h"
+#include "engine/identifier_queues.h"
 #include "engine/scalar_equality.h"
 #include "engine/text_form.h"
 
@@ -64,79 +65,6 @@ std::uint64_t key_prefix(std::string_view key) {
 #endif
   return prefix;
 }
-
-// The base items of one array grouped by identifier, for matching mod items
-// first-come, first-served. Each group is a queue of base positions kept as
-// a linked list through `next_`; the identifiers sit back to back in one
-// text and an open-addressing table finds their groups, so indexing a table
-// of thousands of items allocates a handful of buffers, not one per item.
-class IdentifierQueues {
- public:
-  struct Group {
-    std::uint32_t offset;  // of the identifier in text_
-    std::uint32_t length;
-    std::uint32_t head;  // next position to hand out, or kNoPosition
-    std::uint32_t tail;
-  };
-
-  void add(std::string_view identifier, std::uint32_t position, std::size_t array_size) {
-    if (slots_.empty()) start(array_size);
-    std::uint32_t& slot = slot_of(identifier);
-    if (slot == 0) {
-      groups_.push_back({static_cast<std::uint32_t>(text_.size()),
-                         static_cast<std::uint32_t>(identifier.size()), position, position});
-      text_.append(identifier);
-      slot = static_cast<std::uint32_t>(groups_.size());
-      return;
-    }
-    Group& group = groups_[slot - 1];
-    next_[group.tail] = position;
-    group.tail = position;
-  }
-
-  // Removes and returns the first position queued under `identifier`, or
-  // kNoPosition when none is left.
-  std::uint32_t take(std::string_view identifier) {
-    if (slots_.empty()) return kNoPosition;
-    const std::uint32_t slot = slot_of(identifier);
-    if (slot == 0) return kNoPosition;
-    Group& group = groups_[slot - 1];
-    const std::uint32_t position = group.head;
-    if (position != kNoPosition) group.head = next_[position];
-    return position;
-  }
-
-  // Groups in order of first appearance of their identifier.
-  const std::vector<Group>& groups() const { return groups_; }
-  std::string_view identifier(const Group& group) const {
-    return std::string_view(text_).substr(group.offset, group.length);
-  }
-  std::uint32_t after(std::uint32_t position) const { return next_[position]; }
-
- private:
-  void start(std::size_t array_size) {
-    std::size_t capacity = 16;
-    while (capacity < array_size * 2) capacity *= 2;  // at most half full
-    slots_.assign(capacity, 0);
-    next_.assign(array_size, kNoPosition);
-    groups_.reserve(array_size);
-  }
-
-  // The slot holding the group of `identifier` (group number + 1), or the
-  // empty slot where it belongs.
-  std::uint32_t& slot_of(std::string_view identifier) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(identifier)&mask;; i = (i + 1) & mask) {
-      std::uint32_t& slot = slots_[i];
-      if (slot == 0 || this->identifier(groups_[slot - 1]) == identifier) return slot;
-    }
-  }
-
-  std::string text_;
-  std::vector<Group> groups_;
-  std::vector<std::uint32_t> slots_;
-  std::vector<std::uint32_t> next_;
-};
 
 // One top-level comparison. The route of the place being compared is kept in
 // one buffer that grows and shrinks with the walk, so members without
@@ -307,7 +235,7 @@ class DiffWalk {
       }
       const std::size_t mark = push_item_identifier(identifier_);
       const std::uint32_t position = queues.take(identifier_);
-      if (position != kNoPosition)
+      if (position != IdentifierQueues::kNone)
         take_flags(result, compare(base[position], item));
       else
         add_item(base, item, kItemAdded, result);
@@ -354,7 +282,7 @@ class DiffWalk {
                                       std::size_t base_count, std::size_t mod_count, DiffResult& result) {
     std::vector<std::uint32_t> doomed;
     for (const IdentifierQueues::Group& group : queues.groups()) {
-      for (std::uint32_t p = group.head; p != kNoPosition; p = queues.after(p)) {
+      for (std::uint32_t p = group.head; p != IdentifierQueues::kNone; p = queues.after(p)) {
         const std::size_t mark = push_item_identifier(queues.identifier(group));
         if (delete_item(base[p], kItemDeleted)) doomed.push_back(p);
         route_.resize(mark);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,18 +72,5 @@ struct DiffResult {
 // only read; everything stored into `base` or the log is a deep copy.
 DiffResult deep_diff_merge(Value& base, const Value& mod, const DiffOptions& options,
                            std::string_view route = {});
-
-// The identifier text of an array item ("Key", "id"/"ID", "name"/"Name"),
-// or nothing.
-std::optional<std::string> get_identifier(const Value& item);
-
-// Strings: no-break spaces to spaces, CR LF to LF, white space trimmed at
-// both ends. Other values come back as copies.
-Value normalize_for_compare(const Value& value);
-
-// The equality of the scalar comparison, on normalised values: numbers by
-// exact value across integers and reals, true == 1, false == 0, NaN == NaN,
-// null only with null, strings by code points, never across those groups.
-bool scalars_equal(const Value& a, const Value& b);
 
 }  // namespace zavrin

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/diff_merge.h"
 #include "engine/quick_trim.h"
 #include "engine/text_form.h"
 

@@ -175,6 +175,7 @@ class Parser {
 
 ParseOutcome Parser::run() {
   ParseOutcome outcome;
+  bool finished = false;  // the whole text was one document
   // Frames above `depth` stay allocated, so their element buffers are
   // reused by the next container opened at that level.
   std::vector<Frame> frames;
@@ -225,7 +226,7 @@ ParseOutcome Parser::run() {
         if (p_ != end_) {
           fail(p_, "Extra data after the document");
         } else {
-          outcome.ok = true;
+          finished = true;
           outcome.value = std::move(value);
         }
         break;
@@ -263,7 +264,7 @@ ParseOutcome Parser::run() {
     }
     if (!expect_value) break;
   }
-  if (!outcome.ok) {
+  if (!finished) {
     outcome.kind = kind_;
     outcome.message = std::move(message_);
     outcome.offset = static_cast<std::size_t>(error_at_ - begin_);

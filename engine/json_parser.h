@@ -31,10 +31,11 @@ struct ParseOptions {
 
 struct ParseOutcome {
   Value value;
-  bool ok = false;
-  ReadErrorKind kind = ReadErrorKind::None;  // when !ok: Syntax, InvalidUtf8 or TooDeep
+  ReadErrorKind kind = ReadErrorKind::None;  // when !ok(): Syntax, InvalidUtf8 or TooDeep
   std::string message;                       // when !ok: what is wrong
   std::size_t offset = 0;                    // when !ok: byte offset in the parsed text
+
+  bool ok() const { return kind == ReadErrorKind::None; }
 };
 
 // Parses `text`, which the caller has already checked to be valid UTF-8

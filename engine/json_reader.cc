@@ -18,7 +18,7 @@ ReadResult failure(ReadErrorKind kind, std::string message, std::string_view tex
 
 ReadResult parse_checked(std::string_view text, ReadMode mode) {
   ParseOutcome outcome = parse_valid_utf8(text, ParseOptions{mode, false});
-  if (!outcome.ok) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
+  if (!outcome.ok()) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
   ReadResult result;
   result.value = std::move(outcome.value);
   return result;
@@ -32,6 +32,22 @@ ReadResult too_large(std::string message) {
   return result;
 }
 
+// Checks the UTF-8 of `bytes`, then reads them with `read`; a failure to
+// allocate or any other exception becomes an unreadable result, so that
+// nothing escapes to the caller.
+template <typename Read>
+ReadResult read_guarded(std::string_view bytes, Read read) {
+  try {
+    if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
+      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
+    return read();
+  } catch (const std::bad_alloc&) {
+    return too_large("Out of memory while reading");
+  } catch (const std::exception& e) {
+    return too_large(std::string("Cannot read: ") + e.what());
+  }
+}
+
 }  // namespace
 
 std::string ReadError::text() const {
@@ -40,21 +56,11 @@ std::string ReadError::text() const {
 }
 
 ReadResult parse_json(std::string_view text, ReadMode mode) {
-  try {
-    if (std::size_t bad = first_invalid_utf8(text); bad != text.size())
-      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), text, bad);
-    return parse_checked(text, mode);
-  } catch (const std::bad_alloc&) {
-    return too_large("Out of memory while reading");
-  } catch (const std::exception& e) {
-    return too_large(std::string("Cannot read: ") + e.what());
-  }
+  return read_guarded(text, [&] { return parse_checked(text, mode); });
 }
 
 ReadResult read_strict_bytes(std::string_view bytes) {
-  try {
-    if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
+  return read_guarded(bytes, [&] {
     // The settings file is written without a byte-order mark; one in front
     // means some other tool has rewritten it.
     if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
@@ -63,11 +69,7 @@ ReadResult read_strict_bytes(std::string_view bytes) {
     std::string unified_storage;
     std::string_view unified = unify_line_ends(bytes, unified_storage);
     return parse_checked(unified, ReadMode::Strict);
-  } catch (const std::bad_alloc&) {
-    return too_large("Out of memory while reading");
-  } catch (const std::exception& e) {
-    return too_large(std::string("Cannot read: ") + e.what());
-  }
+  });
 }
 
 }  // namespace zavrin

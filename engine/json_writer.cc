@@ -1,12 +1,11 @@
 #include "engine/json_writer.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "engine/real_text.h"
+#include "engine/scalar_text.h"
+#include "engine/value_walk.h"
 
 namespace zavrin {
 
@@ -101,136 +100,60 @@ void append_string(std::string& out, const std::string& text) {
   out.push_back('"');
 }
 
-void append_scalar(std::string& out, const Value& value) {
-  switch (value.kind()) {
-    case Kind::Null:
-      out.append("null");
-      break;
-    case Kind::Bool:
-      out.append(value.as_bool() ? "true" : "false");
-      break;
-    case Kind::Integer:
-      if (value.is_small_integer()) {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.as_int64());
-        out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
-      } else {
-        out.append(value.integer_digits());
-      }
-      break;
-    case Kind::Real:
-      append_real(out, value.as_real(), "NaN", "Infinity", "-Infinity");
-      break;
-    case Kind::String:
-      append_string(out, value.as_string());
-      break;
-    case Kind::Array:
-    case Kind::Object:
-      break;  // handled by the walk
-  }
-}
-
 // A close upper estimate of the written size, so the text is allocated once
 // instead of being copied as it grows (data tables run to tens of MB).
-std::size_t estimated_size(const Value& top, std::size_t line_end_size) {
-  struct Frame {
-    const Value* container;
-    std::size_t next;
-  };
-  std::vector<Frame> stack;
-  std::size_t size = 0;
-  const auto visit = [&](const Value& value) {
+class SizeEstimate {
+ public:
+  explicit SizeEstimate(std::size_t line_end_size) : line_end_size_(line_end_size) {}
+
+  bool enter(const Value& value, std::size_t depth) {
     switch (value.kind()) {
       case Kind::String:
-        size += value.as_string().size() + 2;
-        break;
+        size_ += value.as_string().size() + 2;
+        return false;
       case Kind::Integer:
-        size += value.is_small_integer() ? 20 : value.integer_digits().size();
-        break;
+        size_ += value.is_small_integer() ? 20 : value.integer_digits().size();
+        return false;
       case Kind::Array:
       case Kind::Object:
-        size += 2 + line_end_size + stack.size() * 4;
-        stack.push_back(Frame{&value, 0});
-        break;
+        size_ += 2 + line_end_size_ + depth * 4;
+        return true;
       default:
-        size += 24;
-        break;
-    }
-  };
-  visit(top);
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const Value& container = *frame.container;
-    const std::size_t count =
-        container.is_array() ? container.as_array().size() : container.as_object().size();
-    if (frame.next == count) {
-      stack.pop_back();
-      continue;
-    }
-    const std::size_t index = frame.next++;
-    // Comma, line break and indentation of the element's own line.
-    size += 1 + line_end_size + stack.size() * 4;
-    if (container.is_array()) {
-      visit(container.as_array()[index]);
-    } else {
-      const Object::Member& member = container.as_object().members()[index];
-      size += member.first.size() + 4;
-      visit(member.second);
+        size_ += 24;
+        return false;
     }
   }
-  return size;
-}
+  // Comma, line break and indentation of the element's own line.
+  void item(std::size_t, std::size_t depth) { size_ += 1 + line_end_size_ + depth * 4; }
+  void member(const std::string& key, std::size_t, std::size_t depth) {
+    size_ += 1 + line_end_size_ + depth * 4 + key.size() + 4;
+  }
+  void leave(const Value&, std::size_t) {}
+
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t line_end_size_;
+  std::size_t size_ = 0;
+};
 
 bool is_empty_container(const Value& value) {
   return (value.is_array() && value.as_array().empty()) || (value.is_object() && value.as_object().empty());
 }
 
-// One open container of the walk; `next` is the index of the next child.
-struct Frame {
-  const Value* container;
-  std::size_t next;
-};
-
 class Writer {
  public:
-  Writer(std::string& out, LineEnd line_end)
-      : out_(out), line_end_(line_end == LineEnd::CrLf ? "\r\n" : "\n") {}
+  Writer(std::string& out, LineEnd line_end) : out_(out), crlf_(line_end == LineEnd::CrLf) {}
 
-  // The walk keeps its own stack instead of recursing, so the depth of a
-  // document never depends on the stack of the thread that writes it.
-  void write(const Value& top) {
-    if (!open(top)) return;
-    while (!stack_.empty()) {
-      Frame& frame = stack_.back();
-      const Value& container = *frame.container;
-      const std::size_t size =
-          container.is_array() ? container.as_array().size() : container.as_object().size();
-      if (frame.next == size) {
-        stack_.pop_back();
-        new_line();
-        out_.push_back(container.is_array() ? ']' : '}');
-        continue;
-      }
-      if (frame.next > 0) out_.push_back(',');
-      new_line();
-      const std::size_t index = frame.next++;
-      if (container.is_array()) {
-        open(container.as_array()[index]);
-      } else {
-        const Object::Member& member = container.as_object().members()[index];
-        append_string(out_, member.first);
-        out_.append(": ");
-        open(member.second);
-      }
+  // Writes a scalar or an empty container whole, or the opening bracket of
+  // a container whose elements follow.
+  bool enter(const Value& value, std::size_t) {
+    if (value.is_string()) {
+      append_string(out_, value.as_string());
+      return false;
     }
-  }
-
- private:
-  // Writes a scalar or empty container whole, or the opening bracket of a
-  // non-empty one (then pushed). Returns whether something was pushed.
-  bool open(const Value& value) {
     if (!value.is_container()) {
-      append_scalar(out_, value);
+      append_scalar(out_, value, kJsonWords);
       return false;
     }
     if (is_empty_container(value)) {
@@ -238,32 +161,50 @@ class Writer {
       return false;
     }
     out_.push_back(value.is_array() ? '[' : '{');
-    stack_.push_back(Frame{&value, 0});
     return true;
   }
+  void item(std::size_t index, std::size_t depth) {
+    if (index > 0) out_.push_back(',');
+    new_line(depth);
+  }
+  void member(const std::string& key, std::size_t index, std::size_t depth) {
+    item(index, depth);
+    append_string(out_, key);
+    out_.append(": ");
+  }
+  void leave(const Value& container, std::size_t depth) {
+    new_line(depth);
+    out_.push_back(container.is_array() ? ']' : '}');
+  }
 
-  void new_line() {
-    out_.append(line_end_);
-    out_.append(stack_.size() * 4, ' ');
+ private:
+  void new_line(std::size_t depth) {
+    // Two pushes rather than an append of a text whose length is not known
+    // here: this runs for every line of the file.
+    if (crlf_) out_.push_back('\r');
+    out_.push_back('\n');
+    out_.append(depth * 4, ' ');
   }
 
   std::string& out_;
-  std::string_view line_end_;
-  std::vector<Frame> stack_;
+  bool crlf_;
 };
 
 }  // namespace
 
 std::string write_json(const Value& value, LineEnd line_end) {
+  SizeEstimate estimate(line_end == LineEnd::CrLf ? 2 : 1);
+  walk_value(value, estimate);
   std::string out;
-  out.reserve(estimated_size(value, line_end == LineEnd::CrLf ? 2 : 1));
-  Writer(out, line_end).write(value);
+  out.reserve(estimate.size());
+  Writer writer(out, line_end);
+  walk_value(value, writer);
   return out;
 }
 
 std::string format_real(double value) {
   std::string out;
-  append_real(out, value, "NaN", "Infinity", "-Infinity");
+  append_real(out, value, kJsonWords);
   return out;
 }
 

@@ -40,6 +40,8 @@ LoadResult file_failure(const io::FileError& error) {
       return failure(ReadErrorKind::NotRegularFile, std::string(kNotRegularFileText));
     case io::FileErrorKind::CannotOpen:
       return failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
+    case io::FileErrorKind::OutOfMemory:
+      return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
     case io::FileErrorKind::CannotRead:
     case io::FileErrorKind::None:
       break;
@@ -64,7 +66,7 @@ LoadResult by_passes(std::string_view valid_utf8) {
       run_text_pass(without_comments, TextPass::TrailingCommas, cleaned_storage, comma_cuts);
 
   ParseOutcome outcome = parse_valid_utf8(cleaned, ParseOptions{ReadMode::Lenient, false});
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     std::size_t offset = comment_cuts.to_source(comma_cuts.to_source(outcome.offset));
     return failure(outcome.kind, std::move(outcome.message), unified, offset);
   }
@@ -75,7 +77,7 @@ LoadResult by_passes(std::string_view valid_utf8) {
 
 bool in_one_scan(std::string_view bytes, Value& document) {
   ParseOutcome outcome = parse_valid_utf8(bytes, ParseOptions{ReadMode::Lenient, true, true});
-  if (!outcome.ok) return false;
+  if (!outcome.ok()) return false;
   document = std::move(outcome.value);
   return true;
 }
@@ -96,7 +98,7 @@ LoadResult load_lenient_bytes(std::string_view bytes) {
       return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     return lenient::by_passes(bytes);
   } catch (const std::bad_alloc&) {
-    return failure(ReadErrorKind::TooLarge, "Out of memory while loading");
+    return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
   } catch (const std::exception& e) {
     return failure(ReadErrorKind::TooLarge, std::string("Cannot load: ") + e.what());
   }

@@ -21,13 +21,6 @@ struct LoadResult {
   bool ok() const { return error.kind == ReadErrorKind::None; }
 };
 
-// Removes block and line comments outside string literals.
-std::string remove_comments(std::string_view text);
-
-// Removes a comma that is followed only by white space and then ']' or '}',
-// outside string literals.
-std::string remove_trailing_commas(std::string_view text);
-
 // The lenient pipeline on bytes in memory: drop one UTF-8 byte-order mark,
 // check UTF-8, CR LF / CR to LF, remove comments, remove trailing commas,
 // parse in lenient mode. Error positions refer to the text before comment

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/diff_merge.h"
 #include "engine/quick_trim.h"
 
 namespace zavrin {
@@ -140,22 +139,14 @@ bool scalars_equal(const Value& a, const Value& b) {
   return numbers_equal(number_of(a), number_of(b));
 }
 
+// Booleans and small integers of one kind are decided inline by
+// equal_after_normalising_fast; of the other pairs of one kind it hands on,
+// nulls and reals are common enough in tables to skip the general ladder.
 bool equal_after_normalising(const Value& a, const Value& b) {
-  // Values of one kind dominate; they compare without the general ladder.
   if (a.kind() == b.kind()) {
-    switch (a.kind()) {
-      case Kind::Null:
-        return true;
-      case Kind::Bool:
-        return a.as_bool() == b.as_bool();
-      case Kind::Integer:
-        if (a.is_small_integer() && b.is_small_integer()) return a.as_int64() == b.as_int64();
-        break;
-      case Kind::Real:
-        return a.as_real() == b.as_real() || (std::isnan(a.as_real()) && std::isnan(b.as_real()));
-      default:
-        break;
-    }
+    if (a.is_null()) return true;
+    if (a.is_real())
+      return a.as_real() == b.as_real() || (std::isnan(a.as_real()) && std::isnan(b.as_real()));
   }
   if (!a.is_string() || !b.is_string()) return scalars_equal(a, b);
   const std::string& x = a.as_string();

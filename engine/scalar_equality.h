@@ -1,6 +1,7 @@
-// The scalar comparison of the diff, in the form the walk uses on its hot
-// path: normalising and comparing in one step, without copying strings that
-// normalisation would leave as they are.
+// The scalar comparison of the diff: its definition (normalise both values,
+// then compare), and the form the walk uses on its hot path, normalising and
+// comparing in one step without copying strings that normalisation would
+// leave as they are.
 #pragma once
 
 #include <string>
@@ -10,6 +11,15 @@
 
 namespace zavrin {
 
+// Strings: no-break spaces to spaces, CR LF to LF, white space trimmed at
+// both ends. Other values come back as copies.
+Value normalize_for_compare(const Value& value);
+
+// The equality of the scalar comparison, on normalised values: numbers by
+// exact value across integers and reals, true == 1, false == 0, NaN == NaN,
+// null only with null, strings by code points, never across those groups.
+bool scalars_equal(const Value& a, const Value& b);
+
 // The normalised text of a string value: no-break spaces to spaces, CR LF to
 // LF, white space trimmed at both ends.
 std::string normalized_text(std::string_view text);
@@ -18,8 +28,8 @@ std::string normalized_text(std::string_view text);
 bool equal_after_normalising(const Value& a, const Value& b);
 
 // The same, with the cases that dominate a table (two small integers, two
-// reals, two booleans, two identical strings) decided inline: the diff asks
-// this for nearly every value it walks.
+// equal reals, two booleans, two identical strings) decided inline: the
+// diff asks this for nearly every value it walks.
 inline bool equal_after_normalising_fast(const Value& a, const Value& b) {
   if (a.kind() == b.kind()) {
     switch (a.kind()) {

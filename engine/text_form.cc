@@ -2,12 +2,11 @@
 
 #include <unicode/uchar.h>
 
-#include <charconv>
 #include <cstddef>
-#include <vector>
 
-#include "engine/real_text.h"
+#include "engine/scalar_text.h"
 #include "engine/utf8.h"
+#include "engine/value_walk.h"
 
 namespace zavrin {
 
@@ -90,85 +89,53 @@ void append_quoted_string(std::string& out, const std::string& text) {
   out.push_back(quote);
 }
 
+// Strings as they are; other scalars in the display words.
 void append_scalar_plain(std::string& out, const Value& value) {
-  switch (value.kind()) {
-    case Kind::Null:
-      out.append("None");
-      break;
-    case Kind::Bool:
-      out.append(value.as_bool() ? "True" : "False");
-      break;
-    case Kind::Integer:
-      if (value.is_small_integer()) {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.as_int64());
-        out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
-      } else {
-        out.append(value.integer_digits());
-      }
-      break;
-    case Kind::Real:
-      append_real(out, value.as_real(), "nan", "inf", "-inf");
-      break;
-    case Kind::String:
-      out.append(value.as_string());
-      break;
-    case Kind::Array:
-    case Kind::Object:
-      break;  // handled by the walk
+  if (value.is_string()) {
+    out.append(value.as_string());
+  } else {
+    append_scalar(out, value, kDisplayWords);
   }
 }
 
 // The parts of a container are in quoted form, and the quoted form of a
-// container is its plain form, so one walk covers every depth. It keeps its
-// own stack so that deep documents do not depend on the thread's stack.
-void append_container(std::string& out, const Value& top) {
-  struct Frame {
-    const Value* container;
-    std::size_t next;
-  };
-  std::vector<Frame> stack;
-  const auto open = [&](const Value& value) {
-    if (!value.is_container()) {
-      if (value.is_string()) {
-        append_quoted_string(out, value.as_string());
-      } else {
-        append_scalar_plain(out, value);
-      }
-      return;
+// container is its plain form, so one walk covers every depth.
+class ContainerText {
+ public:
+  explicit ContainerText(std::string& out) : out_(out) {}
+
+  bool enter(const Value& value, std::size_t) {
+    if (value.is_container()) {
+      out_.push_back(value.is_array() ? '[' : '{');
+      return true;
     }
-    out.push_back(value.is_array() ? '[' : '{');
-    stack.push_back(Frame{&value, 0});
-  };
-  open(top);
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const Value& container = *frame.container;
-    const std::size_t size =
-        container.is_array() ? container.as_array().size() : container.as_object().size();
-    if (frame.next == size) {
-      stack.pop_back();
-      out.push_back(container.is_array() ? ']' : '}');
-      continue;
-    }
-    if (frame.next > 0) out.append(", ");
-    const std::size_t index = frame.next++;
-    if (container.is_array()) {
-      open(container.as_array()[index]);
+    if (value.is_string()) {
+      append_quoted_string(out_, value.as_string());
     } else {
-      const Object::Member& member = container.as_object().members()[index];
-      append_quoted_string(out, member.first);
-      out.append(": ");
-      open(member.second);
+      append_scalar(out_, value, kDisplayWords);
     }
+    return false;
   }
-}
+  void item(std::size_t index, std::size_t) {
+    if (index > 0) out_.append(", ");
+  }
+  void member(const std::string& key, std::size_t index, std::size_t depth) {
+    item(index, depth);
+    append_quoted_string(out_, key);
+    out_.append(": ");
+  }
+  void leave(const Value& container, std::size_t) { out_.push_back(container.is_array() ? ']' : '}'); }
+
+ private:
+  std::string& out_;
+};
 
 }  // namespace
 
 void append_plain_text(std::string& out, const Value& value) {
   if (value.is_container()) {
-    append_container(out, value);
+    ContainerText text(out);
+    walk_value(value, text);
   } else {
     append_scalar_plain(out, value);
   }

@@ -176,7 +176,6 @@ class Value {
   bool is_bool() const { return kind_ == Kind::Bool; }
   bool is_integer() const { return kind_ == Kind::Integer; }
   bool is_real() const { return kind_ == Kind::Real; }
-  bool is_number() const { return is_integer() || is_real(); }
   bool is_string() const { return kind_ == Kind::String; }
   bool is_array() const { return kind_ == Kind::Array; }
   bool is_object() const { return kind_ == Kind::Object; }

@@ -9,7 +9,11 @@
 //    back unchanged;
 //  - the mod list of the same bytes names each enabled mod once, stripped,
 //    and exactly the enabled names of "order" when the text is UTF-8;
-//  - text converted from code page 949 is valid UTF-8.
+//  - text converted from code page 949 is valid UTF-8;
+//  - reading only the readable lines gives a document the rules could have
+//    produced; on text that reads whole it gives the same document and
+//    leaves nothing out, otherwise it lists at least one line, each with a
+//    reason, in file order.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -99,7 +103,7 @@ void check_document(const ini::Document& document) {
   }
 
   const ini::ParseResult again = ini::parse(written(document));
-  fuzz::check(again.ok, "the document written by the rules reads");
+  fuzz::check(again.ok(), "the document written by the rules reads");
   fuzz::check(same_documents(again.document, document), "the document written by the rules reads as itself");
 }
 
@@ -114,18 +118,38 @@ void check_paths_file(const ini::Document& document) {
 
   Paths paths{folders[0], folders[1], folders[2]};
   const ini::ParseResult read = ini::parse(paths_file_text(paths));
-  fuzz::check(read.ok, "the paths file reads");
-  const ini::Section* section = read.document.find(PATHS_SECTION);
+  fuzz::check(read.ok(), "the paths file reads");
+  const ini::Section* section = read.document.find(kPathsSection);
   fuzz::check(section != nullptr, "the paths file has its section");
-  for (std::string_view key : PATH_KEYS) {
+  for (std::string_view key : kPathKeys) {
     const std::string* value = section->find(key);
     fuzz::check(value != nullptr && *value == *paths.find(key), "a folder comes back from the paths file");
   }
 }
 
+void check_readable_lines(std::string_view bytes, const ini::ParseResult& whole) {
+  const ini::ReadableLinesResult read = ini::parse_readable_lines(bytes);
+  check_document(read.document);
+  if (whole.ok) {
+    fuzz::check(read.skipped.empty(), "text that reads whole leaves no line out");
+    fuzz::check(same_documents(read.document, whole.document),
+                "text that reads whole gives the same document");
+    return;
+  }
+  fuzz::check(!read.skipped.empty(), "text that fails leaves a line out");
+  fuzz::check(read.skipped.front().line <= whole.line, "no line before the first failure is left out");
+  std::size_t previous = 0;
+  for (const ini::SkippedLine& line : read.skipped) {
+    fuzz::check(line.reason != ini::ErrorKind::None, "a left-out line has a reason");
+    fuzz::check(line.line > previous, "left-out lines come in file order, once each");
+    fuzz::check(line.text.find_first_of("\r\n") == std::string::npos, "a left-out line is one line");
+    previous = line.line;
+  }
+}
+
 void check_mod_list(std::string_view bytes) {
   const ModListResult list = parse_active_mod_list(bytes, "config.ini");
-  if (!list.ok) {
+  if (!list.ok()) {
     fuzz::check(list.mods.empty() && !list.error.empty(), "a failed list has no mods and a reason");
     return;
   }
@@ -138,7 +162,7 @@ void check_mod_list(std::string_view bytes) {
 
   // UTF-8 text is read the first time; the list is then its enabled names.
   const ini::ParseResult text = ini::parse(ini::drop_bom(bytes));
-  if (!text.ok) return;
+  if (!text.ok()) return;
   fuzz::check(list.encoding == ModListEncoding::Utf8, "text that reads as UTF-8 is read as UTF-8");
   const ini::Section* order = text.document.find("order");
   const ini::Section* flag = text.document.find("flag");
@@ -157,13 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = fuzz::bytes_of(data, size);
 
   const ini::ParseResult parsed = ini::parse(bytes);
-  if (parsed.ok) {
+  if (parsed.ok()) {
     check_document(parsed.document);
     check_paths_file(parsed.document);
   } else {
     fuzz::check(parsed.error != ini::ErrorKind::None && parsed.line >= 1, "a failure says what and where");
   }
 
+  check_readable_lines(bytes, parsed);
   check_mod_list(bytes);
 
   std::string converted;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   const zavrin::gen::WorkspaceResult result =
       zavrin::gen::generate_workspace(zavrin::io::path_from_utf8(root), *shape);
-  if (!result.ok) {
+  if (!result.ok()) {
     std::fprintf(stderr, "gen_workspace: %s\n", result.error.c_str());
     return 1;
   }

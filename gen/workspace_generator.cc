@@ -86,7 +86,6 @@ class Writer {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (ec || !out) {
-      result_.ok = false;
       result_.error = "cannot write " + file.string();
       return false;
     }
@@ -142,7 +141,6 @@ std::optional<WorkspaceShape> workspace_shape_named(std::string_view size, std::
 
 WorkspaceResult generate_workspace(const fs::path& root_in, const WorkspaceShape& shape) {
   WorkspaceResult result;
-  result.ok = true;
   std::error_code ec;
   fs::create_directories(root_in, ec);
   const fs::path root = fs::absolute(root_in, ec);

@@ -43,9 +43,10 @@ struct WorkspaceFiles {
 };
 
 struct WorkspaceResult {
-  bool ok = false;
-  std::string error;
+  std::string error;  // empty when the whole workspace was written
   WorkspaceFiles written;
+
+  bool ok() const { return error.empty(); }
 };
 
 // Writes the workspace below `root` (created when missing; existing files

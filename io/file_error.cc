@@ -4,7 +4,8 @@
 namespace zavrin::io {
 
 std::string FileError::reason() const {
-  if (kind == FileErrorKind::NotRegularFile) return std::string(NOT_REGULAR_FILE_REASON);
+  if (kind == FileErrorKind::NotRegularFile) return std::string(kNotRegularFileReason);
+  if (kind == FileErrorKind::OutOfMemory) return std::string(kOutOfMemoryReason);
   return cause ? cause.message() : std::string();
 }
 

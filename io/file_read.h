@@ -17,10 +17,13 @@ enum class FileErrorKind {
   NotRegularFile,  // a pipe, a device or a socket: a read could wait or run forever
   CannotOpen,      // it is there, but the system refused to open it
   CannotRead,      // it was opened, but reading it failed
+  OutOfMemory,     // it does not fit in the memory the program may use
 };
 
-// The reason given for NotRegularFile, which has no system error.
-inline constexpr std::string_view NOT_REGULAR_FILE_REASON = "Not a regular file";
+// The reasons given for NotRegularFile and OutOfMemory, which have no
+// system error.
+inline constexpr std::string_view kNotRegularFileReason = "Not a regular file";
+inline constexpr std::string_view kOutOfMemoryReason = "Not enough memory to read it";
 
 struct FileError {
   FileErrorKind kind = FileErrorKind::None;
@@ -30,7 +33,7 @@ struct FileError {
   std::error_code cause;
 
   // The system's wording of the reason ("Permission denied", "Is a
-  // directory"), NOT_REGULAR_FILE_REASON for NotRegularFile.
+  // directory"), kNotRegularFileReason for NotRegularFile.
   std::string reason() const;
   // "cannot read <path>: <reason>": the text of the settings files' and
   // the mod list's messages.
@@ -46,7 +49,8 @@ struct FileBytes {
 
 // Reads the whole file at `file`, links followed. Anything but a regular
 // file is refused without reading from it, so a pipe named like a data file
-// cannot stop the program.
+// cannot stop the program; a file too large for memory is a failure too,
+// never an exception.
 FileBytes read_file(const std::filesystem::path& file);
 
 }  // namespace zavrin::io

@@ -8,9 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/diff_merge.h"
-#include "engine/load.h"
-#include "engine/rel_path.h"
+#include "engine/engine.h"
 #include "io/file_name_case.h"
 #include "io/file_status.h"
 #include "io/path_join.h"
@@ -70,9 +68,9 @@ class AnalysisRun {
     events_.update_check_status();
 
     ModListResult list = read_active_mod_list(ws_.folders.ini_info.ini_path);
-    if (!list.ok) throw RunFailure{list.error};
+    if (!list.ok()) throw RunFailure{list.error};
 
-    std::vector<ModToAnalyse> mods = find_mods(list.mods);
+    std::vector<ModToAnalyse> mods = find_mods(list.mods, outcome.unsafe_mod_names);
     for (const ModToAnalyse& mod : mods) total_files_ += mod.files.size();
     outcome.total_files = total_files_;
 
@@ -88,11 +86,16 @@ class AnalysisRun {
   // The mods whose folder exists, each walked once: the count of all files
   // (the progress bar's maximum) comes before the first comparison. A name
   // that is not a plain folder name would reach outside the mods folder; it
-  // is passed over like a mod whose folder does not exist.
-  std::vector<ModToAnalyse> find_mods(const std::vector<std::string>& names) const {
+  // is passed over like a mod whose folder does not exist, but named.
+  std::vector<ModToAnalyse> find_mods(const std::vector<std::string>& names,
+                                      std::vector<std::string>& unsafe) const {
     std::vector<ModToAnalyse> mods;
     for (const std::string& name : names) {
-      if (!is_plain_folder_name(name)) continue;
+      if (!is_plain_folder_name(name)) {
+        unsafe.push_back(name);
+        events_.warning(unsafe_mod_name_line(name));
+        continue;
+      }
       std::string folder = io::join_path(ws_.folders.ini_info.mods_files_dir, name);
       if (!io::something_exists(io::path_from_utf8(folder))) continue;
       ModToAnalyse& mod = mods.emplace_back(ModToAnalyse{name, folder, {}, {}});
@@ -103,7 +106,7 @@ class AnalysisRun {
 
   void analyse_mod(const ModToAnalyse& mod) {
     const std::string m_node = mod_row_id(mod.name);
-    events_.insert_mod_row(m_node, mod_row_text(ICON_ALL, mod.name));
+    events_.insert_mod_row(m_node, mod_row_text(kIconAll, mod.name));
     std::size_t group;
     {
       std::lock_guard<std::mutex> hold(registry_.lock);
@@ -117,7 +120,7 @@ class AnalysisRun {
 
   void analyse_file(const ModToAnalyse& mod, const std::string& m_node, std::size_t group,
                     const WalkedFile& file) {
-    const std::string rel = get_standard_rel_path(file.folder, file.name, mod.folder);
+    const std::string rel = ZavrinAnalyzerEngine::get_standard_rel_path(file.folder, file.name, mod.folder);
     std::string f_id = file_row_id(mod.name, rel);
     const std::string path = file.path();
 
@@ -131,10 +134,10 @@ class AnalysisRun {
       return;
     }
 
-    events_.progress(current_, total_files_, std::string(ANALYSING_PREFIX) + rel, rel);
+    events_.progress(current_, total_files_, std::string(kAnalysingPrefix) + rel, rel);
     if (io::names_ignore_case()) warn_of_another_spelling(mod.name, rel);
 
-    LoadResult copy = safe_load_json(path);
+    LoadResult copy = ZavrinAnalyzerEngine::safe_load_json(path);
 
     // The base of this path: on its first encounter the original, or this
     // mod's own copy when there is no original.
@@ -151,7 +154,7 @@ class AnalysisRun {
         loaded = std::move(copy.document);
         copy_is_base = true;
       } else {
-        loaded = safe_load_json(original_path(registry_.origin_dir, rel)).document;
+        loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel)).document;
       }
       base_it = virtual_base_.emplace(rel, base_document(std::move(loaded))).first;
       std::lock_guard<std::mutex> hold(registry_.lock);
@@ -176,13 +179,14 @@ class AnalysisRun {
       options.history_map = history;
       options.current_mod = mod.name;
       options.record_unapplied_deletions = true;
-      found = deep_diff_merge(cumulative_base, copy.document, options);
+      found = ZavrinAnalyzerEngine::deep_diff_merge(cumulative_base, copy.document, options);
     }
 
     FileEntry entry;
     entry.mod = mod.name;
     entry.rel = rel;
     entry.path = path;
+    entry.read_error = copy.error.text();
     set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(rel) != 0, found);
 
     SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod.name, rel);
@@ -217,21 +221,21 @@ class AnalysisRun {
       // A copy that cannot be read changes nothing, but saying "-" would
       // hide that it was never looked at.
       ++unreadable_;
-      entry.tag = TAG_UNREADABLE;
-      entry.status = STATUS_UNREADABLE;
+      entry.tag = kTagUnreadable;
+      entry.status = kStatusUnreadable;
     } else if (first_carrier_of_new_path) {
       const bool has_origin = !registry_.origin_dir.empty();
-      entry.tag = has_origin ? TAG_ADDED_FILE : TAG_BASELINE;
-      entry.status = has_origin ? STATUS_ADDED_FILE : STATUS_BASELINE;
+      entry.tag = has_origin ? kTagAddedFile : kTagBaseline;
+      entry.status = has_origin ? kStatusAddedFile : kStatusBaseline;
     } else if (found.has_deletion) {
-      entry.tag = TAG_DELETED;
-      entry.status = STATUS_DELETED;
+      entry.tag = kTagDeleted;
+      entry.status = kStatusDeleted;
     } else if (found.has_change) {
-      entry.tag = TAG_CHANGED;
-      entry.status = STATUS_CHANGED;
+      entry.tag = kTagChanged;
+      entry.status = kStatusChanged;
     } else {
-      entry.tag = TAG_UNCHANGED;
-      entry.status = STATUS_UNCHANGED;
+      entry.tag = kTagUnchanged;
+      entry.status = kStatusUnchanged;
     }
   }
 
@@ -253,6 +257,38 @@ class AnalysisRun {
 
 }  // namespace
 
+std::string unsafe_mod_name_line(const std::string& name) {
+  // The heading without its empty line: "…건너뛴 모드: 'name'".
+  return std::string(kUnsafeModNamesHeading.substr(2)) + " " + shown_mod_name(name);
+}
+
+std::string shown_mod_name(const std::string& name) {
+  // A line break or another control character would break the box's lines
+  // and the command line's one-line warnings: each is shown as its code.
+  std::string shown = "'";
+  for (char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "'";
+}
+
+std::string analysis_completion_text(const AnalysisOutcome& outcome) {
+  std::string text(kAnalysisDoneText);
+  if (!outcome.unsafe_mod_names.empty()) {
+    text += kUnsafeModNamesHeading;
+    for (const std::string& name : outcome.unsafe_mod_names) text += "\n" + shown_mod_name(name);
+  }
+  return text;
+}
+
 AnalysisStart check_analysis_start(const FolderSettings& folders) {
   if (folders.paths.utility.empty()) return AnalysisStart::NoUtilityFolder;
   if (folders.paths.origin.empty()) return AnalysisStart::NoOriginFolder;
@@ -262,14 +298,13 @@ AnalysisStart check_analysis_start(const FolderSettings& folders) {
 AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const AnalysisOptions& options) {
   AnalysisOutcome outcome;
   if (workspace.folders.paths.utility.empty()) {
-    outcome.error = std::string(UTILITY_FOLDER_REQUIRED_TEXT);
+    outcome.error = std::string(kUtilityFolderRequiredText);
     events.finish_analysis(outcome);
     return outcome;
   }
 
   try {
     AnalysisRun(workspace, events).run(outcome);
-    outcome.ok = true;
   } catch (const RunFailure& failure) {
     outcome.error = failure.message;
   } catch (const std::bad_alloc&) {
@@ -278,7 +313,7 @@ AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const Anal
     outcome.error = std::string("분석 중 오류가 발생했습니다: ") + error.what();
   }
 
-  if (!outcome.ok) {
+  if (!outcome.ok()) {
     // Nothing of a failed run may be merged or saved: the registry and the
     // tree are left empty.
     {

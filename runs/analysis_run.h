@@ -26,18 +26,18 @@ namespace zavrin {
 
 enum class AnalysisStart {
   Ready,            // utility and original folder set
-  NoUtilityFolder,  // warn (WARNING_TITLE, UTILITY_FOLDER_REQUIRED_TEXT) and stop
-  NoOriginFolder,   // ask ORIGIN_QUESTION_TITLE / ORIGIN_QUESTION_TEXT (yes/no/cancel):
+  NoUtilityFolder,  // warn (kWarningTitle, kUtilityFolderRequiredText) and stop
+  NoOriginFolder,   // ask kOriginQuestionTitle / kOriginQuestionText (yes/no/cancel):
                     // Yes runs without an original, No lets the user choose one
                     // (then the run starts only if one was chosen), Cancel stops
 };
 
 AnalysisStart check_analysis_start(const FolderSettings& folders);
 
-inline constexpr std::string_view UTILITY_FOLDER_REQUIRED_TEXT =
+inline constexpr std::string_view kUtilityFolderRequiredText =
     "작업을 진행하려면 [2. 모드 유틸리티 폴더]를 반드시 지정해야 합니다.";
-inline constexpr std::string_view ORIGIN_QUESTION_TITLE = "원본 폴더 미지정";
-inline constexpr std::string_view ORIGIN_QUESTION_TEXT =
+inline constexpr std::string_view kOriginQuestionTitle = "원본 폴더 미지정";
+inline constexpr std::string_view kOriginQuestionText =
     "원본 Data 폴더가 선택되지 않았습니다.\n\n"
     "[예] 가장 상단에 위치한 모드를 임시 원본으로 대체하여 분석합니다.\n"
     "[아니오] 원본 폴더를 직접 선택합니다.\n"
@@ -45,10 +45,26 @@ inline constexpr std::string_view ORIGIN_QUESTION_TEXT =
 
 // ---- Texts of the run and its completion -----------------------------------
 
-inline constexpr std::string_view ANALYSING_PREFIX = "분석 중: ";  // + rel
-inline constexpr std::string_view ANALYSIS_DONE_STATUS = "분석 완료";
-inline constexpr std::string_view ANALYSIS_DONE_TEXT =
+inline constexpr std::string_view kAnalysingPrefix = "분석 중: ";  // + rel
+inline constexpr std::string_view kAnalysisDoneStatus = "분석 완료";
+inline constexpr std::string_view kAnalysisDoneText =
     "누적 분석이 완료되었습니다.\n기존에 저장된 세팅값이 자동으로 적용되었습니다.";
+// Followed by one line per enabled mod whose name cannot be a folder
+// directly inside the mods folder (".." or a path), each in quotes.
+inline constexpr std::string_view kUnsafeModNamesHeading =
+    "\n\n폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드:";
+
+// The completion box of a successful analysis: kAnalysisDoneText and the
+// mods passed over for their names.
+std::string analysis_completion_text(const AnalysisOutcome& outcome);
+
+// The command line's warning for one such mod: the heading's words and the
+// name, in one line.
+std::string unsafe_mod_name_line(const std::string& name);
+
+// A mod name as the messages show it: in quotes, control characters as
+// "\xNN".
+std::string shown_mod_name(const std::string& name);
 
 // ---- The run ---------------------------------------------------------------
 
@@ -62,7 +78,7 @@ struct AnalysisOptions {
 // An empty original folder means the caller has settled on analysing
 // without one (the "Yes" answer): the first mod that carries a path stands
 // in for its original. Without a utility folder the run refuses before it
-// touches anything (the outcome's error is UTILITY_FOLDER_REQUIRED_TEXT).
+// touches anything (the outcome's error is kUtilityFolderRequiredText).
 //
 // Otherwise the run empties the registry and rebuilds it; the registry
 // records the original folder and the mods folder it used. On success the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <unordered_set>
 
 #include "engine/utf8.h"
@@ -16,13 +17,13 @@
 namespace zavrin {
 namespace {
 
-constexpr std::string_view ORDER_SECTION = "order";
-constexpr std::string_view FLAG_SECTION = "flag";
-constexpr std::string_view ENABLED_FLAG = "1";
+constexpr std::string_view kOrderSection = "order";
+constexpr std::string_view kFlagSection = "flag";
+constexpr std::string_view kEnabledFlag = "1";
 
 // Windows' code page 949 as the mod manager writes it. ICU's alias "cp949"
 // names IBM's code page 949, a different table.
-constexpr const char* CP949_CONVERTER = "windows-949-2000";
+constexpr const char* kCp949Converter = "windows-949-2000";
 
 ModListResult failure(std::string error) {
   ModListResult result;
@@ -61,18 +62,25 @@ int compare_magnitudes(std::string_view a, std::string_view b) {
 
 // The list from a parsed document: steps after the reading.
 ModListResult active_mods_of(const ini::Document& document, const std::string& source) {
-  const ini::Section* order = document.find(ORDER_SECTION);
+  const ini::Section* order = document.find(kOrderSection);
   if (order == nullptr) return failure("모드 목록에 [order] 구역이 없습니다: " + source);
+  std::vector<std::string> listed;
+  for (const ini::Entry& entry : order->entries) listed.emplace_back(utf8::trim(entry.value));
+  const auto failed_with_names = [&](std::string error) {
+    ModListResult result = failure(std::move(error));
+    result.listed = std::move(listed);
+    return result;
+  };
 
   for (const ini::Entry& entry : order->entries) {
     if (!is_position(entry.key)) {
-      return failure("모드 목록의 [order] 구역에 정수가 아닌 위치가 있습니다 (\"" + entry.key +
-                     "\"): " + source);
+      return failed_with_names("모드 목록의 [order] 구역에 정수가 아닌 위치가 있습니다 (\"" + entry.key +
+                               "\"): " + source);
     }
   }
-  const ini::Section* flag = document.find(FLAG_SECTION);
+  const ini::Section* flag = document.find(kFlagSection);
   if (!order->entries.empty() && flag == nullptr) {
-    return failure("모드 목록에 [flag] 구역이 없습니다: " + source);
+    return failed_with_names("모드 목록에 [flag] 구역이 없습니다: " + source);
   }
 
   std::vector<const ini::Entry*> sorted;
@@ -83,11 +91,11 @@ ModListResult active_mods_of(const ini::Document& document, const std::string& s
   });
 
   ModListResult result;
-  result.ok = true;
+  result.listed = std::move(listed);
   std::unordered_set<std::string> seen;
   for (const ini::Entry* entry : sorted) {
     const std::string* enabled = flag->find(entry->key);
-    if (enabled == nullptr || *enabled != ENABLED_FLAG) continue;
+    if (enabled == nullptr || *enabled != kEnabledFlag) continue;
     std::string name(utf8::trim(entry->value));
     // A mod enabled at two positions would get two rows with one identifier;
     // it loads once, at its first position.
@@ -126,7 +134,7 @@ bool cp949_to_utf8(std::string_view bytes, std::string& utf8) {
   utf8.clear();
   if (bytes.empty()) return true;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(CP949_CONVERTER, &status));
+  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(kCp949Converter, &status));
   if (U_FAILURE(status)) return false;
   // The default callback substitutes unmappable bytes; stopping instead makes
   // text of another encoding fail the reading rather than come out garbled.
@@ -157,7 +165,7 @@ ModListResult parse_active_mod_list(std::string_view bytes, const std::string& s
   // Many Windows tools start a UTF-8 file with a byte-order mark; without
   // dropping it the first line would be of no known form.
   ini::ParseResult first = ini::parse(ini::drop_bom(bytes));
-  if (first.ok) {
+  if (first.ok()) {
     ModListResult result = active_mods_of(first.document, source);
     result.encoding = ModListEncoding::Utf8;
     return result;
@@ -169,7 +177,7 @@ ModListResult parse_active_mod_list(std::string_view bytes, const std::string& s
                    "; CP949: 변환할 수 없는 바이트가 있습니다): " + source);
   }
   ini::ParseResult second = ini::parse(converted);
-  if (!second.ok) {
+  if (!second.ok()) {
     return failure("모드 목록을 읽을 수 없습니다 (UTF-8: " + first.error_text() +
                    "; CP949: " + second.error_text() + "): " + source);
   }
@@ -184,7 +192,11 @@ ModListResult read_active_mod_list(const std::string& ini_path) {
     // Nothing to read means no [order] section: the list cannot be had.
     return failure("모드 목록 파일을 열 수 없습니다: " + file.error.text());
   }
-  return parse_active_mod_list(file.bytes, ini_path);
+  try {
+    return parse_active_mod_list(file.bytes, ini_path);
+  } catch (const std::bad_alloc&) {
+    return failure("모드 목록을 읽을 수 없습니다 (메모리가 부족합니다): " + ini_path);
+  }
 }
 
 }  // namespace zavrin

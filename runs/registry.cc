@@ -19,9 +19,10 @@ FileEntry FileEntry::clone() const {
   copy.path = path;
   copy.checked_state = checked_state;
   copy.changes.reserve(changes.size());
-  for (const ChangeRecord& record : changes) copy.changes.push_back(record.clone());
+  for (const ChangeRecord& change : changes) copy.changes.push_back(change.clone());
   copy.status = status;
   copy.tag = tag;
+  copy.read_error = read_error;
   return copy;
 }
 
@@ -62,21 +63,21 @@ std::string file_row_text(std::string_view icon, std::string_view rel) {
 }
 
 bool takes_part(std::string_view checked_state) {
-  return checked_state == STATE_ALL || checked_state == STATE_PARTIAL;
+  return checked_state == kStateAll || checked_state == kStatePartial;
 }
 
 std::string_view state_icon(std::string_view checked_state) {
-  if (checked_state == STATE_ALL) return ICON_ALL;
-  if (checked_state == STATE_PARTIAL) return ICON_PARTIAL;
-  return ICON_NONE;
+  if (checked_state == kStateAll) return kIconAll;
+  if (checked_state == kStatePartial) return kIconPartial;
+  return kIconNone;
 }
 
 std::string_view state_from_selections(const std::vector<ChangeRecord>& changes) {
   std::size_t selected = 0;
-  for (const ChangeRecord& record : changes) selected += record.selected ? 1 : 0;
-  if (selected == changes.size()) return STATE_ALL;
-  if (selected == 0) return STATE_NONE;
-  return STATE_PARTIAL;
+  for (const ChangeRecord& change : changes) selected += change.selected ? 1 : 0;
+  if (selected == changes.size()) return kStateAll;
+  if (selected == 0) return kStateNone;
+  return kStatePartial;
 }
 
 void update_entry_state(FileEntry& entry) {
@@ -85,14 +86,14 @@ void update_entry_state(FileEntry& entry) {
 }
 
 void ModIcon::add(std::string_view checked_state) {
-  if (checked_state == STATE_ALL || checked_state == STATE_PARTIAL) some_on_ = true;
-  if (checked_state == STATE_NONE || checked_state == STATE_PARTIAL) some_off_ = true;
+  if (checked_state == kStateAll || checked_state == kStatePartial) some_on_ = true;
+  if (checked_state == kStateNone || checked_state == kStatePartial) some_off_ = true;
 }
 
 std::string_view ModIcon::icon() const {
-  if (some_on_ && !some_off_) return ICON_ALL;
-  if (some_off_ && !some_on_) return ICON_NONE;
-  return ICON_PARTIAL;
+  if (some_on_ && !some_off_) return kIconAll;
+  if (some_off_ && !some_on_) return kIconNone;
+  return kIconPartial;
 }
 
 const FileEntry* FileRegistry::find(const std::string& f_id) const {

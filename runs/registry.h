@@ -36,40 +36,39 @@ namespace zavrin {
 // (`state_from_selections`); a file without change records keeps the file
 // level choice, which may come from the settings file as stored: any text
 // other than these three counts as not taking part.
-inline constexpr std::string_view STATE_ALL = "ALL";
-inline constexpr std::string_view STATE_NONE = "NONE";
-inline constexpr std::string_view STATE_PARTIAL = "PARTIAL";
+inline constexpr std::string_view kStateAll = "ALL";
+inline constexpr std::string_view kStateNone = "NONE";
+inline constexpr std::string_view kStatePartial = "PARTIAL";
 
 // ---- Change kinds (`ChangeRecord::type`) -----------------------------------
-inline constexpr std::string_view CHANGE_ADD = "ADD";
-inline constexpr std::string_view CHANGE_CHANGE = "CHANGE";
-inline constexpr std::string_view CHANGE_DELETE = "DELETE";
+inline constexpr std::string_view kChangeAdd = "ADD";
+inline constexpr std::string_view kChangeChange = "CHANGE";
+inline constexpr std::string_view kChangeDelete = "DELETE";
 
 // ---- Tags and status texts, fixed when an entry is made --------------------
 //
 // The tag names the tree tag (the row's text colour); the status is the text
 // of the tree's "status" column.
-inline constexpr std::string_view TAG_ADDED_FILE =
-    "ADDED_FILE";  // first carrier of a path the original lacks
-inline constexpr std::string_view TAG_BASELINE =
+inline constexpr std::string_view kTagAddedFile = "ADDED_FILE";  // first carrier of a path the original lacks
+inline constexpr std::string_view kTagBaseline =
     "BASELINE";  // first carrier standing in for a missing original
-inline constexpr std::string_view TAG_DELETED = "DELETED";  // at least one deletion
-inline constexpr std::string_view TAG_CHANGED = "CHANGED";  // additions or changes, no deletion
-inline constexpr std::string_view TAG_UNREADABLE =
+inline constexpr std::string_view kTagDeleted = "DELETED";  // at least one deletion
+inline constexpr std::string_view kTagChanged = "CHANGED";  // additions or changes, no deletion
+inline constexpr std::string_view kTagUnreadable =
     "UNREADABLE";                                      // the mod's copy could not be read or parsed
-inline constexpr std::string_view TAG_UNCHANGED = "";  // nothing found; colours nothing
+inline constexpr std::string_view kTagUnchanged = "";  // nothing found; colours nothing
 
-inline constexpr std::string_view STATUS_ADDED_FILE = "모드에 의해 추가됨";
-inline constexpr std::string_view STATUS_BASELINE = "기준(원본)으로 대체됨";
-inline constexpr std::string_view STATUS_DELETED = "삭제/변경 포함";
-inline constexpr std::string_view STATUS_CHANGED = "수정됨";
-inline constexpr std::string_view STATUS_UNREADABLE = "읽기 실패";
-inline constexpr std::string_view STATUS_UNCHANGED = "-";
+inline constexpr std::string_view kStatusAddedFile = "모드에 의해 추가됨";
+inline constexpr std::string_view kStatusBaseline = "기준(원본)으로 대체됨";
+inline constexpr std::string_view kStatusDeleted = "삭제/변경 포함";
+inline constexpr std::string_view kStatusChanged = "수정됨";
+inline constexpr std::string_view kStatusUnreadable = "읽기 실패";
+inline constexpr std::string_view kStatusUnchanged = "-";
 
 // ---- Row icons ------------------------------------------------------------
-inline constexpr std::string_view ICON_ALL = "☑";
-inline constexpr std::string_view ICON_PARTIAL = "▣";
-inline constexpr std::string_view ICON_NONE = "☐";
+inline constexpr std::string_view kIconAll = "☑";
+inline constexpr std::string_view kIconPartial = "▣";
+inline constexpr std::string_view kIconNone = "☐";
 
 // ---- Records ---------------------------------------------------------------
 
@@ -77,7 +76,7 @@ inline constexpr std::string_view ICON_NONE = "☐";
 // first five members come from one change-log entry of the diff; `selected`
 // is the user's choice, saved under `change_key`.
 struct ChangeRecord {
-  std::string type;        // CHANGE_ADD, CHANGE_CHANGE or CHANGE_DELETE
+  std::string type;        // kChangeAdd, kChangeChange or kChangeDelete
   std::string msg;         // the Korean line describing the change
   std::string change_key;  // type + "|" + route; unique enough to save the choice under
   Value old_val;           // null for an addition
@@ -97,10 +96,13 @@ struct FileEntry {
   std::string mod;                    // the mod name
   std::string rel;                    // the standard relative path
   std::string path;                   // this mod's copy: the folder the walk found it in joined with its name
-  std::string checked_state;          // STATE_ALL / STATE_NONE / STATE_PARTIAL, or a stored other text
+  std::string checked_state;          // kStateAll / kStateNone / kStatePartial, or a stored other text
   std::vector<ChangeRecord> changes;  // in the order the diff logged them; may be empty
   std::string status;                 // STATUS_* text
   std::string tag;                    // TAG_* text
+  // Why the mod's copy could not be read or parsed (the reader's message,
+  // with line and column for a parse error); empty when it was read.
+  std::string read_error;
 
   FileEntry clone() const;
 };
@@ -138,7 +140,7 @@ std::string file_row_text(std::string_view icon, std::string_view rel);
 // A file takes part in the merge when its state is ALL or PARTIAL.
 bool takes_part(std::string_view checked_state);
 
-// ICON_ALL for ALL, ICON_PARTIAL for PARTIAL, ICON_NONE for anything else.
+// kIconAll for ALL, kIconPartial for PARTIAL, kIconNone for anything else.
 std::string_view state_icon(std::string_view checked_state);
 
 // The state rule over change records (at least one): ALL when every record
@@ -152,8 +154,8 @@ void update_entry_state(FileEntry& entry);
 
 // The icon of a mod row from the states of the file rows shown under it:
 // feed each row's state with `add` ("ALL" for a row whose entry has no
-// state), then read `icon`. ICON_ALL when something is on and nothing off,
-// ICON_NONE when something is off and nothing on, ICON_PARTIAL otherwise
+// state), then read `icon`. kIconAll when something is on and nothing off,
+// kIconNone when something is off and nothing on, kIconPartial otherwise
 // (a mix, any PARTIAL, or no row with one of the three states).
 class ModIcon {
  public:

@@ -24,7 +24,7 @@ inline std::string message_title() {
 }
 
 // Titles of warning and error boxes.
-inline constexpr std::string_view WARNING_TITLE = "주의";
-inline constexpr std::string_view ERROR_TITLE = "오류";
+inline constexpr std::string_view kWarningTitle = "주의";
+inline constexpr std::string_view kErrorTitle = "오류";
 
 }  // namespace zavrin

@@ -18,6 +18,7 @@
 // saving replaces them with fresh maps.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,21 +33,29 @@ namespace zavrin {
 
 // The line printed on standard output when the settings file cannot be
 // loaded: this prefix, then the error text.
-inline constexpr std::string_view SETTINGS_LOAD_FAILED_PREFIX = "설정 파일 로드 실패: ";
+inline constexpr std::string_view kSettingsLoadFailedPrefix = "설정 파일 로드 실패: ";
 
 // The three messages of a save. The warning and the error are titled
-// WARNING_TITLE and ERROR_TITLE, the confirmation message_title().
-inline constexpr std::string_view NO_ANALYSIS_DATA_TEXT =
+// kWarningTitle and kErrorTitle, the confirmation message_title().
+inline constexpr std::string_view kNoAnalysisDataText =
     "저장할 분석 데이터가 없습니다. 분석을 먼저 실행하세요.";
-inline constexpr std::string_view SETTINGS_SAVED_TEXT =
+inline constexpr std::string_view kSettingsSavedText =
     "세부 변경사항 및 선택 상태가 안전하게 저장되었습니다!\n"
     "다른 PC로 이동할 때 폴더의 'merge_settings.json' 파일을 함께 복사하세요.";
 // Followed by the error's text.
-inline constexpr std::string_view SETTINGS_SAVE_ERROR_PREFIX = "설정 저장 중 오류 발생:\n";
+inline constexpr std::string_view kSettingsSaveErrorPrefix = "설정 저장 중 오류 발생:\n";
+
+// A save that found another window or command saving and waited this long
+// for it gives up with kSettingsBusyText.
+inline constexpr std::chrono::milliseconds kSettingsLockPatience{5000};
+inline constexpr std::string_view kSettingsBusyText =
+    "다른 창이나 명령이 설정 파일을 저장하는 중이라 5초를 기다렸지만 저장하지 못했습니다. 잠시 뒤 다시 "
+    "저장해 주세요.";
+inline constexpr std::string_view kSettingsOutOfMemoryText = "설정을 저장할 메모리가 부족합니다.";
 
 // The suffix of the copy kept of a settings file that could not be read:
 // "merge_settings.json.unreadable", then ".unreadable.1", ".unreadable.2", ...
-inline constexpr std::string_view UNREADABLE_SUFFIX = ".unreadable";
+inline constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
 struct MergeSettings {
   // Always an object; empty until a file is loaded or a save merges into it.
@@ -59,11 +68,12 @@ struct MergeSettings {
 
 struct SettingsLoadResult {
   bool found = false;  // a settings file existed
-  bool ok = true;      // false: it existed but could not be read
-  std::string error;   // why not (UTF-8, byte-order mark, JSON, top level)
-  // When !ok: the whole line to print on standard output, without the line
-  // break: SETTINGS_LOAD_FAILED_PREFIX + error.
+  std::string error;   // when it existed but could not be read: why (UTF-8, byte-order mark, JSON, top level)
+  // When !ok(): the whole line to print on standard output, without the line
+  // break: kSettingsLoadFailedPrefix + error.
   std::string stdout_line;
+
+  bool ok() const { return error.empty(); }
 };
 
 // Fills `settings.saved_settings` from the file, read in strict mode (no
@@ -121,6 +131,14 @@ struct SettingsSaveResult {
 // Merges the registry's choices into `settings.saved_settings` and writes the
 // file (written JSON layout, CR LF, atomically, synced to disk).
 //
+// Another window or command may save the same file: the read, merge and
+// write run under an exclusive lock on the file's folder (waiting at most
+// kSettingsLockPatience, then Failed with kSettingsBusyText), and what is
+// written starts from the file as it is on disk at that moment: every
+// (mod, path) it holds stays, those only in `saved_settings` are added, and
+// the paths of `files` take the registry's choices. `saved_settings`
+// becomes what was written.
+//
 // `files` are the registry's file entries in registry order. For each, the
 // mod is added when missing (or replaced by an empty map when it is not an
 // object), and its path gets a new map {"file_check": checked_state,
@@ -128,12 +146,12 @@ struct SettingsSaveResult {
 // change key that occurs twice keeps its first position and its last
 // selection. An empty `files` saves nothing (NoAnalysisData).
 //
-// When the file loaded at start was unreadable and this save would replace
-// it, it is first copied, beside the path it was loaded from, to the first
-// free name of that path + ".unreadable", ".unreadable.1", ...; an existing
-// name (a dangling link included) is never overwritten. If that copy cannot
-// be made the save is skipped and reported as Failed, and the copy is tried
-// again at the next save. The merge in memory happens in any case.
+// When the file on disk cannot be read (as at the start, or since), it is
+// first copied, beside `file`, to the first free name of that path +
+// ".unreadable", ".unreadable.1", ...; an existing name (a dangling link
+// included) is never overwritten. If that copy cannot be made the save is
+// skipped and reported as Failed, and the copy is tried again at the next
+// save. The merge in memory happens in any case.
 //
 // `manual` only decides whether the window shows the result's message();
 // the work done is the same.

@@ -12,8 +12,8 @@ namespace zavrin::ui {
 
 class App;
 
-inline constexpr std::string_view DIFF_TITLE_PREFIX = "데이터 정밀 비교 - ";
-inline constexpr std::string_view DIFF_GEOMETRY = "1100x600";
+inline constexpr std::string_view kDiffTitlePrefix = "데이터 정밀 비교 - ";
+inline constexpr std::string_view kDiffGeometry = "1100x600";
 
 // Opens the viewer of `change_data` as the new toplevel `window`.
 void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& change_data);

@@ -68,8 +68,8 @@ void draw_stand_ins_unhinted(const FontFamilies& families) {
   if (done) return;
   done = true;
   std::string rules;
-  if (families.text != PREFERRED_TEXT_FAMILY) rules += unhinted_rule(families.text);
-  if (families.mono != PREFERRED_MONO_FAMILY) rules += unhinted_rule(families.mono);
+  if (families.text != kPreferredTextFamily) rules += unhinted_rule(families.text);
+  if (families.mono != kPreferredMonoFamily) rules += unhinted_rule(families.mono);
   if (rules.empty()) return;
   const std::string config = "<?xml version=\"1.0\"?><fontconfig>" + rules + "</fontconfig>";
   // Only the look is at stake: a configuration that cannot be had is left as it is.

@@ -27,7 +27,7 @@ FontFamilies choose_font_families(const std::vector<std::string>& installed,
   // which name the same face. Then Windows' older Korean faces, then those
   // of the Linux distributions.
   families.text = first_installed(
-      installed, {PREFERRED_TEXT_FAMILY, "맑은 고딕", "Gulim", "굴림", "Dotum", "돋움", "NanumGothic",
+      installed, {kPreferredTextFamily, "맑은 고딕", "Gulim", "굴림", "Dotum", "돋움", "NanumGothic",
                   "Noto Sans CJK KR", "Noto Sans KR", "UnDotum", "Baekmuk Gulim"});
   if (families.text.empty() && hangul) {
     for (const std::string& family : hangul()) {
@@ -37,11 +37,11 @@ FontFamilies choose_font_families(const std::vector<std::string>& installed,
       }
     }
   }
-  if (families.text.empty()) families.text = PREFERRED_TEXT_FAMILY;
-  families.mono = first_installed(
-      installed, {PREFERRED_MONO_FAMILY, "D2Coding", "GulimChe", "굴림체", "NanumGothicCoding",
-                  "Noto Sans Mono CJK KR", "DejaVu Sans Mono", "Courier New"});
-  if (families.mono.empty()) families.mono = PREFERRED_MONO_FAMILY;
+  if (families.text.empty()) families.text = kPreferredTextFamily;
+  families.mono =
+      first_installed(installed, {kPreferredMonoFamily, "D2Coding", "GulimChe", "굴림체", "NanumGothicCoding",
+                                  "Noto Sans Mono CJK KR", "DejaVu Sans Mono", "Courier New"});
+  if (families.mono.empty()) families.mono = kPreferredMonoFamily;
   return families;
 }
 

@@ -12,13 +12,13 @@
 namespace zavrin::ui {
 
 // Tk's named fonts the widgets refer to.
-inline constexpr const char* MG_FONT = "mg_font";
-inline constexpr const char* MG_FONT_BOLD = "mg_font_bold";
-inline constexpr const char* FOOTER_FONT = "mg_font_footer";
-inline constexpr const char* MONO_FONT = "mono_font";
+inline constexpr const char* kMgFont = "mg_font";
+inline constexpr const char* kMgFontBold = "mg_font_bold";
+inline constexpr const char* kFooterFont = "mg_font_footer";
+inline constexpr const char* kMonoFont = "mono_font";
 
-inline constexpr const char* PREFERRED_TEXT_FAMILY = "Malgun Gothic";
-inline constexpr const char* PREFERRED_MONO_FAMILY = "Consolas";
+inline constexpr const char* kPreferredTextFamily = "Malgun Gothic";
+inline constexpr const char* kPreferredMonoFamily = "Consolas";
 
 struct FontFamilies {
   std::string text;  // for every label, button and list

@@ -14,6 +14,9 @@
 #include "settings/paths_file.h"
 #include "ui/detail_window.h"
 #include "ui/fonts.h"
+#include "ui/paths_file_notice.h"
+#include "ui/pictographs.h"
+#include "ui/working_folder_notice.h"
 
 namespace zavrin::ui {
 
@@ -45,20 +48,43 @@ const std::string& Widgets::path_button(std::string_view key) const {
   return none;
 }
 
-App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialogs) {
-  tk_.call({"wm", "title", ".", window_title()});
-  tk_.call({"wm", "geometry", ".", MAIN_GEOMETRY});
+App::App(tk::Interp& interp, tk::Dialogs& dialogs)
+    : tk_(interp), dialogs_(dialogs), text_widths_(interp, kMgFont), bold_text_widths_(interp, kMgFontBold) {
+  tk_.set_title(".", window_title());
+  tk_.call({"wm", "geometry", ".", kMainGeometry});
   tk_.call({"wm", "resizable", ".", 0, 0});
   set_icon();
   set_fonts();
-  // The folders, then the saved selections; neither touches a widget.
-  load_paths(workspace_.folders);
+  // The folders, then the saved selections; neither touches a widget. A
+  // paths file with a broken line still gives its other folders.
+  const std::string paths_notice = paths_file_notice(
+      load_paths(workspace_.folders, io::path_from_utf8(PATHS_INI), BrokenPathsLines::SkipTheLine));
   SettingsLoadResult loaded = load_custom_settings(workspace_.settings, workspace_.settings_file);
-  if (!loaded.ok) {
+  if (!loaded.ok()) {
     std::printf("%s\n", loaded.stdout_line.c_str());
     std::fflush(stdout);
   }
   setup_ui();
+  // The working directory is where the two files go, also when the program
+  // lies in a folder the player may not change.
+  const std::string folder_notice =
+      working_folder_notice(io::working_directory(), workspace_.settings_file, workspace_.paths_file);
+  std::string notice = paths_notice;
+  if (!folder_notice.empty()) notice += (notice.empty() ? "" : "\n\n") + folder_notice;
+  if (!notice.empty()) warn_once_shown(notice);
+}
+
+void App::warn_once_shown(const std::string& text) {
+  // The main window's <Map> binding also sees the maps of every widget in
+  // it (they carry "." among their binding tags): only its own counts.
+  const std::string on_map = bind_command([this, text](const tk::Args& args) {
+    if (args.empty() || args[0] != ".") return;
+    tk_.call({"bind", ".", "<Map>", ""});
+    // Drawn first, then told.
+    tk_.call({"after", "idle",
+              bind_command([this, text](const tk::Args&) { dialogs_.show_warning(kWarningTitle, text); })});
+  });
+  tk_.call({"bind", ".", "<Map>", on_map + " %W"});
 }
 
 App::~App() {
@@ -76,7 +102,7 @@ void App::set_icon() {
   // standard output and start-up goes on.
   try {
     const bool windows = tk_.call({"tk", "windowingsystem"}) == "win32";
-    const std::string path = get_resource_path(windows ? ICON_ICO : ICON_PNG);
+    const std::string path = get_resource_path(windows ? kIconIco : kIconPng);
     if (!io::something_exists(io::path_from_utf8(path))) return;
     if (windows) {
       tk_.call({"wm", "iconbitmap", ".", path});
@@ -86,20 +112,25 @@ void App::set_icon() {
       tk_.call({"wm", "iconphoto", ".", "-default", icon_image_});
     }
   } catch (const tk::TclError& error) {
-    std::printf("%s%s\n", std::string(ICON_LOAD_ERROR_PREFIX).c_str(), error.what());
+    std::printf("%s%s\n", std::string(kIconLoadErrorPrefix).c_str(), error.what());
     std::fflush(stdout);
   }
+}
+
+std::string App::label(std::string_view text) {
+  static const bool bmp_only = tk_.call({"tk", "windowingsystem"}) == "win32";
+  return label_text(text, bmp_only);
 }
 
 void App::set_fonts() {
   const FontFamilies families =
       choose_font_families(tk_.call_list({"font", "families"}), hangul_font_families);
   draw_stand_ins_unhinted(families);
-  tk_.call({"font", "create", MG_FONT, "-family", families.text, "-size", 10});
-  tk_.call({"font", "create", MG_FONT_BOLD, "-family", families.text, "-size", 10, "-weight", "bold"});
-  tk_.call({"font", "create", FOOTER_FONT, "-family", families.text, "-size", 9});
-  tk_.call({"font", "create", MONO_FONT, "-family", families.mono, "-size", 10});
-  tk_.call({"option", "add", "*Font", MG_FONT});
+  tk_.call({"font", "create", kMgFont, "-family", families.text, "-size", 10});
+  tk_.call({"font", "create", kMgFontBold, "-family", families.text, "-size", 10, "-weight", "bold"});
+  tk_.call({"font", "create", kFooterFont, "-family", families.text, "-size", 9});
+  tk_.call({"font", "create", kMonoFont, "-family", families.mono, "-size", 10});
+  tk_.call({"option", "add", "*Font", kMgFont});
 }
 
 // The footer is packed first against the bottom edge; the sections then
@@ -112,12 +143,13 @@ void App::setup_ui() {
 
 void App::setup_folder_section() {
   widgets_.lbl_footer = ".lbl_footer";
-  tk_.call({"label", widgets_.lbl_footer, "-text", footer_text(), "-font", FOOTER_FONT, "-foreground",
+  tk_.call({"label", widgets_.lbl_footer, "-text", footer_text(), "-font", kFooterFont, "-foreground",
             "#757575", "-background", "#eeeeee", "-anchor", "e", "-padx", 15, "-pady", 3});
   tk_.call({"pack", widgets_.lbl_footer, "-side", "bottom", "-fill", "x"});
 
   const std::string p_frame = ".p_frame";  // p_frame: the frame of the folder rows
-  tk_.call({"labelframe", p_frame, "-text", "📁 폴더 설정", "-padx", 15, "-pady", 15, "-font", MG_FONT_BOLD});
+  tk_.call(
+      {"labelframe", p_frame, "-text", label("📁 폴더 설정"), "-padx", 15, "-pady", 15, "-font", kMgFontBold});
   tk_.call({"pack", p_frame, "-fill", "x", "-padx", 10, "-pady", 10});
   tk_.call({"grid", "columnconfigure", p_frame, 1, "-minsize", 650});
   setup_folder_rows(p_frame);
@@ -177,24 +209,25 @@ void App::setup_controls() {
   tk_.call({"frame", c_row1});
   tk_.call({"pack", c_row1, "-fill", "x", "-pady", 2});
   widgets_.btn_analyze = c_row1 + ".btn_analyze";
-  tk_.call({"button", widgets_.btn_analyze, "-text", "🔍 누적 분석 시작", "-background", "#e3f2fd", "-font",
-            MG_FONT_BOLD, "-command", bind_command([this](const tk::Args&) { start_analyze_thread(); })});
+  tk_.call({"button", widgets_.btn_analyze, "-text", label("🔍 누적 분석 시작"), "-background", "#e3f2fd",
+            "-font", kMgFontBold, "-command",
+            bind_command([this](const tk::Args&) { start_analyze_thread(); })});
   tk_.call({"pack", widgets_.btn_analyze, "-side", "left", "-padx", 5});
   widgets_.btn_merge = c_row1 + ".btn_merge";
-  tk_.call({"button", widgets_.btn_merge, "-text", "⚙️ 선택 항목 병합 실행", "-background",
-            "#e8f5e9", "-font", MG_FONT_BOLD, "-command",
+  tk_.call({"button", widgets_.btn_merge, "-text", label("⚙️ 선택 항목 병합 실행"), "-background",
+            "#e8f5e9", "-font", kMgFontBold, "-command",
             bind_command([this](const tk::Args&) { start_merge_thread(); })});
   tk_.call({"pack", widgets_.btn_merge, "-side", "left", "-padx", 5});
   widgets_.btn_save_settings = c_row1 + ".btn_save_settings";
-  tk_.call({"button", widgets_.btn_save_settings, "-text", "💾 설정 내역 저장", "-background", "#fff9c4",
-            "-font", MG_FONT_BOLD, "-command",
+  tk_.call({"button", widgets_.btn_save_settings, "-text", label("💾 설정 내역 저장"), "-background",
+            "#fff9c4", "-font", kMgFontBold, "-command",
             bind_command([this](const tk::Args&) { save_settings_manually(); })});
   tk_.call({"pack", widgets_.btn_save_settings, "-side", "left", "-padx", 15});
-  tk_.set_var(KEEP_DELETED_VAR, "1");
+  tk_.set_var(kKeepDeletedVar, "1");
   widgets_.cb_keep_del = c_row1 + ".cb_keep_del";
   tk_.call({"checkbutton", widgets_.cb_keep_del, "-text",
             "☑ 모드에서 삭제된 항목을 원본으로 복구 유지 (체크 해제 시 실제 삭제 적용)", "-variable",
-            KEEP_DELETED_VAR, "-font", MG_FONT_BOLD, "-foreground", "#c62828"});
+            kKeepDeletedVar, "-font", kMgFontBold, "-foreground", "#c62828", "-activeforeground", "#c62828"});
   tk_.call({"pack", widgets_.cb_keep_del, "-side", "left", "-padx", 5});
 
   const std::string c_row3 = c_frame + ".c_row3";
@@ -209,18 +242,18 @@ void App::setup_controls() {
             bind_command([this](const tk::Args&) { deselect_all_files(); })});
   tk_.call({"pack", widgets_.btn_deselect_all, "-side", "left", "-padx", 2});
   const std::string search_label = c_row3 + ".search_label";
-  tk_.call({"label", search_label, "-text", "🔍 검색:", "-font", MG_FONT_BOLD});
+  tk_.call({"label", search_label, "-text", label("🔍 검색:"), "-font", kMgFontBold});
   tk_.call({"pack", search_label, "-side", "left", "-padx", Word::list({"20", "5"})});
-  tk_.set_var(SEARCH_VAR, "");
+  tk_.set_var(kSearchVar, "");
   widgets_.search_entry = c_row3 + ".search_entry";
   tk_.call(
-      {"ttk::entry", widgets_.search_entry, "-textvariable", SEARCH_VAR, "-font", MG_FONT, "-width", 40});
+      {"ttk::entry", widgets_.search_entry, "-textvariable", kSearchVar, "-font", kMgFont, "-width", 40});
   tk_.call({"pack", widgets_.search_entry, "-side", "left"});
   tk_.call({"bind", widgets_.search_entry, "<KeyRelease>",
             bind_command([this](const tk::Args&) { on_search(); })});
   widgets_.lbl_check_status = c_row3 + ".lbl_check_status";
-  tk_.call({"label", widgets_.lbl_check_status, "-text", std::string(COUNTER_PREFIX) + "0 / 0", "-font",
-            MG_FONT_BOLD, "-foreground", "#1565c0"});
+  tk_.call({"label", widgets_.lbl_check_status, "-text", std::string(kCounterPrefix) + "0 / 0", "-font",
+            kMgFontBold, "-foreground", "#1565c0"});
   tk_.call({"pack", widgets_.lbl_check_status, "-side", "right", "-padx", 10});
 }
 
@@ -229,13 +262,13 @@ void App::setup_progress_and_tree() {
   tk_.call({"ttk::progressbar", widgets_.prog, "-mode", "determinate"});
   tk_.call({"pack", widgets_.prog, "-fill", "x", "-padx", 15, "-pady", 2});
   widgets_.lbl_status = ".lbl_status";
-  tk_.call({"label", widgets_.lbl_status, "-text", IDLE_STATUS, "-font", MG_FONT});
+  tk_.call({"label", widgets_.lbl_status, "-text", kIdleStatus, "-font", kMgFont});
   tk_.call({"pack", widgets_.lbl_status, "-pady", 2});
 
   const std::string t_frame = ".t_frame";  // t_frame: the tree with its scroll bars
   tk_.call({"frame", t_frame});
   tk_.call({"pack", t_frame, "-expand", 1, "-fill", "both", "-padx", 10, "-pady", 5});
-  tk_.call({"ttk::style", "configure", "Treeview", "-font", MG_FONT, "-rowheight", 25});
+  tk_.call({"ttk::style", "configure", "Treeview", "-font", kMgFont, "-rowheight", 25});
   const std::string v_sb = t_frame + ".v_sb";  // the vertical scroll bar
   const std::string h_sb = t_frame + ".h_sb";  // the horizontal one
   tk_.call({"ttk::scrollbar", v_sb, "-orient", "vertical"});
@@ -248,10 +281,10 @@ void App::setup_progress_and_tree() {
   tk_.call({"pack", widgets_.tree, "-side", "left", "-expand", 1, "-fill", "both"});
   tk_.call({widgets_.tree, "heading", "#0", "-text",
             "모드 순서 및 파일 (체크박스 클릭: 적용 여부 전환 / 이름 더블클릭: 상세조회)"});
-  tk_.call({widgets_.tree, "column", "#0", "-width", 850, "-minwidth", 600, "-stretch", 1});
+  tk_.call({widgets_.tree, "column", "#0", "-width", kNameColumnWidth, "-minwidth", 600, "-stretch", 1});
   tk_.call({widgets_.tree, "heading", "status", "-text", "분석 결과"});
-  tk_.call({widgets_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor",
-            "center"});
+  tk_.call({widgets_.tree, "column", "status", "-width", kStatusColumnWidth, "-minwidth", 150, "-stretch", 0,
+            "-anchor", "center"});
   tk_.call({v_sb, "configure", "-command", Word::list({widgets_.tree, "yview"})});
   tk_.call({h_sb, "configure", "-command", Word::list({widgets_.tree, "xview"})});
 
@@ -260,8 +293,8 @@ void App::setup_progress_and_tree() {
     const char* colour;
   };
   static const TagColour kTags[] = {
-      {TAG_DELETED, "#f44336"},  {TAG_ADDED_FILE, "#2e7d32"}, {TAG_CHANGED, "#1976d2"},
-      {TAG_BASELINE, "#8e24aa"}, {TAG_UNREADABLE, "#f44336"},
+      {kTagDeleted, "#f44336"},  {kTagAddedFile, "#2e7d32"},  {kTagChanged, "#1976d2"},
+      {kTagBaseline, "#8e24aa"}, {kTagUnreadable, "#f44336"},
   };
   for (const TagColour& tag : kTags) {
     tk_.call({widgets_.tree, "tag", "configure", tag.tag, "-foreground", tag.colour});
@@ -271,9 +304,14 @@ void App::setup_progress_and_tree() {
   const std::string click = bind_command(
       [this](const tk::Args& args) { on_tree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", widgets_.tree, "<ButtonRelease-1>", click + " %x %y"});
-  const std::string double_click =
-      bind_command([this](const tk::Args& args) { on_double_click(std::stoi(args.at(1))); });
+  const std::string double_click = tk_.binding_command(
+      [this](const tk::Args& args) { return on_double_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", widgets_.tree, "<Double-1>", double_click + " %x %y"});
+  // The keyboard's way to the same choices.
+  tk_.call({"bind", widgets_.tree, "<KeyPress-space>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_space(); })});
+  tk_.call({"bind", widgets_.tree, "<KeyPress-Return>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_return(); })});
 }
 
 void App::set_ui_lock(bool is_locked) {

@@ -25,7 +25,7 @@ void WindowRunEvents::clear_tree() {
 }
 
 void WindowRunEvents::clear_search_text() {
-  post([](App& app) { app.tk().set_var(SEARCH_VAR, ""); });
+  post([](App& app) { app.tk().set_var(kSearchVar, ""); });
 }
 
 void WindowRunEvents::insert_mod_row(const std::string& m_node, const std::string& text) {

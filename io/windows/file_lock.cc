@@ -1,5 +1,7 @@
 #include "io/file_lock.h"
 
+#include <thread>
+
 #include "io/windows/system_error.h"
 #include "io/windows/windows_api.h"
 
@@ -58,6 +60,41 @@ LockResult lock_file(const std::filesystem::path& path, LockWait wait) {
   }
   result.lock = FileLock(reinterpret_cast<std::intptr_t>(file.release()));
   return result;
+}
+
+}  // namespace zavrin::io
+
+namespace zavrin::io {
+
+LockResult lock_folder(const std::filesystem::path& folder, std::chrono::milliseconds patience) {
+  LockResult result;
+  const std::filesystem::path path = folder.empty() ? std::filesystem::path(u8".") : folder;
+  // A folder takes no byte-range locks. The holder opens it for adding
+  // files and shares every other kind of access: a second holder, who asks
+  // for the same, meets a sharing violation, while listing the folder,
+  // making, reading and replacing files in it, and holding it as a
+  // process's working directory stay open to all. The system lets go when
+  // the handle closes, also when the holder dies.
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  constexpr auto kPause = std::chrono::milliseconds(20);
+  for (;;) {
+    windows::Handle handle(CreateFileW(path.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle.is_open()) {
+      result.lock = FileLock(reinterpret_cast<std::intptr_t>(handle.release()));
+      return result;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION) {
+      result.error = windows::error_from(error);
+      return result;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) {
+      result.busy = true;
+      return result;
+    }
+    std::this_thread::sleep_for(kPause);
+  }
 }
 
 }  // namespace zavrin::io

@@ -1,6 +1,8 @@
 #include "io/file_read.h"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 #include "io/windows/system_error.h"
 #include "io/windows/windows_api.h"
@@ -65,15 +67,23 @@ FileBytes read_file(const std::filesystem::path& file) {
 
   const unsigned long long size =
       (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size > 0) result.bytes.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(handle.get(), buffer, sizeof buffer, &got, nullptr)) {
-      return fail(FileErrorKind::CannotRead, windows::last_error());
+  try {
+    if (size > 0) result.bytes.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(handle.get(), buffer, sizeof buffer, &got, nullptr)) {
+        return fail(FileErrorKind::CannotRead, windows::last_error());
+      }
+      if (got == 0) break;
+      result.bytes.append(buffer, got);
     }
-    if (got == 0) break;
-    result.bytes.append(buffer, got);
+  } catch (const std::bad_alloc&) {
+    result.bytes = std::string();
+    return fail(FileErrorKind::OutOfMemory, {});
+  } catch (const std::length_error&) {
+    result.bytes = std::string();
+    return fail(FileErrorKind::OutOfMemory, {});
   }
   return result;
 }

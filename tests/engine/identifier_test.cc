@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/diff_merge.h"
 #include "engine/identifier.h"
 #include "tests/engine/diff_fixtures.h"
 

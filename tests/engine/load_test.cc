@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/byte_scan.h"
+#include "engine/comment_removal.h"
 #include "engine/json_reader.h"
 #include "engine/lenient_paths.h"
 #include "engine/source_text.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/diff_merge.h"
 #include "engine/json_writer.h"
 #include "tests/engine/diff_fixtures.h"
 

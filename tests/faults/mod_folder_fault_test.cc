@@ -87,7 +87,7 @@ TEST(ModFolderFaults, LinkLoopsBadNamesEmptyAndDeepFilesEndTheAnalysisInOrder) {
   RecordingEvents events(&workspace.registry);
   AnalysisOutcome outcome = run_analysis(workspace, events);
   expect_ended_in_order(events, workspace.registry, "finish_analysis ok");
-  ASSERT_TRUE(outcome.ok) << outcome.error;
+  ASSERT_TRUE(outcome.ok()) << outcome.error;
 
   // Files of a folder in code-point order, then its sub-folders; links to
   // folders and names that are not UTF-8 are passed over, the names with a

@@ -69,10 +69,12 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
        "out",
        kMergeFailed + "cannot create a temporary file for out/t.json: Permission denied",
        kOldSaveFolder},
+      // A clean runs to its end or changes nothing: it is refused before
+      // the first entry is moved.
       {"emptying a read-only folder first",
        {"merge", "--clean"},
        "out",
-       kCleanFailed + "out/keep.json: Permission denied",
+       kCleanFailed + "out: Permission denied (아무것도 지우지 않았습니다)",
        kOldSaveFolder},
       // Files written before the failure stay (the merge writes in the order
       // of the paths: t.json, then sub/u.json).
@@ -81,12 +83,11 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
        "out/sub",
        kMergeFailed + "cannot create a temporary file for out/sub/u.json: Permission denied",
        {{"keep.json", "the user's own file"}, {"sub/u.json", "old u"}, {"t.json", kMergedT}}},
-      // What was deleted before the failure stays deleted, as the user asked.
       {"emptying a folder with a read-only folder inside",
        {"merge", "--clean"},
        "out/sub",
-       kCleanFailed + "out/sub: Permission denied",
-       {{"sub/u.json", "old u"}, {"t.json", "old t"}}},
+       kCleanFailed + "out/sub: Permission denied (아무것도 지우지 않았습니다)",
+       kOldSaveFolder},
   };
   for (const ReadOnlyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +127,7 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
     fixture.configure(workspace);
     workspace.folders.paths.save = out.string();
     RecordingEvents analysis_events(&workspace.registry);
-    if (!run_analysis(workspace, analysis_events).ok) return std::string("analysis failed");
+    if (!run_analysis(workspace, analysis_events).ok()) return std::string("analysis failed");
     const std::size_t entries = workspace.registry.file_registry.size();
     RecordingEvents events(&workspace.registry);
     MergeOutcome outcome = run_merge(workspace, events);
@@ -193,7 +194,7 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileFailsTheRunInOrder) {
   Workspace workspace;
   fixture.configure(workspace);
   RecordingEvents analysis_events(&workspace.registry);
-  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
+  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok());
 
   workspace.folders.paths.save = (fixture.root() / u8"a-file").string();
   EXPECT_EQ(check_merge_start(workspace).status, MergeStartStatus::SaveFolderUnusable);
@@ -219,7 +220,7 @@ TEST(SaveFolderFaults, ASaveFolderRemovedBeforeTheMergeIsMadeAgain) {
   fixture.configure(workspace);
   workspace.folders.paths.save = out.string();
   RecordingEvents analysis_events(&workspace.registry);
-  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
+  ASSERT_TRUE(run_analysis(workspace, analysis_events).ok());
 
   fs::remove_all(out);
   MergeStart start = check_merge_start(workspace);
@@ -257,16 +258,16 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
     fixture.configure(workspace);
     workspace.folders.paths.save = out.string();
     RecordingEvents analysis_events(&workspace.registry);
-    ASSERT_TRUE(run_analysis(workspace, analysis_events).ok);
+    ASSERT_TRUE(run_analysis(workspace, analysis_events).ok());
 
     MergeStart start = check_merge_start(workspace);
     ASSERT_TRUE(start.ready()) << start.message;
     EXPECT_TRUE(start.ask_folder_question);
     fs::remove_all(out);
     FolderAnswerResult answer = apply_folder_answer(workspace.folders.paths.save, c.answer);
-    EXPECT_EQ(answer.proceed, c.proceeds);
-    if (!answer.proceed) {
-      EXPECT_EQ(answer.error, std::string(CLEAN_ERROR_PREFIX) + out.string() + ": No such file or directory");
+    EXPECT_EQ(answer.ok(), c.proceeds);
+    if (!answer.ok()) {
+      EXPECT_EQ(answer.error, std::string(kCleanErrorPrefix) + out.string() + ": No such file or directory");
       EXPECT_FALSE(fs::exists(out));
       start = check_merge_start(workspace);
       ASSERT_TRUE(start.ready()) << start.message;

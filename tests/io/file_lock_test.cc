@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "io/file_read.h"
 #include "io/path_text.h"
@@ -90,6 +94,52 @@ TEST(FileLock, FolderThatIsMissingIsAnError) {
   EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.busy);
   EXPECT_EQ(result.error.message(), "No such file or directory");
+}
+
+// --- the lock on a folder ---------------------------------------------------
+
+TEST(FolderLock, ASecondHolderGivesUpAsBusyAndNothingIsLeftInTheFolder) {
+  TempFolder folder;
+  write_file(folder / u8"merge_settings.json", "{}");
+  {
+    LockResult first = lock_folder(folder.path(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(first.ok()) << first.error.message();
+    LockResult second = lock_folder(folder.path(), std::chrono::milliseconds(100));
+    EXPECT_FALSE(second.ok());
+    EXPECT_TRUE(second.busy);
+    EXPECT_FALSE(second.error);
+  }
+  EXPECT_TRUE(lock_folder(folder.path(), std::chrono::milliseconds(0)).ok());
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"merge_settings.json"});
+}
+
+TEST(FolderLock, AnotherProcessWaitsForTheHolder) {
+  TempFolder folder;
+  TempFolder marks;
+  const fs::path waiting = marks / u8"waiting";
+  LockResult held = lock_folder(folder.path(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(held.ok());
+  const pid_t probe =
+      start_program(ZAVRIN_LOCK_PROBE_EXECUTABLE,
+                    {"--folder", io::utf8_of(folder.path()), io::utf8_of(waiting)}, marks.path());
+  ASSERT_GT(probe, 0);
+  // The probe has found the folder busy and waits: only now let go. (It
+  // gives up after a minute, long enough for any machine.) A probe that
+  // fails at once leaves no mark: the wait ends with it.
+  for (int i = 0; i < 6000 && !fs::exists(waiting); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(waiting)) << "the probe did not find the folder busy";
+  held.lock.release();
+  EXPECT_EQ(wait_for_child(probe), 0) << "the waiting process did not get the lock";
+}
+
+TEST(FolderLock, AMissingFolderIsAnError) {
+  TempFolder folder;
+  LockResult result = lock_folder(folder / u8"absent", std::chrono::milliseconds(0));
+  EXPECT_FALSE(result.ok());
+  EXPECT_FALSE(result.busy);
+  EXPECT_EQ(result.error, std::make_error_code(std::errc::no_such_file_or_directory));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/text_form.h"
+#include "engine/engine.h"
 #include "io/file_name_case.h"
 #include "settings/merge_settings.h"
 #include "tests/support/files.h"
@@ -38,7 +38,7 @@ Analysis analyse(Workspace& workspace, AnalysisOptions options = {}) {
   analysis.outcome = run_analysis(workspace, *analysis.events, options);
   EXPECT_EQ(analysis.events->finishes, 1u);
   EXPECT_EQ(analysis.events->lines.back(),
-            analysis.outcome.ok ? "finish_analysis ok" : "finish_analysis failed");
+            analysis.outcome.ok() ? "finish_analysis ok" : "finish_analysis failed");
   EXPECT_EQ(analysis.events->lock_held_calls, 0u) << "a hand-over was made while holding the registry lock";
   return analysis;
 }
@@ -78,7 +78,7 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
   fixture.configure(workspace);
 
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok) << analysis.outcome.error;
+  ASSERT_TRUE(analysis.outcome.ok()) << analysis.outcome.error;
 
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|p.json", "FILE|B|p.json", "FILE|C|p.json"}));
   const FileEntry& a = entry(workspace, "A", "p.json");
@@ -91,8 +91,8 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
   ASSERT_EQ(b.changes.size(), 1u);
   EXPECT_EQ(b.changes[0].change_key, "CHANGE|x");
   EXPECT_EQ(b.changes[0].msg, "[변경] x: (A) '2' -> (B) '3'");
-  EXPECT_EQ(plain_text(b.changes[0].old_val), "2");
-  EXPECT_EQ(plain_text(b.changes[0].new_val), "3");
+  EXPECT_EQ(ZavrinAnalyzerEngine::plain_text(b.changes[0].old_val), "2");
+  EXPECT_EQ(ZavrinAnalyzerEngine::plain_text(b.changes[0].new_val), "3");
   EXPECT_EQ(b.path, (fixture.mods() / u8"B" / u8"Data" / u8"p.json").string());
 
   // C keeps B's value, so only its addition is new.
@@ -114,7 +114,7 @@ TEST(Analysis, ADeletionStaysInTheBaseSoALaterModReportsItAgain) {
   fixture.add_mod_file("C", "p.json", R"({"y": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& a = entry(workspace, "A", "p.json");
   const FileEntry& b = entry(workspace, "B", "p.json");
@@ -137,7 +137,7 @@ TEST(Analysis, WithoutOriginalTheFirstCarrierIsTheBaseline) {
   fixture.add_mod_file("B", "only_b.json", R"({"y": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& a = entry(workspace, "A", "p.json");
   EXPECT_EQ(a.status, "기준(원본)으로 대체됨");
@@ -159,7 +159,7 @@ TEST(Analysis, FilesOnlyInModsAreAddedByTheFirstCarrier) {
   fixture.add_mod_file("B", "new.json", R"({"x": 1, "y": 2})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& a = entry(workspace, "A", "new.json");
   EXPECT_EQ(a.status, "모드에 의해 추가됨");
@@ -180,7 +180,7 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
   fixture.add_mod_file("A", "dangling.json", R"({"a": 1})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
 
   const FileEntry& unreadable_original = entry(workspace, "A", "folder.json");
   EXPECT_EQ(change_keys(unreadable_original), (Strings{"ADD|a"}));
@@ -200,7 +200,7 @@ TEST(Analysis, OriginalLookupFollowsTheFileSystemsLetterCase) {
   fixture.add_mod_file("A", "items.json", R"({"a": 2})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   const FileEntry& copy = entry(workspace, "A", "items.json");
   if (io::names_ignore_case()) {
     EXPECT_EQ(copy.tag, "CHANGED");
@@ -223,7 +223,7 @@ TEST(Analysis, TwoSpellingsOfOnePathAreNamedWhereCaseDoesNotCount) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(registry_ids(workspace),
             (Strings{"FILE|A|Items/Sword.json", "FILE|B|items/sword.json", "FILE|C|Items/Sword.json"}));
   if (io::names_ignore_case()) {
@@ -250,7 +250,7 @@ TEST(Analysis, NamesThatAreNoTextArePassedOverWithAWarning) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|good.json"}));
   ASSERT_EQ(analysis.events->warnings.size(), 1u);
   const std::string& warning = analysis.events->warnings[0];
@@ -270,7 +270,7 @@ TEST(Analysis, EmptyArrayBaseTurnedIntoObject) {
   fixture.add_mod_file("A", "list.json", R"([{"id": 1}, "plain"])");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(change_keys(entry(workspace, "A", "list.json")), (Strings{"ADD|[ID:1]", "ADD|[Index:0]"}));
 }
 
@@ -281,7 +281,7 @@ TEST(Analysis, AnEmptyArrayFirstCarrierStaysAnArrayBase) {
   fixture.add_mod_file("B", "list.json", R"([{"id": 1}])");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(change_keys(entry(workspace, "B", "list.json")), (Strings{"ADD|[ID:1]"}));
 }
 
@@ -294,7 +294,7 @@ TEST(Analysis, EmptyScalarOriginalsBecomeAnEmptyObject) {
     fixture.add_mod_file("A", "p.json", R"({"a": 1})");
     Workspace workspace;
     fixture.configure(workspace);
-    ASSERT_TRUE(analyse(workspace).outcome.ok);
+    ASSERT_TRUE(analyse(workspace).outcome.ok());
     EXPECT_EQ(change_keys(entry(workspace, "A", "p.json")), (Strings{"ADD|a"}));
   }
 }
@@ -312,7 +312,7 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.unreadable_files, 2u);
 
   for (const char* rel : {"p.json", "new.json"}) {
@@ -322,6 +322,10 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
     EXPECT_TRUE(a.changes.empty()) << rel;
     EXPECT_EQ(a.checked_state, "ALL") << rel;
   }
+  // The entry keeps the reader's reason, with its position, for the window.
+  EXPECT_EQ(entry(workspace, "A", "p.json").read_error, "Expecting value (line 1, column 7)");
+  EXPECT_EQ(entry(workspace, "A", "new.json").read_error, "Expecting value (line 1, column 1)");
+  EXPECT_EQ(entry(workspace, "B", "p.json").read_error, "");
   // The unreadable copy changed nothing: B is compared with the original,
   // and a new path's base is an empty object.
   EXPECT_EQ(entry(workspace, "B", "p.json").changes[0].msg, "[변경] x: (이전) '1' -> (B) '2'");
@@ -336,7 +340,7 @@ TEST(Analysis, ACopyHoldingOnlyNullReadsFine) {
   fixture.add_mod_file("A", "new.json", "null");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(entry(workspace, "A", "p.json").status, "-");
   EXPECT_EQ(entry(workspace, "A", "new.json").tag, "ADDED_FILE");
 }
@@ -354,7 +358,7 @@ TEST(Analysis, DuplicateRelPathInOneModKeepsTheFirstInWalkOrder) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|x.json", "FILE|A|y.json", "FILE|B|x.json"}));
   EXPECT_EQ(workspace.registry.tree_data[0].files, (Strings{"FILE|A|x.json", "FILE|A|y.json"}));
@@ -380,7 +384,7 @@ TEST(Analysis, DepthFirstWalkDecidesTheFirstCarrier) {
   fixture.add_mod_file("A", "c.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
   EXPECT_EQ(registry_ids(workspace),
             (Strings{"FILE|A|c.json", "FILE|A|a/top.json", "FILE|A|a/z/deep.json", "FILE|A|b/p.json"}));
 }
@@ -401,10 +405,43 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   ASSERT_EQ(workspace.registry.tree_data.size(), 1u);
   EXPECT_EQ(workspace.registry.tree_data[0].mod_name, "A");
   EXPECT_EQ(analysis.outcome.total_files, 1u);
+  // Each is named, as a warning and after the completion text.
+  EXPECT_EQ(analysis.outcome.unsafe_mod_names, (Strings{"..", "config/..", "x|y", "."}));
+  EXPECT_EQ(analysis.events->warnings, (Strings{"폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: '..'",
+                                                "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: 'config/..'",
+                                                "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: 'x|y'",
+                                                "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: '.'"}));
+  EXPECT_EQ(analysis_completion_text(analysis.outcome),
+            "누적 분석이 완료되었습니다.\n기존에 저장된 세팅값이 자동으로 적용되었습니다.\n\n"
+            "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드:\n'..'\n'config/..'\n'x|y'\n'.'");
+}
+
+TEST(Analysis, AnUnsafeNameIsShownWithoutItsControlCharacters) {
+  EXPECT_EQ(shown_mod_name("a\nb\r\x7F/c"), "'a\\x0Ab\\x0D\\x7F/c'");
+  AnalysisOutcome clean;
+  EXPECT_EQ(analysis_completion_text(clean), kAnalysisDoneText);
+}
+
+TEST(Analysis, APipeOrADeviceInTheOriginalFolderIsNoOriginal) {
+  WorkspaceFixture fixture;
+  fixture.set_mod_list({"A"});
+  if (!have_fifos()) GTEST_SKIP() << NO_FIFOS_HERE;
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
+  ASSERT_TRUE(make_fifo(fixture.origin() / u8"pipe.json"));
+  fs::create_symlink(u8"/dev/null", fixture.origin() / u8"device.json");
+  fixture.add_mod_file("A", "pipe.json", R"({"a": 1})");
+  fixture.add_mod_file("A", "device.json", R"({"a": 1})");
+  Workspace workspace;
+  fixture.configure(workspace);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
+  for (const char* rel : {"pipe.json", "device.json"}) {
+    EXPECT_EQ(entry(workspace, "A", rel).tag, "ADDED_FILE") << rel;
+    EXPECT_TRUE(entry(workspace, "A", rel).changes.empty()) << rel;
+  }
 }
 
 TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
@@ -418,7 +455,7 @@ TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   Strings groups;
   for (const ModGroup& group : workspace.registry.tree_data) groups.push_back(group.mod_name);
@@ -442,7 +479,7 @@ TEST(Analysis, HandOversComeInTheOrderTheWindowNeeds) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   EXPECT_EQ(analysis.events->lines,
             (Strings{
@@ -474,9 +511,9 @@ TEST(Analysis, ADeselectedRestoredChangeShowsInTheRowIcon) {
              R"({"A": {"p.json": {"file_check": "ALL", "changes": {"CHANGE|y": false}}}})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
+  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.events->lines[5], "insert_file_row MOD|A FILE|A|p.json [▣ p.json] [수정됨] [CHANGED]");
 }
 
@@ -488,13 +525,13 @@ TEST(Analysis, AFailedRunLeavesNothingBehind) {
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok);
+  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok());
   ASSERT_FALSE(workspace.registry.file_registry.empty());
 
   // The list goes bad between two runs.
   write_file(fixture.utility() / u8"config" / u8"config.ini", "[order]\n1 = A\n");
   Analysis analysis = analyse(workspace);
-  EXPECT_FALSE(analysis.outcome.ok);
+  EXPECT_FALSE(analysis.outcome.ok());
   EXPECT_NE(analysis.outcome.error.find("[flag]"), std::string::npos) << analysis.outcome.error;
   EXPECT_TRUE(workspace.registry.file_registry.empty());
   EXPECT_TRUE(workspace.registry.tree_data.empty());
@@ -511,7 +548,7 @@ TEST(Analysis, AMissingModListFailsNamingTheFile) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  EXPECT_FALSE(analysis.outcome.ok);
+  EXPECT_FALSE(analysis.outcome.ok());
   EXPECT_NE(analysis.outcome.error.find(workspace.folders.ini_info.ini_path), std::string::npos)
       << analysis.outcome.error;
 }
@@ -520,8 +557,8 @@ TEST(Analysis, WithoutUtilityFolderTheRunRefusesAndTouchesNothing) {
   Workspace workspace;
   workspace.registry.file_registry.insert("FILE|A|x.json", FileEntry{});
   Analysis analysis = analyse(workspace);
-  EXPECT_FALSE(analysis.outcome.ok);
-  EXPECT_EQ(analysis.outcome.error, UTILITY_FOLDER_REQUIRED_TEXT);
+  EXPECT_FALSE(analysis.outcome.ok());
+  EXPECT_EQ(analysis.outcome.error, kUtilityFolderRequiredText);
   EXPECT_EQ(analysis.events->lines, (Strings{"finish_analysis failed"}));
   EXPECT_EQ(workspace.registry.file_registry.size(), 1u);
 }
@@ -550,9 +587,9 @@ TEST(Analysis, SavedSelectionsSurviveARestart) {
   {
     Workspace first_start;
     fixture.configure(first_start);
-    ASSERT_TRUE(load_custom_settings(first_start.settings, first_start.settings_file).ok);
+    ASSERT_TRUE(load_custom_settings(first_start.settings, first_start.settings_file).ok());
     Analysis analysis = analyse(first_start);
-    ASSERT_TRUE(analysis.outcome.ok);
+    ASSERT_TRUE(analysis.outcome.ok());
     EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::Saved);
 
     // The user deselects one change and switches the unchanged file off.
@@ -570,9 +607,9 @@ TEST(Analysis, SavedSelectionsSurviveARestart) {
 
   Workspace second_start;
   fixture.configure(second_start);
-  ASSERT_TRUE(load_custom_settings(second_start.settings, second_start.settings_file).ok);
+  ASSERT_TRUE(load_custom_settings(second_start.settings, second_start.settings_file).ok());
   Analysis analysis = analyse(second_start);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
 
   const FileEntry& p = entry(second_start, "A", "p.json");
   ASSERT_EQ(change_keys(p), (Strings{"ADD|w", "CHANGE|x", "CHANGE|y", "CHANGE|z"}));
@@ -615,8 +652,8 @@ TEST(Analysis, ASavedFileStateCountsOnlyWithoutChangeRecords) {
                                                      "q.json": {"file_check": "odd", "changes": {}}}})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
-  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok);
+  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
+  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok());
   EXPECT_EQ(entry(workspace, "A", "p.json").checked_state, "ALL");
   // Taken as stored; it counts as not taking part.
   EXPECT_EQ(entry(workspace, "A", "q.json").checked_state, "odd");
@@ -630,7 +667,7 @@ TEST(Analysis, AFailedSilentSaveIsReportedNotSwallowed) {
   fixture.configure(workspace);
   workspace.settings_file = fixture.root() / u8"no such folder" / u8"merge_settings.json";
   Analysis analysis = analyse(workspace);
-  EXPECT_TRUE(analysis.outcome.ok);
+  EXPECT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::Failed);
   EXPECT_FALSE(analysis.outcome.settings_save.error.empty());
   EXPECT_EQ(analysis.events->analysis.settings_save.outcome, SettingsSaveOutcome::Failed);
@@ -643,7 +680,7 @@ TEST(Analysis, NothingToSaveLeavesTheSettingsFileAlone) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::NothingToSave);
   EXPECT_EQ(read_file(fixture.settings_file()), "{\"kept\": {}}");
   EXPECT_EQ(analysis.events->lines,
@@ -657,7 +694,7 @@ TEST(Analysis, SavingCanBeTurnedOff) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis analysis = analyse(workspace, {SettingsSave::Skip});
-  ASSERT_TRUE(analysis.outcome.ok);
+  ASSERT_TRUE(analysis.outcome.ok());
   EXPECT_EQ(analysis.outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
   EXPECT_FALSE(fs::exists(fixture.settings_file()));
 }
@@ -668,7 +705,7 @@ TEST(Analysis, TheRegistryRecordsTheFoldersItUsed) {
   fixture.add_mod_file("A", "p.json", "{}");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok);
+  ASSERT_TRUE(analyse(workspace, {SettingsSave::Skip}).outcome.ok());
   EXPECT_EQ(workspace.registry.origin_dir, fixture.origin().string());
   EXPECT_EQ(workspace.registry.mods_files_dir, fixture.mods().string());
   EXPECT_EQ(workspace.registry.history_cache.count("p.json"), 1u);
@@ -683,14 +720,14 @@ TEST(Analysis, RunningAgainGivesTheSameResult) {
   Workspace workspace;
   fixture.configure(workspace);
   Analysis first = analyse(workspace);
-  ASSERT_TRUE(first.outcome.ok);
+  ASSERT_TRUE(first.outcome.ok());
   std::string saved = read_file(fixture.settings_file());
   Strings first_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
     for (const ChangeRecord& record : item.entry.changes) first_msgs.push_back(item.f_id + " " + record.msg);
   }
   Analysis second = analyse(workspace);
-  ASSERT_TRUE(second.outcome.ok);
+  ASSERT_TRUE(second.outcome.ok());
   Strings second_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
     for (const ChangeRecord& record : item.entry.changes) second_msgs.push_back(item.f_id + " " + record.msg);
@@ -769,7 +806,7 @@ TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
              R"({"M0": {"t0.json": {"file_check": "ALL", "changes": {"CHANGE|a": false}}}})");
   Workspace workspace;
   fixture.configure(workspace);
-  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok);
+  ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
 
   QueuedEvents events(workspace.registry);
   AnalysisOutcome outcome;
@@ -777,7 +814,7 @@ TEST(Analysis, HandedOverReadsRunWhileTheWorkerAddsEntries) {
   CheckCounts counts = events.drain();
   worker.join();
 
-  ASSERT_TRUE(outcome.ok) << outcome.error;
+  ASSERT_TRUE(outcome.ok()) << outcome.error;
   // The recount runs whenever the loop gets to it: anywhere between none
   // and all of the entries.
   EXPECT_LE(counts.total, 120u);

@@ -31,7 +31,7 @@ class MergeRunTest : public ::testing::Test {
     workspace_.folders.paths.save = save().string();
     RecordingEvents events;
     AnalysisOutcome outcome = run_analysis(workspace_, events, {SettingsSave::Skip});
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok()) << outcome.error;
   }
 
   FileEntry& entry(const std::string& mod, const std::string& rel) {
@@ -58,13 +58,14 @@ class MergeRunTest : public ::testing::Test {
   void set_state(const std::string& mod, const std::string& rel, std::string_view state) {
     FileEntry& file = entry(mod, rel);
     file.checked_state = std::string(state);
-    for (ChangeRecord& change : file.changes) change.selected = state == STATE_ALL;
+    for (ChangeRecord& change : file.changes) change.selected = state == kStateAll;
   }
 
-  MergeOutcome merge(bool apply_deletions, SettingsSave settings_save = SettingsSave::Skip) {
+  MergeOutcome merge(bool apply_deletions, SettingsSave settings_save = SettingsSave::Skip,
+                     HeldContent* held = nullptr) {
     workspace_.keep_deleted = !apply_deletions;
-    MergeOutcome outcome = run_merge(workspace_, events_, {settings_save});
-    EXPECT_TRUE(outcome.ok) << outcome.error;
+    MergeOutcome outcome = run_merge(workspace_, events_, {settings_save, held});
+    EXPECT_TRUE(outcome.ok()) << outcome.error;
     return outcome;
   }
 
@@ -101,7 +102,7 @@ TEST_F(MergeRunTest, OnlySelectedChangeKeysAreApplied) {
   fixture_.add_mod_file("A", "t.json", R"({"a": 2, "b": 2, "c": 3})");
   analyse();
   deselect("A", "t.json", "CHANGE|b");
-  EXPECT_EQ(entry("A", "t.json").checked_state, STATE_PARTIAL);
+  EXPECT_EQ(entry("A", "t.json").checked_state, kStatePartial);
   merge(true);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 1,)", R"(    "c": 3)", "}"}));
 }
@@ -114,7 +115,7 @@ TEST_F(MergeRunTest, AChangeSeenUnderAnotherKeyThanInTheAnalysisIsNotApplied) {
   fixture_.add_mod_file("A", "t.json", R"({"a": 1, "x": 1})");
   fixture_.add_mod_file("B", "t.json", R"({"a": 1, "x": 2})");
   analyse();
-  set_state("A", "t.json", STATE_NONE);
+  set_state("A", "t.json", kStateNone);
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 1)", "}"}));
 }
@@ -141,7 +142,7 @@ TEST_F(MergeRunTest, AnEntryInStateNoneProtectsItsDeletionsAndContributesNothing
   fixture_.add_mod_file("A", "t.json", R"({"y": 2})");
   fixture_.add_mod_file("B", "t.json", R"({"y": 1})");
   analyse();
-  set_state("A", "t.json", STATE_NONE);
+  set_state("A", "t.json", kStateNone);
   merge(true);
   // B deletes x too, but A's deselected deletion of x protects it.
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "x": 1,)", R"(    "y": 1)", "}"}));
@@ -155,8 +156,8 @@ TEST_F(MergeRunTest, AFileAddedByAModIsWrittenWholeAndUntouchedPathsAreNotWritte
   fixture_.add_mod_file("A", "off.json", R"({"a": 2})");
   fixture_.add_mod_file("B", "off.json", R"({"a": 3})");
   analyse();
-  set_state("A", "off.json", STATE_NONE);
-  set_state("B", "off.json", STATE_NONE);
+  set_state("A", "off.json", kStateNone);
+  set_state("B", "off.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.written_paths, Rels{"sub/new.json"});
   EXPECT_EQ(written("sub/new.json"),
@@ -175,7 +176,7 @@ TEST_F(MergeRunTest, PathsAreWrittenInTheOrderOfTheirFirstTakingPartEntry) {
   fixture_.add_mod_file("B", "m.json", R"({"v": 2})");
   fixture_.add_mod_file("B", "z.json", R"({"v": 2})");
   analyse();
-  set_state("A", "z.json", STATE_NONE);
+  set_state("A", "z.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   // Registry order is A/m, A/z, B/a, B/m, B/z; A/z takes no part.
   EXPECT_EQ(outcome.written_paths, (Rels{"m.json", "a.json", "z.json"}));
@@ -252,7 +253,7 @@ TEST_F(MergeRunWithoutOriginTest, APathWithNoReadableCopyIsNotWrittenAndReported
   fixture_.add_mod_file("A", "off.json", "{ broken");
   write_file(save() / u8"bad.json", "kept");
   analyse();
-  set_state("B", "off.json", STATE_NONE);
+  set_state("B", "off.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   EXPECT_EQ(outcome.unread_paths, (Rels{"bad.json", "off.json"}));
   EXPECT_EQ(outcome.written_paths, Rels{"good.json"});
@@ -270,7 +271,7 @@ TEST_F(MergeRunTest, ProgressPerTakingPartEntryThenSavingThenFinish) {
   fixture_.add_mod_file("B", "t.json", R"({"a": 3})");
   fixture_.add_mod_file("B", "u.json", R"({"a": 3})");
   analyse();
-  set_state("B", "t.json", STATE_NONE);
+  set_state("B", "t.json", kStateNone);
   merge(false);
   EXPECT_EQ(events_.lines, (Rels{"progress 0/2 [병합 중: t.json (A)] [t.json]",
                                  "progress 1/2 [병합 중: u.json (B)] [u.json]",
@@ -282,7 +283,7 @@ TEST_F(MergeRunTest, NothingTakingPartWritesNothingAndCreatesNoFolder) {
   fixture_.set_mod_list({"A"});
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
   analyse();
-  set_state("A", "t.json", STATE_NONE);
+  set_state("A", "t.json", kStateNone);
   const MergeOutcome outcome = merge(false);
   EXPECT_TRUE(outcome.written_paths.empty());
   EXPECT_FALSE(fs::exists(save()));
@@ -305,18 +306,21 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
       "[예] 폴더 완전히 삭제 후 병합\n[아니오] 기존 파일 유지 및 덮어쓰기 병합\n[취소] 병합 취소\n\n경로: " +
           save().string());
 
-  EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).proceed);
+  EXPECT_FALSE(apply_folder_answer(save().string(), FolderAnswer::Cancel).ok());
   EXPECT_EQ(read_file(save() / u8"t.json"), "old");
 
-  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::KeepFiles).proceed);
+  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::KeepFiles).ok());
   merge(false);
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_EQ(written("other/x.json"), "other");
 
-  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::CleanFirst).proceed);
-  merge(false);
-  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
-  EXPECT_FALSE(fs::exists(save() / u8"other"));
+  FolderAnswerResult cleaned = apply_folder_answer(save().string(), FolderAnswer::CleanFirst);
+  ASSERT_TRUE(cleaned.ok());
+  ASSERT_TRUE(cleaned.held.active());
+  merge(false, SettingsSave::Skip, &cleaned.held);
+  EXPECT_FALSE(cleaned.held.active());
+  EXPECT_EQ(folder_contents(save()), (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
+  EXPECT_EQ(entry_names(save()), std::vector<std::string>{"t.json"});
 }
 
 TEST_F(MergeRunTest, MergingTwiceWritesTheSameBytes) {
@@ -345,7 +349,7 @@ TEST_F(MergeRunTest, AFailedWriteEndsTheRunAndKeepsWhatWasWritten) {
   analyse();
   workspace_.keep_deleted = true;
   const MergeOutcome outcome = run_merge(workspace_, events_, {SettingsSave::Silent});
-  EXPECT_FALSE(outcome.ok);
+  EXPECT_FALSE(outcome.ok());
   EXPECT_NE(outcome.error.find("b.json"), std::string::npos) << outcome.error;
   EXPECT_EQ(outcome.written_paths, Rels{"a.json"});
   EXPECT_EQ(written("a.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
@@ -370,15 +374,14 @@ TEST_F(MergeRunTest, TheSelectionsAreSavedAfterTheMergeAndAFailedSaveIsReported)
 
   workspace_.settings_file = fixture_.root() / u8"missing-folder" / u8"merge_settings.json";
   MergeOutcome failed = merge(false, SettingsSave::Silent);
-  EXPECT_TRUE(failed.ok);
-  EXPECT_TRUE(failed.settings_save.failed());
+  EXPECT_TRUE(failed.ok());
+  EXPECT_FALSE(failed.settings_save.ok());
   EXPECT_FALSE(failed.settings_save.error.empty());
   EXPECT_EQ(merge_completion_text(failed), "선택된 항목의 정밀 병합이 완료되었습니다.");
 }
 
 TEST(MergeCompletionText, ListsAtMostTenUnwrittenPaths) {
   MergeOutcome outcome;
-  outcome.ok = true;
   for (int i = 0; i < 12; ++i) outcome.unread_paths.push_back("p" + std::to_string(i) + ".json");
   std::string expected = "선택된 항목의 정밀 병합이 완료되었습니다.\n\n읽을 수 없어 저장하지 않은 파일:";
   for (int i = 0; i < 10; ++i) expected += "\np" + std::to_string(i) + ".json";
@@ -421,7 +424,7 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
     fixture_.configure(workspace);
     if (c.analysed) {
       RecordingEvents events;
-      ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok);
+      ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok());
     }
     workspace.folders.paths.save =
         c.save == nullptr ? "" : (fixture_.root() / io::path_from_utf8(c.save)).string();
@@ -429,10 +432,10 @@ TEST_F(MergeRunTest, StartChecksInTheirOrder) {
     EXPECT_EQ(start.status, c.status) << start.message;
     EXPECT_EQ(start.ask_folder_question, c.ask);
     if (c.status == MergeStartStatus::NoSaveFolder) {
-      EXPECT_EQ(start.message, NO_SAVE_FOLDER_TEXT);
+      EXPECT_EQ(start.message, kNoSaveFolderText);
     }
     if (c.status == MergeStartStatus::NoAnalysisData) {
-      EXPECT_EQ(start.message, NO_MERGE_DATA_TEXT);
+      EXPECT_EQ(start.message, kNoMergeDataText);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/path_text.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,7 +59,7 @@ TEST(ActiveModList, OrderAndFlagRules) {
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
     ModListResult result = parse(c.text);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.mods, c.mods);
     EXPECT_EQ(result.encoding, ModListEncoding::Utf8);
   }
@@ -66,13 +67,13 @@ TEST(ActiveModList, OrderAndFlagRules) {
 
 TEST(ActiveModList, AModEnabledTwiceLoadsOnceAtItsFirstPosition) {
   ModListResult result = parse("[order]\n3 = A\n1 = A \n2 = B\n[flag]\n1 = 1\n2 = 1\n3 = 1\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"A", "B"}));
 }
 
 TEST(ActiveModList, ADisabledFirstOccurrenceDoesNotHideAnEnabledLaterOne) {
   ModListResult result = parse("[order]\n1 = A\n2 = B\n3 = A\n[flag]\n1 = 0\n2 = 1\n3 = 1\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"B", "A"}));
 }
 
@@ -103,7 +104,7 @@ TEST(ActiveModList, Failures) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     ModListResult result = parse(c.bytes);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.mods.empty());
     EXPECT_NE(result.error.find(c.error_part), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("config.ini"), std::string::npos) << result.error;
@@ -113,40 +114,40 @@ TEST(ActiveModList, Failures) {
 // "[order]\n1 = 모드\n2 = 똠방각하\n[flag]\n1 = 1\n2 = 1\n" in code page 949.
 // 똠 (8C 63) lies in Microsoft's extension of the code page, which plain
 // EUC-KR and IBM's table lack.
-constexpr char CP949_LIST[] =
+constexpr char kCp949List[] =
     "[order]\r\n1 = \xB8\xF0\xB5\xE5\r\n2 = \x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF\r\n[flag]\r\n1 = 1\r\n2 = 1\r\n";
 
 TEST(ActiveModList, ACodePage949ListIsReadTheSecondTime) {
-  ModListResult result = parse(CP949_LIST);
-  ASSERT_TRUE(result.ok) << result.error;
+  ModListResult result = parse(kCp949List);
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Cp949);
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
 }
 
 TEST(ActiveModList, AUtf8ListWithKoreanNamesIsReadTheFirstTime) {
   ModListResult result = parse("[order]\n1 = 모드\n[flag]\n1 = 1\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Utf8);
   EXPECT_EQ(result.mods, (Mods{"모드"}));
 }
 
 TEST(ActiveModList, Utf8ByteOrderMarkDoesNotFailTheList) {
   ModListResult result = parse("\xEF\xBB\xBF[order]\r\n1 = 모드\r\n[flag]\r\n1 = 1\r\n");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.encoding, ModListEncoding::Utf8);
   EXPECT_EQ(result.mods, (Mods{"모드"}));
 }
 
 TEST(ActiveModList, OnlyOneByteOrderMarkIsDropped) {
-  EXPECT_FALSE(parse("\xEF\xBB\xBF\xEF\xBB\xBF[order]\n1 = A\n[flag]\n1 = 1\n").ok);
+  EXPECT_FALSE(parse("\xEF\xBB\xBF\xEF\xBB\xBF[order]\n1 = A\n[flag]\n1 = 1\n").ok());
 }
 
 TEST(ActiveModList, ReadsTheFileOnDisk) {
   TempFolder dir;
   std::string file = (dir.path() / u8"config.ini").string();
-  write_file(dir / u8"config.ini", CP949_LIST);
+  write_file(io::path_from_utf8(file), kCp949List);
   ModListResult result = read_active_mod_list(file);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.mods, (Mods{"모드", "똠방각하"}));
 }
 
@@ -154,7 +155,7 @@ TEST(ActiveModList, AMissingFileFailsAndNamesIt) {
   TempFolder dir;
   std::string file = (dir.path() / u8"config" / u8"config.ini").string();
   ModListResult result = read_active_mod_list(file);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find(file), std::string::npos) << result.error;
 }
 

@@ -27,8 +27,8 @@ TEST(StateRule, FollowsTheSelections) {
     std::string_view state;
   };
   const Case cases[] = {
-      {{true}, STATE_ALL},          {{false}, STATE_NONE},          {{true, true}, STATE_ALL},
-      {{false, false}, STATE_NONE}, {{true, false}, STATE_PARTIAL}, {{false, false, true}, STATE_PARTIAL}};
+      {{true}, kStateAll},          {{false}, kStateNone},          {{true, true}, kStateAll},
+      {{false, false}, kStateNone}, {{true, false}, kStatePartial}, {{false, false, true}, kStatePartial}};
   for (const Case& c : cases) {
     FileEntry entry;
     entry.checked_state = "NONE";

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/json_reader.h"
-#include "engine/json_writer.h"
+#include "engine/engine.h"
+#include "io/file_lock.h"
 #include "io/path_text.h"
 #include "tests/support/files.h"
 #include "tests/support/special_files.h"
@@ -34,11 +35,13 @@ std::string crlf(std::string_view text) {
 }
 
 // The saved tree as the file would hold it, LF line ends.
-std::string tree_text(const MergeSettings& settings) { return pretty_text(settings.saved_settings); }
+std::string tree_text(const MergeSettings& settings) {
+  return ZavrinAnalyzerEngine::pretty_text(settings.saved_settings);
+}
 
 MergeSettings loaded_from(const std::string& json) {
   MergeSettings settings;
-  ReadResult read = read_strict_bytes(json);
+  ReadResult read = ZavrinAnalyzerEngine::read_strict_bytes(json);
   EXPECT_TRUE(read.ok()) << read.error.text();
   settings.saved_settings = std::move(read.value);
   return settings;
@@ -56,7 +59,7 @@ TEST(LoadCustomSettings, MissingFileGivesEmptySettings) {
   MergeSettings settings;
   SettingsLoadResult result = load_custom_settings(settings, folder / u8"merge_settings.json");
   EXPECT_FALSE(result.found);
-  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.ok());
   EXPECT_TRUE(result.stdout_line.empty());
   ASSERT_TRUE(settings.saved_settings.is_object());
   EXPECT_TRUE(settings.saved_settings.as_object().empty());
@@ -83,8 +86,8 @@ TEST(LoadCustomSettings, KeepsTheFileOrderAndEveryValue) {
   MergeSettings settings;
   SettingsLoadResult result = load_custom_settings(settings, folder / u8"merge_settings.json");
   EXPECT_TRUE(result.found);
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(file_text(settings.saved_settings), text);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(ZavrinAnalyzerEngine::file_text(settings.saved_settings), text);
   EXPECT_FALSE(settings.unreadable_file.has_value());
 }
 
@@ -102,7 +105,7 @@ TEST_P(LoadCustomSettingsFailure, PrintsOneLineAndStartsEmpty) {
   MergeSettings settings = loaded_from(R"({"old": {}})");
   SettingsLoadResult result = load_custom_settings(settings, path);
   EXPECT_TRUE(result.found);
-  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(result.stdout_line,
             "\xEC\x84\xA4\xEC\xA0\x95 \xED\x8C\x8C\xEC\x9D\xBC \xEB\xA1\x9C\xEB\x93\x9C "
@@ -327,8 +330,92 @@ TEST(SaveCustomSettings, ChangeKeyWithUnpairedSurrogateSurvivesARestart) {
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "NONE", {{key, false}})}, false, path).ok());
   EXPECT_NE(read_file(path).find(R"("CHANGE|/\ud800": false)"), std::string::npos);
   MergeSettings restarted;
-  ASSERT_TRUE(load_custom_settings(restarted, path).ok);
+  ASSERT_TRUE(load_custom_settings(restarted, path).ok());
   EXPECT_EQ(find_saved_file(restarted.saved_settings, "m", "p").selection(key), std::optional<bool>(false));
+}
+
+// --- another window or command saving the same file -------------------------
+
+// The other instance saved between this one's load and its save.
+TEST(SaveCustomSettings, MergesIntoWhatIsOnDiskNow) {
+  TempFolder folder;
+  const fs::path path = folder / u8"merge_settings.json";
+  MergeSettings settings = loaded_from(R"({
+    "Ours": {"old": {"file_check": "NONE", "changes": {}}},
+    "Both": {"p": {"file_check": "NONE", "changes": {}}, "mine": {"file_check": "NONE", "changes": {}}}
+  })");
+  write_file(path, R"({
+    "Theirs": {"t": {"file_check": "ALL", "changes": {"k": false}}},
+    "Both": {"p": {"file_check": "PARTIAL", "changes": {}}, "q": {"file_check": "ALL", "changes": {}}}
+  })");
+  ASSERT_TRUE(
+      save_custom_settings(settings, {file("Both", "p", "ALL"), file("New", "n", "ALL")}, false, path).ok());
+  // Their paths stay; ours that they lack are added; the analysed paths
+  // take the registry's choice.
+  EXPECT_EQ(tree_text(settings), R"({
+    "Theirs": {
+        "t": {
+            "file_check": "ALL",
+            "changes": {
+                "k": false
+            }
+        }
+    },
+    "Both": {
+        "p": {
+            "file_check": "ALL",
+            "changes": {}
+        },
+        "q": {
+            "file_check": "ALL",
+            "changes": {}
+        },
+        "mine": {
+            "file_check": "NONE",
+            "changes": {}
+        }
+    },
+    "Ours": {
+        "old": {
+            "file_check": "NONE",
+            "changes": {}
+        }
+    },
+    "New": {
+        "n": {
+            "file_check": "ALL",
+            "changes": {}
+        }
+    }
+})");
+  EXPECT_EQ(read_file(path), crlf(tree_text(settings)));
+}
+
+TEST(SaveCustomSettings, AFileMadeUnreadableSinceTheLoadIsKeptFirst) {
+  TempFolder folder;
+  const fs::path path = folder / u8"merge_settings.json";
+  write_file(path, "{}");
+  MergeSettings settings;
+  ASSERT_TRUE(load_custom_settings(settings, path).ok());
+  write_file(path, "{ half");
+  SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, false, path);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(read_file(folder / u8"merge_settings.json.unreadable"), "{ half");
+  EXPECT_TRUE(find_saved_file(settings.saved_settings, "m", "p").exists());
+}
+
+TEST(SaveCustomSettings, GivesUpWhenAnotherHolderKeepsTheLock) {
+  TempFolder folder;
+  const fs::path path = folder / u8"merge_settings.json";
+  write_file(path, "{}");
+  io::LockResult other = io::lock_folder(folder.path(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.ok());
+  MergeSettings settings;
+  SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, true, path);
+  EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+  EXPECT_EQ(result.error, std::string(kSettingsBusyText) + " (" + path.string() + ")");
+  EXPECT_EQ(read_file(path), "{}");
+  EXPECT_EQ(entry_names(folder.path()), Names{"merge_settings.json"});
 }
 
 // --- an unreadable file is kept before the first save replaces it -----------
@@ -342,7 +429,7 @@ class UnreadableSettings : public ::testing::Test {
   SettingsSaveResult load_and_save(const std::string& bytes) {
     write_file(path(), bytes);
     MergeSettings settings;
-    EXPECT_FALSE(load_custom_settings(settings, path()).ok);
+    EXPECT_FALSE(load_custom_settings(settings, path()).ok());
     return save_custom_settings(settings, {file("m", "p", "ALL")}, false, path());
   }
 
@@ -387,7 +474,7 @@ TEST_F(UnreadableSettings, EarlierCopiesAreNeverOverwritten) {
 TEST_F(UnreadableSettings, OnlyTheFirstSaveCopies) {
   write_file(path(), "not json");
   MergeSettings settings;
-  ASSERT_FALSE(load_custom_settings(settings, path()).ok);
+  ASSERT_FALSE(load_custom_settings(settings, path()).ok());
   ASSERT_TRUE(save_custom_settings(settings, {file("m", "p", "ALL")}, false, path()).ok());
   EXPECT_FALSE(settings.unreadable_file.has_value());
   SettingsSaveResult second = save_custom_settings(settings, {file("m", "p", "NONE")}, false, path());
@@ -399,7 +486,7 @@ TEST_F(UnreadableSettings, OnlyTheFirstSaveCopies) {
 TEST_F(UnreadableSettings, FileGoneBeforeTheSaveNeedsNoCopy) {
   write_file(path(), "not json");
   MergeSettings settings;
-  ASSERT_FALSE(load_custom_settings(settings, path()).ok);
+  ASSERT_FALSE(load_custom_settings(settings, path()).ok());
   fs::remove(path());
   SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, false, path());
   ASSERT_TRUE(result.ok());
@@ -418,7 +505,7 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   fs::create_symlink(u8"real/s.json", link);
 
   MergeSettings settings;
-  ASSERT_FALSE(load_custom_settings(settings, link).ok);
+  ASSERT_FALSE(load_custom_settings(settings, link).ok());
   SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, true, link);
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
   EXPECT_NE(result.error.find("not replaced"), std::string::npos) << result.error;
@@ -486,7 +573,7 @@ TEST(RestoreSaved, SelectionsSurviveARestart) {
             .ok());
   }
   MergeSettings restarted;
-  ASSERT_TRUE(load_custom_settings(restarted, path).ok);
+  ASSERT_TRUE(load_custom_settings(restarted, path).ok());
   SavedFile a = find_saved_file(restarted.saved_settings, kMod, "a.json");
   EXPECT_EQ(a.selection("CHANGE|/x"), std::optional<bool>(false));
   EXPECT_EQ(a.selection("ADD|/y"), std::optional<bool>(true));

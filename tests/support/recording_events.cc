@@ -61,13 +61,13 @@ void RecordingEvents::finish_analysis(const AnalysisOutcome& outcome) {
   check_lock();
   ++finishes;
   analysis = outcome;
-  lines.push_back(outcome.ok ? "finish_analysis ok" : "finish_analysis failed");
+  lines.push_back(outcome.ok() ? "finish_analysis ok" : "finish_analysis failed");
 }
 
 void RecordingEvents::finish_merge(const MergeOutcome& outcome) {
   check_lock();
   ++finishes;
-  lines.push_back(outcome.ok ? "finish_merge ok" : "finish_merge failed");
+  lines.push_back(outcome.ok() ? "finish_merge ok" : "finish_merge failed");
 }
 
 }  // namespace zavrin::test

@@ -1,5 +1,6 @@
 #include "tests/support/special_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,5 +40,15 @@ std::vector<std::filesystem::path> names_that_are_no_text() {
 }
 
 bool rights_keep_us_out() { return ::geteuid() != 0; }
+
+}  // namespace zavrin::test
+
+namespace zavrin::test {
+
+bool set_changed_ago(const std::filesystem::path& path, std::time_t seconds_ago) {
+  const std::time_t then = std::time(nullptr) - seconds_ago;
+  const struct timespec times[2] = {{then, 0}, {then, 0}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 }  // namespace zavrin::test

@@ -6,6 +6,7 @@
 // lacks is skipped and says why.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -43,6 +44,10 @@ bool has_kept_mark(const std::filesystem::path& path);
 std::vector<std::filesystem::path> names_that_are_no_text();
 inline constexpr const char* NO_NAMES_THAT_ARE_NO_TEXT_HERE =
     "the file system here takes only names that are text";
+
+// Makes `path` itself (a link not followed) look last changed
+// `seconds_ago` seconds before now (0: now); false when that failed.
+bool set_changed_ago(const std::filesystem::path& path, std::time_t seconds_ago);
 
 // Whether taking rights away from a file keeps this process out of it.
 bool rights_keep_us_out();

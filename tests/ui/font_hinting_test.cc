@@ -15,10 +15,10 @@ using FontHintingTest = WindowTest;
 TEST_F(FontHintingTest, StandInFontsAreDrawnUnhintedSoDescendersStayWhole) {
   open_window();
   const ui::FontFamilies families = ui::choose_font_families(tk().call_list({"font", "families"}));
-  if (families.mono == ui::PREFERRED_MONO_FAMILY || families.text == ui::PREFERRED_TEXT_FAMILY) {
+  if (families.mono == ui::kPreferredMonoFamily || families.text == ui::kPreferredTextFamily) {
     GTEST_SKIP() << "the preferred fonts are installed here";
   }
-  EXPECT_EQ(tk().call({"font", "actual", ui::MONO_FONT, "-family"}), families.mono);
+  EXPECT_EQ(tk().call({"font", "actual", ui::kMonoFont, "-family"}), families.mono);
   for (const std::string& family : {families.text, families.mono}) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -184,3 +184,12 @@ std::optional<std::string> run_unprivileged(const std::function<std::string()>& 
 }
 
 }  // namespace zavrin::test
+
+namespace zavrin::test {
+
+std::optional<std::string> run_with_spare_memory(std::size_t /*spare*/,
+                                                 const std::function<std::string()>& /*body*/) {
+  return std::nullopt;  // see kAddressSpaceLimits
+}
+
+}  // namespace zavrin::test

@@ -52,3 +52,26 @@ std::vector<std::filesystem::path> names_that_are_no_text() {
 bool rights_keep_us_out() { return false; }
 
 }  // namespace zavrin::test
+
+namespace zavrin::test {
+
+bool set_changed_ago(const std::filesystem::path& path, std::time_t seconds_ago) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  ticks.QuadPart -= static_cast<ULONGLONG>(seconds_ago) * 10'000'000ULL;  // 100 ns steps
+  FILETIME then{};
+  then.dwLowDateTime = ticks.LowPart;
+  then.dwHighDateTime = ticks.HighPart;
+  const bool set = SetFileTime(handle, nullptr, &then, &then) != 0;
+  CloseHandle(handle);
+  return set;
+}
+
+}  // namespace zavrin::test

@@ -1,4 +1,4 @@
-#include "engine/real_text.h"
+#include "engine/scalar_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -34,14 +34,13 @@ void append_positional(std::string& out, bool negative, const char* digits, std:
 
 }  // namespace
 
-void append_real(std::string& out, double value, const char* nan_word, const char* inf_word,
-                 const char* minus_inf_word) {
+void append_real(std::string& out, double value, const ScalarWords& words) {
   if (std::isnan(value)) {
-    out.append(nan_word);
+    out.append(words.nan_word);
     return;
   }
   if (std::isinf(value)) {
-    out.append(value < 0 ? minus_inf_word : inf_word);
+    out.append(value < 0 ? words.minus_inf_word : words.inf_word);
     return;
   }
   // Scientific without a precision gives the shortest digits that read back

@@ -1,0 +1,76 @@
+#include "io/temp_files.h"
+
+#include <string>
+
+#include "io/folder_listing.h"
+#include "io/path_text.h"
+#include "io/remove.h"
+#include "io/temp_entry.h"
+
+namespace zavrin::io {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMark = ".tmp-";
+constexpr std::size_t kSuffixLength = 6;
+
+bool is_letter_or_digit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool is_holding_folder_name(std::string_view name) {
+  return is_temp_name(name) && name.substr(1, kHoldingFolderBase.size()) == kHoldingFolderBase &&
+         name.size() == 1 + kHoldingFolderBase.size() + kMark.size() + kSuffixLength;
+}
+
+}  // namespace
+
+bool is_temp_name(std::string_view name) {
+  const std::size_t least = 1 + 1 + kMark.size() + kSuffixLength;
+  if (name.size() < least || name.front() != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kSuffixLength);
+  for (char c : suffix) {
+    if (!is_letter_or_digit(c)) return false;
+  }
+  return name.substr(name.size() - kSuffixLength - kMark.size(), kMark.size()) == kMark;
+}
+
+std::size_t remove_stale_temp_files(const fs::path& folder) {
+  const FolderListing listing = list_folder(folder);
+  const auto now = std::chrono::system_clock::now();
+  std::size_t removed = 0;
+  for (const FolderEntry& entry : listing.entries) {
+    if (!is_temp_name(entry.name)) continue;
+    const bool file = entry.kind == FileKind::Regular;
+    const bool holding = entry.kind == FileKind::Directory && is_holding_folder_name(entry.name);
+    if (!file && !holding) continue;
+    const fs::path path = folder / path_from_utf8(entry.name);
+    const auto changed = last_change_of(path);
+    if (!changed || now - *changed < kStaleTempAge) continue;
+    const std::error_code error = file ? remove_entry(path) : remove_tree(path);
+    if (!error) ++removed;
+  }
+  return removed;
+}
+
+TempFolderResult create_holding_folder(const fs::path& parent) {
+  TempFolderResult result;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = parent / path_from_utf8(fresh_temp_name(kHoldingFolderBase));
+    const std::error_code error = make_private_folder(candidate);
+    if (!error) {
+      result.folder = candidate;
+      return result;
+    }
+    if (error != std::errc::file_exists) {
+      result.error = error;
+      return result;
+    }
+  }
+  result.error = std::make_error_code(std::errc::file_exists);
+  return result;
+}
+
+}  // namespace zavrin::io
