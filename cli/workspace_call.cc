@@ -168,7 +168,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
 
   workspace.settings_file = call.settings_file;
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
-  if (!settings.ok()) write_stdout(settings.stdout_line + "\n");
+  if (!settings.ok()) write_text_stdout(settings.stdout_line + "\n");
 }
 
 int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome) {
