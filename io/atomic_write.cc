@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "io/posix_fd.h"
 
@@ -42,9 +43,14 @@ std::string random_suffix() {
   return suffix;
 }
 
-}  // namespace
+// Sets the English text and the cause of a failure about `path`.
+void fail(WriteResult& result, const std::string& what, const fs::path& path, int error) {
+  result.error = system_error_text(what, path, error);
+  result.cause = std::error_code(error, std::generic_category());
+  result.path = path;
+}
 
-fs::path resolve_write_target(const fs::path& target, std::string& error) {
+fs::path follow_links(const fs::path& target, WriteResult& result) {
   fs::path current = target;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     std::error_code ec;
@@ -52,18 +58,29 @@ fs::path resolve_write_target(const fs::path& target, std::string& error) {
     if (ec || !fs::is_symlink(status)) return current;
     fs::path next = fs::read_symlink(current, ec);
     if (ec) {
-      error = system_error_text("cannot read the link", current, ec.value());
+      fail(result, "cannot read the link", current, ec.value());
       return fs::path();
     }
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  error = "too many levels of symbolic links at " + target.string();
+  result.error = "too many levels of symbolic links at " + target.string();
+  result.cause = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  result.path = target;
   return fs::path();
+}
+
+}  // namespace
+
+fs::path resolve_write_target(const fs::path& target, std::string& error) {
+  WriteResult result;
+  fs::path resolved = follow_links(target, result);
+  error = std::move(result.error);
+  return resolved;
 }
 
 WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durability durability) {
   WriteResult result;
-  fs::path destination = resolve_write_target(target, result.error);
+  fs::path destination = follow_links(target, result);
   if (destination.empty()) return result;
 
   fs::path folder = destination.parent_path();
@@ -82,19 +99,21 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
     temp = folder / (base_name + random_suffix());
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : mode);
     if (fd < 0 && errno != EEXIST) {
-      result.error = system_error_text("cannot create a temporary file for", destination, errno);
+      fail(result, "cannot create a temporary file for", destination, errno);
       return result;
     }
   }
   if (fd < 0) {
     result.error = "cannot find a free temporary file name beside " + destination.string();
+    result.cause = std::make_error_code(std::errc::file_exists);
+    result.path = destination;
     return result;
   }
 
   const auto abandon = [&](const std::string& what, int error) {
     ::close(fd);
     ::unlink(temp.c_str());
-    result.error = system_error_text(what, destination, error);
+    fail(result, what, destination, error);
     return result;
   };
 
@@ -104,13 +123,13 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    result.error = system_error_text("cannot write", destination, error);
+    fail(result, "cannot write", destination, error);
     return result;
   }
   if (::rename(temp.c_str(), destination.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    result.error = system_error_text("cannot replace", destination, error);
+    fail(result, "cannot replace", destination, error);
     return result;
   }
   if (durability == Durability::Sync) posix::sync_folder(folder);

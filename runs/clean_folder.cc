@@ -7,6 +7,7 @@
 
 #include "io/file_status.h"
 #include "io/folder_listing.h"
+#include "io/korean_error.h"
 #include "io/path_text.h"
 #include "io/remove.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 CleanResult failure(const fs::path& path, const std::error_code& ec) {
-  return CleanResult{path.string() + ": " + ec.message()};
+  return CleanResult{io::korean_path_error(path, ec)};
 }
 
 }  // namespace

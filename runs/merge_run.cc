@@ -14,6 +14,7 @@
 #include "io/create_folders.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
+#include "io/korean_error.h"
 #include "io/path_text.h"
 #include "io/process_paths.h"
 #include "runs/base_document.h"
@@ -177,13 +178,13 @@ class MergeRun {
       }
       const fs::path target = fs::path(save_folder_) / fs::path(merged.rel);
       if (std::error_code ec = io::create_folders(target.parent_path())) {
-        outcome.error = target.parent_path().string() + ": " + ec.message();
+        outcome.error = io::korean_path_error(target.parent_path(), ec);
         return;
       }
       io::WriteResult written =
           io::atomic_write(target, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
       if (!written.ok()) {
-        outcome.error = written.error;
+        outcome.error = io::korean_write_error(written);
         return;
       }
       outcome.written_paths.push_back(merged.rel);
@@ -218,7 +219,7 @@ MergeStart check_merge_start(const Workspace& workspace, const std::string& work
   const io::KindResult kind = io::kind_of(save_path, io::Links::Follow);
   if (!kind.ok()) {
     return refused(MergeStartStatus::SaveFolderUnusable,
-                   "병합 저장 폴더를 확인할 수 없습니다: " + save + " (" + kind.error.message() + ")");
+                   "병합 저장 폴더를 확인할 수 없습니다: " + save + ": " + io::korean_error_text(kind.error));
   }
   if (kind.kind == io::FileKind::Missing) return start;  // created while writing; no question
   if (kind.kind != io::FileKind::Directory) {
@@ -227,7 +228,7 @@ MergeStart check_merge_start(const Workspace& workspace, const std::string& work
   const io::FolderContent content = io::folder_content(save_path);
   if (!content.ok()) {
     return refused(MergeStartStatus::SaveFolderUnusable,
-                   "병합 저장 폴더를 열 수 없습니다: " + save + " (" + content.error.message() + ")");
+                   "병합 저장 폴더를 열 수 없습니다: " + save + ": " + io::korean_error_text(content.error));
   }
   start.ask_folder_question = content.has_entries;
   return start;

@@ -6,7 +6,9 @@
 #include "io/atomic_write.h"
 #include "io/file_read.h"
 #include "io/file_status.h"
+#include "io/korean_error.h"
 #include "io/new_file.h"
+#include "io/path_text.h"
 
 namespace zavrin {
 namespace {
@@ -39,7 +41,7 @@ CopyResult keep_unreadable_file(const fs::path& file) {
   CopyResult result;
   io::FileBytes original = io::read_file(file);
   if (!original.ok()) {
-    result.error = original.error.text();
+    result.error = io::korean_file_error(original.error);
     return result;
   }
   std::string base = file.string() + std::string(kUnreadableSuffix);
@@ -49,13 +51,14 @@ CopyResult keep_unreadable_file(const fs::path& file) {
     io::NewFileResult created = io::write_new_file(candidate, original.bytes, io::Durability::Sync);
     if (created.outcome == io::NewFileOutcome::NameTaken) continue;
     if (!created.ok()) {
-      result.error = "cannot create " + candidate.string() + ": " + created.error.message();
+      result.error = io::korean_path_error(candidate, created.error);
       return result;
     }
     result.copy = candidate;
     return result;
   }
-  result.error = "too many earlier copies beside " + file.string();
+  result.error =
+      "보관해 둔 이전 사본이 너무 많습니다: " + io::utf8_of(file) + std::string(kUnreadableSuffix) + ".*";
   return result;
 }
 
@@ -107,10 +110,10 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
   };
 
   io::FileBytes read = io::read_file(file);
-  if (!read.ok()) return fail(read.error.text());
+  if (!read.ok()) return fail(io::korean_file_error(read.error));
   ReadResult parsed = ZavrinAnalyzerEngine::read_strict_bytes(read.bytes);
-  if (!parsed.ok()) return fail(parsed.error.text());
-  if (!parsed.value.is_object()) return fail("the top level of " + file.string() + " is not a JSON object");
+  if (!parsed.ok()) return fail(parsed.error.korean_text());
+  if (!parsed.value.is_object()) return fail("최상위 값이 JSON 객체가 아닙니다: " + io::utf8_of(file));
   settings.saved_settings = std::move(parsed.value);
   return result;
 }
@@ -130,8 +133,8 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
     if (io::something_exists(*settings.unreadable_file)) {
       CopyResult kept = keep_unreadable_file(*settings.unreadable_file);
       if (!kept.ok()) {
-        result.error = "the settings file " + settings.unreadable_file->string() +
-                       " could not be read and could not be kept (" + kept.error + "); it was not replaced";
+        result.error =
+            "읽을 수 없던 설정 파일의 사본을 만들 수 없어 그 파일을 바꾸지 않았습니다: " + kept.error;
         return result;
       }
       result.unreadable_copy = kept.copy;
@@ -141,7 +144,7 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
 
   io::WriteResult written = io::atomic_write(file, text, io::Durability::Sync);
   if (!written.ok()) {
-    result.error = written.error;
+    result.error = io::korean_write_error(written);
     return result;
   }
   result.outcome = SaveOutcome::Saved;
