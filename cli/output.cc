@@ -34,6 +34,11 @@ void write_text_stderr(std::string_view text) {
   std::fwrite(escaped.data(), 1, escaped.size(), stderr);
 }
 
+bool flush_stdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed = true;
+  return !write_failed;
+}
+
 void report_error(std::string_view text) {
   std::string line = "zavrin: ";
   line.append(text);
@@ -41,11 +46,12 @@ void report_error(std::string_view text) {
   write_text_stderr(line);
 }
 
-int finish_output(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed = true;
-  if (!write_failed) return status;
+int finish_output(int status, int failed) {
+  if (flush_stdout()) return status;
   report_error("cannot write to standard output");
-  return kExitTrouble;
+  return failed;
 }
+
+int finish_output(int status) { return finish_output(status, kExitTrouble); }
 
 }  // namespace zavrin::cli

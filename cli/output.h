@@ -16,6 +16,10 @@ bool write_stdout(std::string_view bytes);
 // that the stream stays UTF-8. False when the write failed.
 bool write_text_stdout(std::string_view text);
 
+// Pushes what standard output holds to its destination now. False when that
+// or an earlier write failed.
+bool flush_stdout();
+
 // Writes "zavrin: " + `text` and a line feed to standard error, escaped as
 // write_text_stdout escapes.
 void report_error(std::string_view text);
@@ -24,7 +28,9 @@ void report_error(std::string_view text);
 void write_text_stderr(std::string_view text);
 
 // Flushes standard output. When that or an earlier write failed (a full disk,
-// a closed pipe), reports it and returns kExitTrouble; otherwise `status`.
+// a closed pipe), reports it and returns `failed` (kExitTrouble unless a
+// command's help promises another status); otherwise `status`.
+int finish_output(int status, int failed);
 int finish_output(int status);
 
 }  // namespace zavrin::cli

@@ -43,6 +43,8 @@ LoadResult file_failure(const io::FileError& error) {
       result.error.cause = error.cause;
       return result;
     }
+    case io::FileErrorKind::OutOfMemory:
+      return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
     case io::FileErrorKind::CannotRead:
     case io::FileErrorKind::None:
       break;
@@ -101,7 +103,7 @@ LoadResult load_lenient_bytes(std::string_view bytes) {
       return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     return lenient::by_passes(bytes);
   } catch (const std::bad_alloc&) {
-    return failure(ReadErrorKind::TooLarge, "Out of memory while loading");
+    return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
   } catch (const std::exception& e) {
     return failure(ReadErrorKind::TooLarge, std::string("Cannot load: ") + e.what());
   }

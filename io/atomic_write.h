@@ -6,21 +6,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "io/durability.h"
+#include "io/write_result.h"
 
 namespace zavrin::io {
-
-struct WriteResult {
-  std::string error;  // empty when ok; otherwise names the path and the cause
-  // The system's reason and the file it concerns, for the Korean wording of
-  // messages (korean_write_error in io/korean_error.h).
-  std::error_code cause;
-  std::filesystem::path path;
-
-  bool ok() const { return error.empty(); }
-};
 
 // Writes `bytes` as the whole new content of `target`.
 //

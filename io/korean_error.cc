@@ -62,11 +62,20 @@ std::string korean_file_error(const FileError& error) {
   if (error.kind == FileErrorKind::NotRegularFile) {
     return utf8_of(error.path) + ": 일반 파일이 아닙니다 (" + std::string(kNotRegularFileReason) + ")";
   }
+  if (error.kind == FileErrorKind::OutOfMemory) {
+    return utf8_of(error.path) + ": 메모리가 부족해 읽을 수 없습니다 (" + std::string(kOutOfMemoryReason) +
+           ")";
+  }
   if (!error.cause) return utf8_of(error.path) + ": 읽을 수 없습니다";
   return korean_path_error(error.path, error.cause);
 }
 
 std::string korean_write_error(const WriteResult& result) {
+  if (!result.cause) return result.error;
+  return korean_path_error(result.path, result.cause);
+}
+
+std::string korean_write_error(const BelowResult& result) {
   if (!result.cause) return result.error;
   return korean_path_error(result.path, result.cause);
 }

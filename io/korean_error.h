@@ -10,6 +10,7 @@
 
 #include "io/atomic_write.h"
 #include "io/file_read.h"
+#include "io/write_below.h"
 
 namespace zavrin::io {
 
@@ -31,5 +32,6 @@ std::string korean_file_error(const FileError& error);
 // A failed write: "<path>: " + the wording of its cause, or the English
 // error text when the write gave no cause.
 std::string korean_write_error(const WriteResult& result);
+std::string korean_write_error(const BelowResult& result);
 
 }  // namespace zavrin::io

@@ -68,10 +68,12 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
        "out",
        kMergeFailed + "out/t.json: 권한이 없습니다 (Permission denied)",
        kOldSaveFolder},
+      // A clean runs to its end or changes nothing: it is refused before
+      // the first entry is moved.
       {"emptying a read-only folder first",
        {"merge", "--clean"},
        "out",
-       kCleanFailed + "out/keep.json: 권한이 없습니다 (Permission denied)",
+       kCleanFailed + "out: 권한이 없습니다 (Permission denied) (아무것도 지우지 않았습니다)",
        kOldSaveFolder},
       // Files written before the failure stay (the merge writes in the order
       // of the paths: t.json, then sub/u.json).
@@ -80,12 +82,11 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
        "out/sub",
        kMergeFailed + "out/sub/u.json: 권한이 없습니다 (Permission denied)",
        {{"keep.json", "the user's own file"}, {"sub/u.json", "old u"}, {"t.json", kMergedT}}},
-      // What was deleted before the failure stays deleted, as the user asked.
       {"emptying a folder with a read-only folder inside",
        {"merge", "--clean"},
        "out/sub",
-       kCleanFailed + "out/sub: 권한이 없습니다 (Permission denied)",
-       {{"sub/u.json", "old u"}, {"t.json", "old t"}}},
+       kCleanFailed + "out/sub: 권한이 없습니다 (Permission denied) (아무것도 지우지 않았습니다)",
+       kOldSaveFolder},
   };
   for (const ReadOnlyCase& c : cases) {
     SCOPED_TRACE(c.name);
