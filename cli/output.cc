@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "engine/utf8.h"
 #include "io/binary_mode.h"
 
 namespace zavrin::cli {
@@ -26,6 +27,13 @@ bool write_stdout(std::string_view bytes) {
   return !write_failed;
 }
 
+bool write_text_stdout(std::string_view text) { return write_stdout(utf8::escape_unencodable(text)); }
+
+void write_text_stderr(std::string_view text) {
+  const std::string escaped = utf8::escape_unencodable(text);
+  std::fwrite(escaped.data(), 1, escaped.size(), stderr);
+}
+
 bool flush_stdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed = true;
   return !write_failed;
@@ -35,7 +43,7 @@ void report_error(std::string_view text) {
   std::string line = "zavrin: ";
   line.append(text);
   line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  write_text_stderr(line);
 }
 
 int finish_output(int status, int failed) {

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <string>
 
+#include "cli/output.h"
+
 namespace zavrin::cli {
 namespace {
 
 constexpr std::string_view kProgramSynopsis = "COMMAND [ARGUMENTS]";
 
-void put(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+// A wrong call repeats the caller's words, which may hold any bytes.
+void put(std::FILE* to, std::string_view text) {
+  if (to == stderr) {
+    write_text_stderr(text);
+  } else {
+    write_text_stdout(text);
+  }
+}
 
 std::string usage_line(const Command* command) {
   std::string line = "usage: zavrin ";
