@@ -77,8 +77,11 @@ int run_diff(const Words& words) {
   ZavrinAnalyzerEngine::deep_diff_merge(base.document, mod.document, options);
 
   const int status = logs.empty() ? kExitSuccess : kExitDifferences;
-  write_stdout(call.has_flag("--json") ? ZavrinAnalyzerEngine::file_text(change_records(logs))
-                                       : messages(logs));
+  if (call.has_flag("--json")) {
+    write_stdout(ZavrinAnalyzerEngine::file_text(change_records(logs)));
+  } else {
+    write_text_stdout(messages(logs));
+  }
   return finish_output(status);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "engine/utf8.h"
 #include "io/binary_mode.h"
 #include "io/stream_write.h"
 
@@ -27,6 +28,13 @@ bool write_stdout(std::string_view bytes) {
   return !write_failed;
 }
 
+bool write_text_stdout(std::string_view text) { return write_stdout(utf8::escape_unencodable(text)); }
+
+void write_text_stderr(std::string_view text) {
+  // Through io, so that a Windows console shows it in any code page.
+  io::write_to_stream(stderr, utf8::escape_unencodable(text));
+}
+
 bool flush_stdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed = true;
   return !write_failed;
@@ -36,7 +44,7 @@ void report_error(std::string_view text) {
   std::string line = "zavrin: ";
   line.append(text);
   line.push_back('\n');
-  io::write_to_stream(stderr, line);
+  write_text_stderr(line);
 }
 
 int finish_output(int status, int failed) {

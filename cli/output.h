@@ -7,15 +7,25 @@
 
 namespace zavrin::cli {
 
-// Writes `bytes` to standard output unchanged. False when the write failed.
+// Writes `bytes` to standard output unchanged (a JSON document, valid
+// UTF-8 by the writer's escapes). False when the write failed.
 bool write_stdout(std::string_view bytes);
+
+// Writes text lines to standard output, every lone surrogate and every byte
+// that starts no character (of a path) as its six-character \u escape, so
+// that the stream stays UTF-8. False when the write failed.
+bool write_text_stdout(std::string_view text);
 
 // Pushes what standard output holds to its destination now. False when that
 // or an earlier write failed.
 bool flush_stdout();
 
-// Writes "zavrin: " + `text` and a line feed to standard error.
+// Writes "zavrin: " + `text` and a line feed to standard error, escaped as
+// write_text_stdout escapes.
 void report_error(std::string_view text);
+
+// The same for any text written to standard error (usage lines, progress).
+void write_text_stderr(std::string_view text);
 
 // Flushes standard output. When that or an earlier write failed (a full disk,
 // a closed pipe), reports it and returns `failed` (kExitTrouble unless a

@@ -60,7 +60,9 @@ void ProgressLine::update(std::size_t done, std::size_t total, std::string_view 
   if (drawn_ && done < total && now - last_draw_ < kRedrawInterval) return;
   last_draw_ = now;
   std::string line = std::to_string(done) + "/" + std::to_string(total) + " ";
-  line.append(text);
+  // Escaped before the cut, so the width counts what the terminal shows and
+  // the terminal gets UTF-8 only.
+  line.append(utf8::escape_unencodable(text));
   const std::size_t columns = width_ > 1 ? width_ - 1 : 1;
   // Carriage return, the new text, then erase what a longer line left.
   io::write_to_stream(out_, "\r" + fit_to_columns(line, columns) + "\x1b[K");

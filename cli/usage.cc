@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <string>
 
-#include "io/stream_write.h"
+#include "cli/output.h"
 
 namespace zavrin::cli {
 namespace {
 
 constexpr std::string_view kProgramSynopsis = "COMMAND [ARGUMENTS]";
 
-void put(std::FILE* to, std::string_view text) { io::write_to_stream(to, text); }
+// A wrong call repeats the caller's words, which may hold any bytes.
+void put(std::FILE* to, std::string_view text) {
+  if (to == stderr) {
+    write_text_stderr(text);
+  } else {
+    write_text_stdout(text);
+  }
+}
 
 std::string usage_line(const Command* command) {
   std::string line = "usage: zavrin ";

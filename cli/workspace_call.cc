@@ -189,7 +189,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
 
   workspace.settings_file = io::path_from_utf8(call.settings_file);
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
-  if (!settings.ok()) write_stdout(settings.stdout_line + "\n");
+  if (!settings.ok()) write_text_stdout(settings.stdout_line + "\n");
 }
 
 int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome) {

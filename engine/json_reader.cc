@@ -5,6 +5,7 @@
 
 #include "engine/json_parser.h"
 #include "engine/source_text.h"
+#include "io/korean_error.h"
 
 namespace zavrin {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 ReadResult failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   ReadResult result;
   SourcePosition position = locate(text, offset);
-  result.error = ReadError{kind, std::move(message), position.line, position.column};
+  result.error = ReadError{kind, std::move(message), position.line, position.column, {}};
   return result;
 }
 
@@ -28,7 +29,7 @@ ReadResult parse_checked(std::string_view text, ReadMode mode) {
 // a place.
 ReadResult too_large(std::string message) {
   ReadResult result;
-  result.error = ReadError{ReadErrorKind::TooLarge, std::move(message), 1, 1};
+  result.error = ReadError{ReadErrorKind::TooLarge, std::move(message), 1, 1, {}};
   return result;
 }
 
@@ -53,6 +54,38 @@ ReadResult read_guarded(std::string_view bytes, Read read) {
 std::string ReadError::text() const {
   if (line == 0) return message;
   return message + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+}
+
+std::string ReadError::korean_text() const {
+  std::string text;
+  switch (kind) {
+    case ReadErrorKind::None:
+      return text;
+    case ReadErrorKind::NotFound:
+      text = "파일이 없습니다";
+      break;
+    case ReadErrorKind::NotRegularFile:
+      text = "일반 파일이 아닙니다";
+      break;
+    case ReadErrorKind::Unreadable:
+      if (cause) return "파일을 읽을 수 없습니다: " + io::korean_error_text(cause);
+      text = "파일을 읽을 수 없습니다";
+      break;
+    case ReadErrorKind::InvalidUtf8:
+      text = "UTF-8 텍스트가 아닙니다";
+      break;
+    case ReadErrorKind::Syntax:
+      text = "JSON 형식이 아닙니다";
+      break;
+    case ReadErrorKind::TooDeep:
+      text = "너무 깊이 중첩되어 있습니다";
+      break;
+    case ReadErrorKind::TooLarge:
+      text = "메모리가 부족합니다";
+      break;
+  }
+  if (line != 0) text += ": " + std::to_string(line) + "번째 줄 " + std::to_string(column) + "번째 열";
+  return text + " (" + message + ")";
 }
 
 ReadResult parse_json(std::string_view text, ReadMode mode) {

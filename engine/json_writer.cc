@@ -2,26 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/scalar_text.h"
+#include "engine/utf8.h"
 #include "engine/value_walk.h"
 
 namespace zavrin {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 // Bytes the string writer must look at: control characters, the quote, the
-// backslash and ED, the lead byte of (among others) the surrogates.
+// backslash, and every non-ASCII byte, which may start what UTF-8 cannot
+// carry (a lone surrogate, a byte that starts no character).
 struct AttentionTable {
   bool flag[256] = {};
   constexpr AttentionTable() {
     for (int c = 0; c < 0x20; ++c) flag[c] = true;
     flag[static_cast<unsigned char>('"')] = true;
     flag[static_cast<unsigned char>('\\')] = true;
-    flag[0xED] = true;
+    for (int c = 0x80; c < 0x100; ++c) flag[c] = true;
   }
 };
 constexpr AttentionTable kAttention;
@@ -29,8 +30,8 @@ constexpr AttentionTable kAttention;
 bool needs_attention(unsigned char c) { return kAttention.flag[c]; }
 
 // Writes a key or string in double quotes. Only quotes, backslashes, control
-// characters and surrogates change; every other byte, DEL and non-ASCII
-// included, is copied as it is.
+// characters and what UTF-8 cannot carry change; every other byte, DEL and
+// non-ASCII characters included, is copied as it is.
 void append_string(std::string& out, const std::string& text) {
   out.push_back('"');
   const char* data = text.data();
@@ -43,26 +44,17 @@ void append_string(std::string& out, const std::string& text) {
       ++i;
       continue;
     }
-    // ED A0..BF xx is a surrogate held in generalised UTF-8. It has no UTF-8
-    // encoding of its own, so it goes out as a \u escape, which reads back as
-    // the same code point; any other ED sequence is an ordinary character.
-    if (c == 0xED) {
-      if (i + 2 < size) {
-        const unsigned char second = static_cast<unsigned char>(data[i + 1]);
-        const unsigned char third = static_cast<unsigned char>(data[i + 2]);
-        if (second >= 0xA0 && second <= 0xBF && (third & 0xC0) == 0x80) {
-          out.append(data + run_start, i - run_start);
-          const unsigned cp = 0xD000u | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
-          const char escape[6] = {
-              '\\',          'u', kHex[(cp >> 12) & 0xF], kHex[(cp >> 8) & 0xF], kHex[(cp >> 4) & 0xF],
-              kHex[cp & 0xF]};
-          out.append(escape, 6);
-          i += 3;
-          run_start = i;
-          continue;
-        }
+    // A lone surrogate or a stray byte has no UTF-8 encoding of its own, so
+    // it goes out as a \u escape, which reads back as the same code point.
+    if (c >= 0x80) {
+      char32_t escape = 0;
+      const std::size_t length = utf8::step_for_output(text, i, escape);
+      if (escape != 0) {
+        out.append(data + run_start, i - run_start);
+        utf8::append_u_escape(out, escape);
+        run_start = i + length;
       }
-      ++i;
+      i += length;
       continue;
     }
     out.append(data + run_start, i - run_start);
@@ -88,10 +80,8 @@ void append_string(std::string& out, const std::string& text) {
       case '\f':
         out.append("\\f");
         break;
-      default: {
-        const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(escape, 6);
-      }
+      default:
+        utf8::append_u_escape(out, c);
     }
     ++i;
     run_start = i;

@@ -19,14 +19,14 @@ namespace {
 LoadResult failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   SourcePosition position = locate(text, offset);
   LoadResult result;
-  result.error = ReadError{kind, std::move(message), position.line, position.column};
+  result.error = ReadError{kind, std::move(message), position.line, position.column, {}};
   return result;
 }
 
 // A failure without a place in the text.
 LoadResult failure(ReadErrorKind kind, std::string message) {
   LoadResult result;
-  result.error = ReadError{kind, std::move(message), 0, 0};
+  result.error = ReadError{kind, std::move(message), 0, 0, {}};
   return result;
 }
 
@@ -38,15 +38,20 @@ LoadResult file_failure(const io::FileError& error) {
       return failure(ReadErrorKind::NotRegularFile, std::string(kDirectoryText));
     case io::FileErrorKind::NotRegularFile:
       return failure(ReadErrorKind::NotRegularFile, std::string(kNotRegularFileText));
-    case io::FileErrorKind::CannotOpen:
-      return failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
+    case io::FileErrorKind::CannotOpen: {
+      LoadResult result = failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
+      result.error.cause = error.cause;
+      return result;
+    }
     case io::FileErrorKind::OutOfMemory:
       return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
     case io::FileErrorKind::CannotRead:
     case io::FileErrorKind::None:
       break;
   }
-  return failure(ReadErrorKind::Unreadable, std::string(kCannotReadText));
+  LoadResult result = failure(ReadErrorKind::Unreadable, std::string(kCannotReadText));
+  result.error.cause = error.cause;
+  return result;
 }
 
 }  // namespace

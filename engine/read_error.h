@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zavrin {
 
@@ -38,10 +39,17 @@ struct ReadError {
   // be read at all).
   std::size_t line = 0;
   std::size_t column = 0;  // 1-based, in code points; 0 with `line`
+  // The system's reason when the file could not be opened or read.
+  std::error_code cause;
 
   // "message (line L, column C)", or the message alone when there is no
-  // place: the text callers show or print.
+  // place: the text of the command line's English lines.
   std::string text() const;
+  // The text for the messages the user reads: the kind in Korean, the
+  // place, and the reader's own message in parentheses, as in
+  // "JSON 형식이 아닙니다: 3번째 줄 5번째 열 (Expecting value)"; a file that
+  // could not be opened gives the system's reason in Korean instead.
+  std::string korean_text() const;
 };
 
 }  // namespace zavrin

@@ -125,4 +125,48 @@ std::size_t count_code_points(std::string_view text) {
   return count;
 }
 
+std::size_t detail::step_for_output_decoded(std::string_view text, std::size_t pos, char32_t& escape) {
+  const unsigned char lead = static_cast<unsigned char>(text[pos]);
+  escape = 0;
+  if (lead < 0x80) return 1;
+  std::size_t next = pos;
+  const char32_t cp = decode(text, next);
+  if (cp == kInvalid) {
+    escape = 0xDC00 | lead;
+  } else if (is_surrogate(cp)) {
+    escape = cp;
+  }
+  return next - pos;
+}
+
+void append_u_escape(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[6] = {'\\',
+                          'u',
+                          kHex[(unit >> 12) & 0xF],
+                          kHex[(unit >> 8) & 0xF],
+                          kHex[(unit >> 4) & 0xF],
+                          kHex[unit & 0xF]};
+  out.append(escape, 6);
+}
+
+std::string escape_unencodable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t run_start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t escape = 0;
+    const std::size_t length = step_for_output(text, pos, escape);
+    if (escape != 0) {
+      out.append(text.substr(run_start, pos - run_start));
+      append_u_escape(out, escape);
+      run_start = pos + length;
+    }
+    pos += length;
+  }
+  out.append(text.substr(run_start));
+  return out;
+}
+
 }  // namespace zavrin::utf8

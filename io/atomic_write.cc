@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "io/posix_fd.h"
 
@@ -16,9 +17,7 @@ namespace fs = std::filesystem;
 // Long enough for any sane chain; a loop ends here instead of hanging.
 constexpr int kMaxLinkHops = 40;
 
-}  // namespace
-
-fs::path resolve_write_target(const fs::path& target, std::string& error) {
+fs::path follow_links(const fs::path& target, WriteResult& result) {
   fs::path current = target;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     std::error_code ec;
@@ -26,18 +25,29 @@ fs::path resolve_write_target(const fs::path& target, std::string& error) {
     if (ec || !fs::is_symlink(status)) return current;
     fs::path next = fs::read_symlink(current, ec);
     if (ec) {
-      error = posix::error_text("cannot read the link", current, ec.value());
+      result = posix::write_failure("cannot read the link", current, ec.value());
       return fs::path();
     }
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  error = "too many levels of symbolic links at " + target.string();
+  result.error = "too many levels of symbolic links at " + target.string();
+  result.cause = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  result.path = target;
   return fs::path();
+}
+
+}  // namespace
+
+fs::path resolve_write_target(const fs::path& target, std::string& error) {
+  WriteResult result;
+  fs::path resolved = follow_links(target, result);
+  error = std::move(result.error);
+  return resolved;
 }
 
 WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durability durability) {
   WriteResult result;
-  fs::path destination = resolve_write_target(target, result.error);
+  fs::path destination = follow_links(target, result);
   if (destination.empty()) return result;
 
   const fs::path folder = destination.parent_path();
@@ -45,12 +55,10 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
   posix::Descriptor folder_fd(
       ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder_fd.is_open()) {
-    result.error = posix::error_text("cannot create a temporary file for", destination, errno);
-    return result;
+    return posix::write_failure("cannot create a temporary file for", destination, errno);
   }
-  result.error = posix::replace_file_at(folder_fd.get(), destination.filename().string(), bytes, durability,
-                                        destination);
-  return result;
+  return posix::replace_file_at(folder_fd.get(), destination.filename().string(), bytes, durability,
+                                destination);
 }
 
 }  // namespace zavrin::io

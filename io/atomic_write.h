@@ -8,14 +8,9 @@
 #include <string_view>
 
 #include "io/durability.h"
+#include "io/write_result.h"
 
 namespace zavrin::io {
-
-struct WriteResult {
-  std::string error;  // empty when ok; otherwise names the path and the cause
-
-  bool ok() const { return error.empty(); }
-};
 
 // Writes `bytes` as the whole new content of `target`.
 //

@@ -94,7 +94,15 @@ std::string error_text(std::string_view what, const std::filesystem::path& path,
   return text;
 }
 
-std::string replace_file_at(int folder_fd, const std::string& name, std::string_view bytes,
+WriteResult write_failure(std::string_view what, const std::filesystem::path& path, int error) {
+  WriteResult result;
+  result.error = error_text(what, path, error);
+  result.cause = std::error_code(error, std::generic_category());
+  result.path = path;
+  return result;
+}
+
+WriteResult replace_file_at(int folder_fd, const std::string& name, std::string_view bytes,
                             Durability durability, const std::filesystem::path& shown) {
   // Keep the permissions of the file being replaced; a new file gets the
   // ordinary ones, which the kernel derives from the umask.
@@ -110,14 +118,20 @@ std::string replace_file_at(int folder_fd, const std::string& name, std::string_
     temp = temp_name_for(name);
     fd = ::openat(folder_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                   replaces ? 0600 : mode);
-    if (fd < 0 && errno != EEXIST) return error_text("cannot create a temporary file for", shown, errno);
+    if (fd < 0 && errno != EEXIST) return write_failure("cannot create a temporary file for", shown, errno);
   }
-  if (fd < 0) return "cannot find a free temporary file name beside " + shown.string();
+  if (fd < 0) {
+    WriteResult result;
+    result.error = "cannot find a free temporary file name beside " + shown.string();
+    result.cause = std::make_error_code(std::errc::file_exists);
+    result.path = shown;
+    return result;
+  }
 
   const auto abandon = [&](std::string_view what, int error) {
     if (fd >= 0) ::close(fd);
     ::unlinkat(folder_fd, temp.c_str(), 0);
-    return error_text(what, shown, error);
+    return write_failure(what, shown, error);
   };
   if (int error = write_all(fd, bytes); error != 0) return abandon("cannot write", error);
   if (replaces && ::fchmod(fd, mode) != 0) return abandon("cannot set the permissions of", errno);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io/durability.h"
+#include "io/write_result.h"
 
 namespace zavrin::io::posix {
 
@@ -72,13 +73,16 @@ std::string temp_name_for(std::string_view name);
 // folder, which is renamed over the entry. The entry itself is replaced,
 // never followed: a link there goes, its target stays. A replaced regular
 // file keeps its permission bits; anything else (nothing, a link) gives
-// the usual ones (0666 less the umask). Returns the error text ("what
-// <shown>: reason"), empty when done; on failure the temporary file is gone
-// and the entry is as it was.
-std::string replace_file_at(int folder_fd, const std::string& name, std::string_view bytes,
+// the usual ones (0666 less the umask). On failure the error text ("what
+// <shown>: reason") comes with the system's reason, the temporary file is
+// gone and the entry is as it was.
+WriteResult replace_file_at(int folder_fd, const std::string& name, std::string_view bytes,
                             Durability durability, const std::filesystem::path& shown);
 
 // "what <path>: <the system's reason for error>".
 std::string error_text(std::string_view what, const std::filesystem::path& path, int error);
+
+// A failed write about `path`: error_text, the errno as the cause, the path.
+WriteResult write_failure(std::string_view what, const std::filesystem::path& path, int error);
 
 }  // namespace zavrin::io::posix

@@ -29,10 +29,27 @@ BelowResult blocked(Blocker by, const std::vector<std::string>& names, std::size
   return result;
 }
 
-BelowResult failed(std::string error) {
+BelowResult failed(WriteResult failure) {
   BelowResult result;
-  result.error = std::move(error);
+  result.error = std::move(failure.error);
+  result.cause = failure.cause;
+  result.path = std::move(failure.path);
   return result;
+}
+
+// "<path>: reason", for a folder on the way that cannot be made or is none.
+BelowResult failed_at(const fs::path& path, int error) {
+  WriteResult failure;
+  failure.cause = std::error_code(error, std::generic_category());
+  failure.error = path.string() + ": " + failure.cause.message();
+  failure.path = path;
+  return failed(std::move(failure));
+}
+
+BelowResult failed(std::string error) {
+  WriteResult failure;
+  failure.error = std::move(error);
+  return failed(std::move(failure));
 }
 
 std::vector<std::string> names_of(std::string_view rel) {
@@ -59,10 +76,10 @@ BelowResult write_file_below(const fs::path& root, std::string_view rel, std::st
   }
 
   posix::Descriptor folder(::open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.is_open()) return failed(posix::error_text("cannot open", root, errno));
+  if (!folder.is_open()) return failed(posix::write_failure("cannot open", root, errno));
   posix::MountKey root_mount;
   if (int error = posix::mount_key_at(folder.get(), "", root_mount); error != 0) {
-    return failed(posix::error_text("cannot examine", root, error));
+    return failed(posix::write_failure("cannot examine", root, error));
   }
 
   fs::path reached = root;
@@ -71,21 +88,21 @@ BelowResult write_file_below(const fs::path& root, std::string_view rel, std::st
     reached /= path_from_utf8(name);
     struct stat info {};
     if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return failed(posix::error_text("cannot examine", reached, errno));
+      if (errno != ENOENT) return failed(posix::write_failure("cannot examine", reached, errno));
       if (::mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-        return failed(reached.string() + ": " + std::error_code(errno, std::generic_category()).message());
+        return failed_at(reached, errno);
       }
       if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return failed(posix::error_text("cannot examine", reached, errno));
+        return failed(posix::write_failure("cannot examine", reached, errno));
       }
     }
     if (S_ISLNK(info.st_mode)) return blocked(Blocker::Link, names, i + 1);
     if (!S_ISDIR(info.st_mode)) {
-      return failed(reached.string() + ": " + std::error_code(ENOTDIR, std::generic_category()).message());
+      return failed_at(reached, ENOTDIR);
     }
     posix::MountKey mount;
     if (int error = posix::mount_key_at(folder.get(), name.c_str(), mount); error != 0) {
-      return failed(posix::error_text("cannot examine", reached, error));
+      return failed(posix::write_failure("cannot examine", reached, error));
     }
     if (mount != root_mount) return blocked(Blocker::MountPoint, names, i + 1);
     // O_NOFOLLOW: a link put in its place since the look is refused too.
@@ -93,7 +110,7 @@ BelowResult write_file_below(const fs::path& root, std::string_view rel, std::st
         ::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.is_open()) {
       if (errno == ELOOP || errno == ENOTDIR) return blocked(Blocker::Link, names, i + 1);
-      return failed(posix::error_text("cannot open", reached, errno));
+      return failed(posix::write_failure("cannot open", reached, errno));
     }
     folder = std::move(next);
   }
@@ -103,8 +120,8 @@ BelowResult write_file_below(const fs::path& root, std::string_view rel, std::st
   if (posix::mount_key_at(folder.get(), name.c_str(), mount) == 0 && mount != root_mount) {
     return blocked(Blocker::MountPoint, names, names.size());
   }
-  std::string error = posix::replace_file_at(folder.get(), name, bytes, durability, shown);
-  if (!error.empty()) return failed(std::move(error));
+  WriteResult replaced = posix::replace_file_at(folder.get(), name, bytes, durability, shown);
+  if (!replaced.ok()) return failed(std::move(replaced));
   BelowResult written;
   written.outcome = BelowOutcome::Written;
   return written;

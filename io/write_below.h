@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "io/durability.h"
 
@@ -27,6 +28,10 @@ enum class Blocker { None, Link, MountPoint };
 struct BelowResult {
   BelowOutcome outcome = BelowOutcome::Failed;
   std::string error;
+  // The system's reason and the file or folder it concerns, for the Korean
+  // wording of messages (io/korean_error.h).
+  std::error_code cause;
+  std::filesystem::path path;
   Blocker blocked_by = Blocker::None;
   // The part of `rel` that is the link or the mount point ("sub", or the
   // whole `rel` when the file's own place is a mount point).

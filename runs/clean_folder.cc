@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "io/folder_listing.h"
+#include "io/korean_error.h"
 #include "io/move_entry.h"
 #include "io/path_text.h"
 #include "io/remove.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string failure_text(const fs::path& path, const std::error_code& error) {
-  return io::utf8_of(path) + ": " + error.message();
+  return io::korean_path_error(path, error);
 }
 
 std::string refusal_text(const io::RemovalCheck& check) {

@@ -13,6 +13,7 @@
 #include "io/create_folders.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
+#include "io/korean_error.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
 #include "io/temp_files.h"
@@ -168,7 +169,7 @@ class MergeRun {
         // The save folder itself is reached through any link, as chosen: its
         // real place has passed the protected-places check.
         if (std::error_code ec = io::create_folders(root)) {
-          outcome.error = io::utf8_of(root) + ": " + ec.message();
+          outcome.error = io::korean_path_error(root, ec);
           return;
         }
         root_made = true;
@@ -181,7 +182,7 @@ class MergeRun {
         continue;
       }
       if (!written.ok()) {
-        outcome.error = written.error;
+        outcome.error = io::korean_write_error(written);
         return;
       }
       outcome.written_paths.push_back(merged.rel);
@@ -232,7 +233,7 @@ MergeStart check_merge_start(const Workspace& workspace, const std::string& work
   const io::KindResult kind = io::kind_of(save_path, io::Links::Follow);
   if (!kind.ok()) {
     return refused(MergeStartStatus::SaveFolderUnusable,
-                   "병합 저장 폴더를 확인할 수 없습니다: " + save + " (" + kind.error.message() + ")");
+                   "병합 저장 폴더를 확인할 수 없습니다: " + save + ": " + io::korean_error_text(kind.error));
   }
   if (kind.kind == io::FileKind::Missing) return start;  // created while writing; no question
   if (kind.kind != io::FileKind::Directory) {
@@ -241,7 +242,7 @@ MergeStart check_merge_start(const Workspace& workspace, const std::string& work
   const io::FolderContent content = io::folder_content(save_path);
   if (!content.ok()) {
     return refused(MergeStartStatus::SaveFolderUnusable,
-                   "병합 저장 폴더를 열 수 없습니다: " + save + " (" + content.error.message() + ")");
+                   "병합 저장 폴더를 열 수 없습니다: " + save + ": " + io::korean_error_text(content.error));
   }
   start.ask_folder_question = content.has_entries;
   return start;

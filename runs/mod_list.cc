@@ -11,6 +11,7 @@
 
 #include "engine/utf8.h"
 #include "io/file_read.h"
+#include "io/korean_error.h"
 #include "io/path_text.h"
 #include "settings/ini.h"
 
@@ -173,13 +174,13 @@ ModListResult parse_active_mod_list(std::string_view bytes, const std::string& s
 
   std::string converted;
   if (!cp949_to_utf8(bytes, converted)) {
-    return failure("모드 목록을 읽을 수 없습니다 (UTF-8: " + first.error_text() +
+    return failure("모드 목록을 읽을 수 없습니다 (UTF-8: " + first.korean_error_text() +
                    "; CP949: 변환할 수 없는 바이트가 있습니다): " + source);
   }
   ini::ParseResult second = ini::parse(converted);
   if (!second.ok()) {
-    return failure("모드 목록을 읽을 수 없습니다 (UTF-8: " + first.error_text() +
-                   "; CP949: " + second.error_text() + "): " + source);
+    return failure("모드 목록을 읽을 수 없습니다 (UTF-8: " + first.korean_error_text() +
+                   "; CP949: " + second.korean_error_text() + "): " + source);
   }
   ModListResult result = active_mods_of(second.document, source);
   result.encoding = ModListEncoding::Cp949;
@@ -190,7 +191,7 @@ ModListResult read_active_mod_list(const std::string& ini_path) {
   io::FileBytes file = io::read_file(io::path_from_utf8(ini_path));
   if (!file.ok()) {
     // Nothing to read means no [order] section: the list cannot be had.
-    return failure("모드 목록 파일을 열 수 없습니다: " + file.error.text());
+    return failure("모드 목록 파일을 열 수 없습니다: " + io::korean_file_error(file.error));
   }
   try {
     return parse_active_mod_list(file.bytes, ini_path);

@@ -5,10 +5,31 @@
 #   DIR/모드 유틸리티/config/config.ini, DIR/모드 유틸리티/files/<mod>/...
 #   DIR/work/paths_config.ini    pointing at the two folders and DIR/병합 결과
 # The mods' changes show every status, change kind and colour of the tree.
+#
+#   scripts/make_demo.sh [DIR] [--fresh]
+#
+# A demo that is there already is kept as it is, with the folders and the
+# selections the window saved in DIR/work, and its working directory is
+# printed; --fresh deletes it and writes a new one.
 set -euo pipefail
-dir=${1:-build/demo}
+dir=build/demo fresh=0
+for arg in "$@"; do
+  case $arg in
+    --fresh) fresh=1 ;;
+    -*)
+      echo "usage: scripts/make_demo.sh [DIR] [--fresh]" >&2
+      exit 2
+      ;;
+    *) dir=$arg ;;
+  esac
+done
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
+# The paths file is written last, so its presence means a complete demo.
+if [[ $fresh -eq 0 && -f "$dir/work/paths_config.ini" ]]; then
+  printf '%s\n' "$dir/work"
+  exit 0
+fi
 rm -rf "$dir/원본 Data" "$dir/모드 유틸리티" "$dir/work" "$dir/병합 결과"
 
 origin="$dir/원본 Data"

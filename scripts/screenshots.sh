@@ -18,7 +18,7 @@ sleep 1
 # pictures do not depend on where the program was built.
 demo=${TMPDIR:-/tmp}/zavrin-demo
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$demo"' EXIT
-work=$(scripts/make_demo.sh "$demo")
+work=$(scripts/make_demo.sh "$demo" --fresh)
 mkdir -p docs
 out=$PWD/docs
 (cd "$work" && DISPLAY=$display "$OLDPWD/$build/bin/zavrin_screenshots" "$out")

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# and nothing when they are all there. ./run and ./test call it first; it can
-# also be run (or sourced) on its own. Sourced, zavrin_setup PACKAGE...
-# installs another list the same way (scripts/windows/deps.sh does).
+# Installs the Debian packages a job needs, and nothing when they are all
+# there:
+#   scripts/setup.sh cli    what zavrin, the command-line tool, needs to build
+#   scripts/setup.sh run    what ./run needs to build and start the window
+#   scripts/setup.sh [test] everything: ./test's tests, checks and benchmarks too
+# ./run and ./test call it first. Sourced, zavrin_setup PACKAGE... installs
+# another list the same way (scripts/windows/deps.sh does).
 set -euo pipefail
 
-# The one list of packages. Add to it here, grouped by what needs them.
-ZAVRIN_PACKAGES=(
-  # build
+# The lists of packages, grouped by what needs them. A player's ./run gets
+# only the first two.
+# zavrin: the compiler, the build tools and ICU.
+ZAVRIN_CLI_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  # libraries
-  libicu-dev tcl8.6-dev tk8.6-dev
-  # tests
+  libicu-dev
+)
+# The window: Tcl/Tk, and a font that draws its Korean text.
+ZAVRIN_WINDOW_PACKAGES=(
+  tcl8.6-dev tk8.6-dev
+  fonts-nanum
+)
+# What ./test adds.
+ZAVRIN_TEST_PACKAGES=(
+  # the tests
   libgtest-dev libgmock-dev
-  # the window's tests and screenshots: an X server, fonts that draw Korean
-  # and colour emoji, and xwd + ImageMagick for scripts/screenshots.sh
-  xvfb xauth fonts-nanum fonts-noto-color-emoji x11-apps imagemagick
+  # the window's tests and screenshots: an X server, colour emoji, and xwd +
+  # ImageMagick for scripts/screenshots.sh
+  xvfb xauth fonts-noto-color-emoji x11-apps imagemagick
   # the clang 14 check of the headless layers; libFuzzer and the sanitizer
   # runtimes for ./fuzz; Valgrind for scripts/memcheck.sh
   clang-14 libclang-rt-14-dev valgrind
@@ -24,6 +35,16 @@ ZAVRIN_PACKAGES=(
   # benchmarks (RapidJSON is the yardstick parser, used only in bench/ and gen_table)
   libbenchmark-dev rapidjson-dev
 )
+
+# zavrin_packages_for JOB: the packages of JOB (cli, run or test), one a line.
+zavrin_packages_for() {
+  case $1 in
+    cli) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" ;;
+    run) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" ;;
+    test) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_TEST_PACKAGES[@]}" ;;
+    *) return 1 ;;
+  esac
+}
 
 # zavrin_missing_packages PACKAGE...: those of the packages not installed.
 zavrin_missing_packages() {
@@ -38,10 +59,10 @@ zavrin_missing_packages() {
 }
 
 # zavrin_setup [PACKAGE...]: installs those missing of the packages given, or
-# of ZAVRIN_PACKAGES without arguments.
+# of every list without arguments.
 zavrin_setup() {
   local -a packages=("$@")
-  [[ ${#packages[@]} -eq 0 ]] && packages=("${ZAVRIN_PACKAGES[@]}")
+  [[ ${#packages[@]} -eq 0 ]] && mapfile -t packages < <(zavrin_packages_for test)
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "setup: not a Debian system; install these yourself: ${packages[*]}" >&2
     return 0
@@ -65,5 +86,14 @@ zavrin_setup() {
 }
 
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
-  zavrin_setup
+  job=${1:-test}
+  case $job in
+    cli | run | test) ;;
+    *)
+      echo "usage: scripts/setup.sh [cli|run|test]" >&2
+      exit 2
+      ;;
+  esac
+  mapfile -t job_packages < <(zavrin_packages_for "$job")
+  zavrin_setup "${job_packages[@]}"
 fi

@@ -110,6 +110,29 @@ std::string_view describe(ErrorKind kind) {
   return "unknown error";
 }
 
+std::string_view describe_korean(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::None:
+      return "오류 없음";
+    case ErrorKind::NotUtf8:
+      return "UTF-8 텍스트가 아닙니다";
+    case ErrorKind::KeyBeforeSection:
+      return "첫 구역 제목([...]) 앞에 키 줄이 있습니다";
+    case ErrorKind::UnknownLine:
+      return "구역 제목도, 키 줄도, 주석도 아닌 줄입니다";
+    case ErrorKind::RepeatedSection:
+      return "같은 구역이 두 번 나옵니다";
+    case ErrorKind::RepeatedKey:
+      return "같은 구역에 같은 키가 두 번 나옵니다";
+  }
+  return "알 수 없는 오류";
+}
+
+std::string ParseResult::korean_error_text() const {
+  if (ok()) return std::string();
+  return std::to_string(line) + "번째 줄: " + std::string(describe_korean(error));
+}
+
 std::string ParseResult::error_text() const {
   if (ok()) return std::string();
   return "line " + std::to_string(line) + ": " + std::string(describe(error));

@@ -69,8 +69,10 @@ struct ParseResult {
 
   bool ok() const { return error == ErrorKind::None; }
 
-  // "line N: what is wrong", for messages and logs.
+  // "line N: what is wrong", for the command line's English lines.
   std::string error_text() const;
+  // "N번째 줄: " + describe_korean(error), for the messages the user reads.
+  std::string korean_error_text() const;
 };
 
 // Parses complete INI text. The text must be UTF-8 (a reading that starts
@@ -106,5 +108,8 @@ std::string_view drop_bom(std::string_view text);
 
 // Short English description of an error kind.
 std::string_view describe(ErrorKind kind);
+
+// The same in Korean.
+std::string_view describe_korean(ErrorKind kind);
 
 }  // namespace zavrin::ini

@@ -10,6 +10,7 @@
 #include "io/file_lock.h"
 #include "io/file_read.h"
 #include "io/file_status.h"
+#include "io/korean_error.h"
 #include "io/new_file.h"
 #include "io/path_text.h"
 #include "io/temp_files.h"
@@ -42,7 +43,7 @@ CopyResult keep_unreadable_file(const fs::path& file) {
   CopyResult result;
   io::FileBytes original = io::read_file(file);
   if (!original.ok()) {
-    result.error = original.error.text();
+    result.error = io::korean_file_error(original.error);
     return result;
   }
   std::string base = io::utf8_of(file) + std::string(kUnreadableSuffix);
@@ -52,13 +53,14 @@ CopyResult keep_unreadable_file(const fs::path& file) {
     io::NewFileResult created = io::write_new_file(candidate, original.bytes, io::Durability::Sync);
     if (created.outcome == io::NewFileOutcome::NameTaken) continue;
     if (!created.ok()) {
-      result.error = "cannot create " + candidate.string() + ": " + created.error.message();
+      result.error = io::korean_path_error(candidate, created.error);
       return result;
     }
     result.copy = candidate;
     return result;
   }
-  result.error = "too many earlier copies beside " + file.string();
+  result.error =
+      "보관해 둔 이전 사본이 너무 많습니다: " + io::utf8_of(file) + std::string(kUnreadableSuffix) + ".*";
   return result;
 }
 
@@ -77,14 +79,14 @@ OnDisk read_on_disk(const fs::path& file) {
   on_disk.found = true;
   io::FileBytes read = io::read_file(file);
   if (!read.ok()) {
-    on_disk.error = read.error.text();
+    on_disk.error = io::korean_file_error(read.error);
     return on_disk;
   }
   ReadResult parsed = ZavrinAnalyzerEngine::read_strict_bytes(read.bytes);
   if (!parsed.ok()) {
-    on_disk.error = parsed.error.text();
+    on_disk.error = parsed.error.korean_text();
   } else if (!parsed.value.is_object()) {
-    on_disk.error = "the top level of " + file.string() + " is not a JSON object";
+    on_disk.error = "최상위 값이 JSON 객체가 아닙니다: " + io::utf8_of(file);
   } else {
     on_disk.settings = std::move(parsed.value);
   }
@@ -193,8 +195,8 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
       // Never replace a file that cannot be read without a copy of it.
       CopyResult kept = keep_unreadable_file(file);
       if (!kept.ok()) {
-        result.error = "the settings file " + file.string() + " could not be read and could not be kept (" +
-                       kept.error + "); it was not replaced";
+        result.error =
+            "읽을 수 없던 설정 파일의 사본을 만들 수 없어 그 파일을 바꾸지 않았습니다: " + kept.error;
         if (!settings.unreadable_file) settings.unreadable_file = file;
         return result;
       }
@@ -206,7 +208,7 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
     io::WriteResult written = io::atomic_write(file, ZavrinAnalyzerEngine::file_text(settings.saved_settings),
                                                io::Durability::Sync);
     if (!written.ok()) {
-      result.error = written.error;
+      result.error = io::korean_write_error(written);
       return result;
     }
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/json_reader.h"
+#include "engine/utf8.h"
 #include "io/path_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
@@ -170,6 +172,68 @@ TEST_F(ZavrinCliTest, DiffReportsEveryUnusableFileOnStandardError) {
   EXPECT_EQ(both.status, 2);
   EXPECT_NE(both.err.find("broken.json: "), std::string::npos) << both.err;
   EXPECT_NE(both.err.find("absent.json: File not found"), std::string::npos) << both.err;
+}
+
+// A \u escape of a lone surrogate survives reading: messages, routes and
+// change keys hold it as it is. Printed, it must not reach the stream raw
+// (ED A0 80 is no UTF-8), so the text lines escape it as the JSON does.
+TEST_F(ZavrinCliTest, DiffEscapesLoneSurrogatesInTextAsInJson) {
+  write("a.json", "{}");
+  write("b.json", R"({"k\ud800": "t \udc00 t"})");
+
+  ProgramRun text = zavrin({"diff", "a.json", "b.json"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out, "[추가] k\\ud800: t \\udc00 t\n");
+  EXPECT_EQ(text.err, "");
+
+  ProgramRun json = zavrin({"diff", "a.json", "b.json", "--json"});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<std::string> lines = lines_of(json.out);
+  ASSERT_EQ(lines.size(), 9u) << json.out;
+  EXPECT_EQ(lines[3], R"(        "msg": "[추가] k\ud800: t \udc00 t",)"
+                      "\r");
+  EXPECT_EQ(lines[4], R"(        "change_key": "ADD|k\ud800",)"
+                      "\r");
+}
+
+// Linux lets a file name hold any byte. One that is no UTF-8 is written as
+// the code point a reader gives it back as, \udcXY for the byte 0xXY, in
+// JSON strings and, as the same six characters, in text lines: nothing the
+// program writes is ever invalid UTF-8.
+TEST_F(ZavrinCliTest, PathBytesThatAreNotUtf8AreWrittenEscaped) {
+  write("a.json", R"({"k": 1})");
+  write("m\xFF.json", R"({"k": 2})");
+
+  ProgramRun text = zavrin({"diff", "a.json", "m\xFF.json"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out, "[변경] k: (이전) '1' -> (m\\udcff.json) '2'\n");
+
+  ProgramRun json = zavrin({"diff", "a.json", "m\xFF.json", "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_TRUE(utf8::is_valid_file_utf8(json.out)) << json.out;
+  ReadResult read = read_strict_bytes(json.out);
+  ASSERT_TRUE(read.ok()) << read.error.text();
+  // U+DCFF, held in the generalised form.
+  EXPECT_EQ(read.value.as_array()[0].as_object().find("msg")->as_string(),
+            "[변경] k: (이전) '1' -> (m\xED\xB3\xBF.json) '2'");
+
+  struct ErrorCase {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const ErrorCase cases[] = {
+      {{"diff", "a.json", "n\xFF.json"}, "zavrin: n\\udcff.json: File not found\n"},
+      {{"format", "--strict", "n\xFF.json"}, "zavrin: n\\udcff.json: File not found\n"},
+      {{"diff", "a.json", "m\xFF.json", "c\xFF"},
+       "zavrin: unexpected argument 'c\\udcff'\nusage: zavrin diff BASE.json MOD.json [--json]\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(utf8::escape_unencodable(joined(c.args)));
+    ProgramRun run = zavrin(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 // ---- format ----

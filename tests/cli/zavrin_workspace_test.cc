@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/utf8.h"
 #include "tests/support/files.h"
 #include "tests/support/native_paths.h"
 #include "tests/support/special_files.h"
@@ -192,6 +193,28 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsA
   EXPECT_EQ(report.find("PARTIAL"), std::string::npos);
 }
 
+// A folder named on the command line may hold a byte that is no UTF-8
+// (Linux allows any): the report and every line still are UTF-8, the byte
+// 0xXY written as \udcXY.
+TEST_F(ZavrinWorkspaceTest, AFolderWithAByteThatIsNotUtf8IsWrittenEscaped) {
+  fs::rename(dir_ / u8"manager", dir_ / u8"manager\xFF");
+  ProgramRun run = zavrin({"analyze", "--utility", "manager\xFF", "--report", "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(utf8::is_valid_file_utf8(run.out));
+  EXPECT_NE(run.out.find(R"("path": "manager\udcff/files/M1/Data/t.json",)"), std::string::npos) << run.out;
+  EXPECT_EQ(
+      lines_of(run.err),
+      std::vector<std::string>{"zavrin: analysed 2 files of 2 mods; settings saved to merge_settings.json"});
+
+  fs::remove(dir_ / u8"manager\xFF" / u8"config" / u8"config.ini");
+  ProgramRun failed = zavrin({"analyze", "--utility", "manager\xFF"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(
+      failed.err,
+      "zavrin: 모드 목록 파일을 열 수 없습니다: manager\\udcff/config/config.ini: 파일 또는 폴더가 없습니다 "
+      "(No such file or directory)\n");
+}
+
 TEST_F(ZavrinWorkspaceTest, AnUnreadableSettingsFileIsReportedOnStandardOutputAndKept) {
   write("merge_settings.json", "not json");
   ProgramRun run = zavrin({"analyze"});
@@ -271,8 +294,14 @@ TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
       {"save folder holding the working directory", {"merge", "--save", "."}, "겹쳐"},
       {"save path that is a file", {"merge", "--save", "a-file"}, "a-file"},
       {"no utility folder", {"analyze", "--paths", "none.ini"}, "[2. 모드 유틸리티 폴더]"},
-      {"mod list missing", {"merge", "--utility", "nowhere"}, "config.ini"},
-      {"settings file cannot be saved", {"merge", "--settings", "missing/s.json"}, "설정 저장 중 오류 발생:"},
+      {"mod list missing",
+       {"merge", "--utility", "nowhere"},
+       "모드 목록 파일을 열 수 없습니다: nowhere/config/config.ini: 파일 또는 폴더가 없습니다 (No such file "
+       "or "
+       "directory)"},
+      {"settings file cannot be saved",
+       {"merge", "--settings", "missing/s.json"},
+       "설정 저장 중 오류 발생: missing/s.json: 파일 또는 폴더가 없습니다 (No such file or directory)"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

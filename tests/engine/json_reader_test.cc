@@ -249,10 +249,34 @@ TEST(JsonReaderTest, ErrorTextCarriesLineAndColumn) {
 }
 
 TEST(JsonReaderTest, ErrorTextHasAPlaceOnlyWhereThereIsOne) {
-  EXPECT_EQ((ReadError{ReadErrorKind::Syntax, "Expecting value", 3, 14}.text()),
+  EXPECT_EQ((ReadError{ReadErrorKind::Syntax, "Expecting value", 3, 14, {}}.text()),
             "Expecting value (line 3, column 14)");
-  EXPECT_EQ((ReadError{ReadErrorKind::NotFound, std::string(kFileNotFoundText), 0, 0}.text()),
+  EXPECT_EQ((ReadError{ReadErrorKind::NotFound, std::string(kFileNotFoundText), 0, 0, {}}.text()),
             "File not found");
+}
+
+struct KoreanTextCase {
+  ReadError error;
+  const char* text;
+};
+
+// The form the user reads: the kind in Korean, the place, the reader's own
+// words kept; a file that could not be opened gives the system's reason.
+TEST(JsonReaderTest, KoreanErrorTextNamesTheKindThePlaceAndTheReadersWords) {
+  const KoreanTextCase cases[] = {
+      {{ReadErrorKind::Syntax, "Expecting value", 3, 14, {}},
+       "JSON 형식이 아닙니다: 3번째 줄 14번째 열 (Expecting value)"},
+      {{ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), 1, 3, {}},
+       "UTF-8 텍스트가 아닙니다: 1번째 줄 3번째 열 (Invalid UTF-8)"},
+      {{ReadErrorKind::NotFound, std::string(kFileNotFoundText), 0, 0, {}},
+       "파일이 없습니다 (File not found)"},
+      {{ReadErrorKind::NotRegularFile, std::string(kDirectoryText), 0, 0, {}},
+       "일반 파일이 아닙니다 (Cannot read file: it is a directory)"},
+      {{ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + "Permission denied", 0, 0,
+        std::make_error_code(std::errc::permission_denied)},
+       "파일을 읽을 수 없습니다: 권한이 없습니다 (Permission denied)"},
+  };
+  for (const KoreanTextCase& c : cases) EXPECT_EQ(c.error.korean_text(), c.text);
 }
 
 TEST(JsonReaderTest, StrictControlCharacterErrorPointsAtTheCharacter) {

@@ -29,11 +29,14 @@ struct SuiteFile {
   std::string bytes;
 };
 
+std::filesystem::path suite_folder() {
+  return io::path_from_utf8(ZAVRIN_TESTDATA_DIR) / u8"JSONTestSuite" / u8"test_parsing";
+}
+
 const std::vector<SuiteFile>& suite_files() {
   static const std::vector<SuiteFile> files = [] {
     std::vector<SuiteFile> found;
-    std::filesystem::path folder =
-        io::path_from_utf8(ZAVRIN_TESTDATA_DIR) / u8"JSONTestSuite" / u8"test_parsing";
+    const std::filesystem::path folder = suite_folder();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       if (entry.path().extension() != u8".json") continue;
@@ -78,9 +81,23 @@ Reading read_in(Mode mode, const std::string& bytes) {
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-TEST(JsonTestSuiteTest, SuiteIsThere) { ASSERT_GE(suite_files().size(), 300u) << ZAVRIN_TESTDATA_DIR; }
+// The suite is shared data beside the checkout (../shared/testdata), not a
+// copy in it: without it these tests say so and are skipped, rather than
+// passing over an empty list.
+class JsonTestSuiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(suite_folder(), ec)) {
+      GTEST_SKIP() << "the shared conformance suite is not there: " << suite_folder().string()
+                   << " (JSONTestSuite's test_parsing in ../shared/testdata beside the checkout)";
+    }
+  }
+};
 
-TEST(JsonTestSuiteTest, EveryYFileParsesInBothModes) {
+TEST_F(JsonTestSuiteTest, SuiteIsThere) { ASSERT_GE(suite_files().size(), 300u) << suite_folder().string(); }
+
+TEST_F(JsonTestSuiteTest, EveryYFileParsesInBothModes) {
   on_worker_thread([] {
     for (const SuiteFile& file : suite_files()) {
       if (!starts_with(file.name, "y_")) continue;
@@ -117,7 +134,7 @@ constexpr Accepted kAcceptedNFiles[] = {
     {"n_structure_object_with_comment.json", false, true, "comment removal: /*comment*/ between tokens"},
 };
 
-TEST(JsonTestSuiteTest, EveryNFileFailsUnlessAnExtensionReadsIt) {
+TEST_F(JsonTestSuiteTest, EveryNFileFailsUnlessAnExtensionReadsIt) {
   std::map<std::string, const Accepted*> accepted;
   for (const Accepted& a : kAcceptedNFiles) accepted[a.file] = &a;
   std::set<std::string> seen;
@@ -196,7 +213,7 @@ constexpr Expectation kIFiles[] = {
     {"i_structure_UTF-8_BOM_empty_object.json", false, true},
 };
 
-TEST(JsonTestSuiteTest, EveryIFileHasTheValueModelsAnswer) {
+TEST_F(JsonTestSuiteTest, EveryIFileHasTheValueModelsAnswer) {
   std::map<std::string, const Expectation*> expectations;
   for (const Expectation& e : kIFiles) expectations[e.file] = &e;
   std::set<std::string> seen;
@@ -234,7 +251,7 @@ Reading read_suite_file(const std::string& name) {
   return {};
 }
 
-TEST(JsonTestSuiteTest, ImplementationDefinedNumbersReadAsTheValueModelSays) {
+TEST_F(JsonTestSuiteTest, ImplementationDefinedNumbersReadAsTheValueModelSays) {
   struct RealCase {
     const char* file;
     double expected;
@@ -273,7 +290,7 @@ TEST(JsonTestSuiteTest, ImplementationDefinedNumbersReadAsTheValueModelSays) {
   }
 }
 
-TEST(JsonTestSuiteTest, LoneSurrogateEscapesStayAsSingleCodePoints) {
+TEST_F(JsonTestSuiteTest, LoneSurrogateEscapesStayAsSingleCodePoints) {
   struct StringCase {
     const char* file;
     const char* utf8;  // generalised UTF-8: a surrogate takes three bytes
@@ -306,7 +323,7 @@ TEST(JsonTestSuiteTest, LoneSurrogateEscapesStayAsSingleCodePoints) {
 
 // Whatever either mode reads is written in the file layout and read back,
 // by both modes, to the very same value.
-TEST(JsonTestSuiteTest, EveryReadableFileIsWrittenAndReadBackToTheSameValue) {
+TEST_F(JsonTestSuiteTest, EveryReadableFileIsWrittenAndReadBackToTheSameValue) {
   on_worker_thread([] {
     int round_trips = 0;
     for (const SuiteFile& file : suite_files()) {

@@ -131,6 +131,27 @@ TEST(WriteStrings, UnpairedSurrogateIsEscapedInsteadOfFailingTheWrite) {
   }
 }
 
+// A path's byte in another encoding (a folder named on the command line)
+// has no character to stand for; written raw it would make the document
+// invalid UTF-8, so it goes out as the code point it reads back as.
+TEST(WriteStrings, BytesThatStartNoCharacterAreEscapedAsLowSurrogates) {
+  const StringCase cases[] = {
+      {"a lone FF in a path", "m\xFF.json", R"("m\udcff.json")"},
+      {"a continuation byte without a lead",
+       "a\x80"
+       "b",
+       R"("a\udc80b")"},
+      {"a cut-off Hangul syllable at the end", "검\xEA\xB2", R"("검\udcea\udcb2")"},
+      {"an overlong slash", "\xC0\xAF", R"("\udcc0\udcaf")"},
+      // Decoding starts again at the next byte: D1 B1 happens to be U+0471.
+      {"code page 949 Hangul", "\xC7\xD1\xB1\xDB", "\"\\udcc7\xD1\xB1\\udcdb\""},
+      {"beside a lone surrogate", "\xFF\xED\xA0\x80", R"("\udcff\ud800")"},
+  };
+  for (const StringCase& c : cases) {
+    EXPECT_EQ(file_text(Value::string(c.text)), c.written) << c.name;
+  }
+}
+
 TEST(WriteStrings, KeysAreEscapedLikeStrings) {
   Object members;
   members.set("a\"b\xED\xB0\x80\x01", Value::null());

@@ -3,6 +3,7 @@
 // analysis with one line naming the file, and nothing is saved; the ones
 // that can be read give the mods in load order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -47,10 +48,10 @@ std::string unreadable_list(const std::string& as_utf8, const std::string& as_cp
 }
 
 TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothing) {
-  const std::string not_utf8 = "line 1: the text is not valid UTF-8";
+  const std::string not_utf8 = "1번째 줄: UTF-8 텍스트가 아닙니다";
   const std::string unmapped = "변환할 수 없는 바이트가 있습니다";
-  const std::string key_first = "line 1: a key line comes before the first section header";
-  const std::string no_form = "line 2: the line is neither a section header, a key line nor a comment";
+  const std::string key_first = "1번째 줄: 첫 구역 제목([...]) 앞에 키 줄이 있습니다";
+  const std::string no_form = "2번째 줄: 구역 제목도, 키 줄도, 주석도 아닌 줄입니다";
   const UnreadableListCase cases[] = {
       {"UTF-16 with a byte-order mark (Notepad's \"Unicode\")", "\xff\xfe"s + utf16(kList, true),
        unreadable_list(not_utf8, unmapped)},
@@ -100,6 +101,53 @@ TEST(ModListFaults, AListThatCannotBeReadEndsTheAnalysisWithOneLineAndSavesNothi
     EXPECT_EQ(outcome.error, error);
     EXPECT_TRUE(workspace.registry.file_registry.empty());
     EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
+  }
+}
+
+struct UnopenableListCase {
+  const char* name;
+  void (*make)(const fs::path& list);  // what is left where the list belongs
+  const char* reason;
+};
+
+// The system's reason reaches the user in Korean, its own words kept after
+// it, on the command line and in the window's error box alike.
+TEST(ModListFaults, AListThatCannotBeOpenedIsNamedWithTheReasonInKorean) {
+  const UnopenableListCase cases[] = {
+      {"missing", [](const fs::path& list) { fs::remove(list); },
+       "파일 또는 폴더가 없습니다 (No such file or directory)"},
+      {"a folder",
+       [](const fs::path& list) {
+         fs::remove(list);
+         fs::create_directory(list);
+       },
+       "파일이 아니라 폴더입니다 (Is a directory)"},
+      {"a pipe",
+       [](const fs::path& list) {
+         fs::remove(list);
+         ::mkfifo(list.c_str(), 0600);
+       },
+       "일반 파일이 아닙니다 (Not a regular file)"},
+  };
+  for (const UnopenableListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceFixture fixture;
+    fixture.set_mod_list({"M1"});
+    fixture.add_mod_file("M1", "t.json", R"({"a": 2})");
+    write_paths_file(fixture);
+    c.make(list_file(fixture));
+
+    ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lines_of(run.err),
+              Strings{"zavrin: 모드 목록 파일을 열 수 없습니다: utility/config/config.ini: "s + c.reason});
+
+    Workspace workspace;
+    fixture.configure(workspace);
+    RecordingEvents events(&workspace.registry);
+    AnalysisOutcome outcome = run_analysis(workspace, events);
+    EXPECT_EQ(outcome.error,
+              "모드 목록 파일을 열 수 없습니다: " + list_file(fixture).string() + ": " + c.reason);
   }
 }
 

@@ -88,10 +88,10 @@ TEST(SaveFolderCleanFaults, AMergeThatFailsAfterTheCleanLeavesTheFolderAsItWas) 
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   ASSERT_EQ(lines_of(run.err).size(), 1u) << run.err;
-  EXPECT_EQ(
-      lines_of(run.err)[0],
-      "zavrin: 병합 중 오류가 발생했습니다: cannot write out/z/big.json: No space left on device 병합 저장 "
-      "폴더는 병합 전 그대로입니다.");
+  EXPECT_EQ(lines_of(run.err)[0],
+            "zavrin: 병합 중 오류가 발생했습니다: out/z/big.json: 디스크 공간이 부족합니다 (No space left on "
+            "device) "
+            "병합 저장 폴더는 병합 전 그대로입니다.");
   EXPECT_EQ(snapshot(out), before);
   EXPECT_EQ(protected_snapshot(fixture), protected_before);
 }

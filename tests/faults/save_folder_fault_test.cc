@@ -67,26 +67,26 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
       {"merging over a read-only folder",
        {"merge"},
        "out",
-       kMergeFailed + "cannot create a temporary file for out/t.json: Permission denied",
+       kMergeFailed + "out/t.json: 권한이 없습니다 (Permission denied)",
        kOldSaveFolder},
       // A clean runs to its end or changes nothing: it is refused before
       // the first entry is moved.
       {"emptying a read-only folder first",
        {"merge", "--clean"},
        "out",
-       kCleanFailed + "out: Permission denied (아무것도 지우지 않았습니다)",
+       kCleanFailed + "out: 권한이 없습니다 (Permission denied) (아무것도 지우지 않았습니다)",
        kOldSaveFolder},
       // Files written before the failure stay (the merge writes in the order
       // of the paths: t.json, then sub/u.json).
       {"a read-only folder inside the save folder",
        {"merge"},
        "out/sub",
-       kMergeFailed + "cannot create a temporary file for out/sub/u.json: Permission denied",
+       kMergeFailed + "out/sub/u.json: 권한이 없습니다 (Permission denied)",
        {{"keep.json", "the user's own file"}, {"sub/u.json", "old u"}, {"t.json", kMergedT}}},
       {"emptying a folder with a read-only folder inside",
        {"merge", "--clean"},
        "out/sub",
-       kCleanFailed + "out/sub: Permission denied (아무것도 지우지 않았습니다)",
+       kCleanFailed + "out/sub: 권한이 없습니다 (Permission denied) (아무것도 지우지 않았습니다)",
        kOldSaveFolder},
   };
   for (const ReadOnlyCase& c : cases) {
@@ -143,8 +143,8 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderEndsTheMergeRunInOrder) {
   ASSERT_TRUE(report) << "the unprivileged child failed";
   EXPECT_EQ(*report,
             "finish_merge failed\nfinishes 1\nheld 0\nlock free yes\nentries 2 -> 2\nwritten 0\n"
-            "settings not saved\ncannot create a temporary file for " +
-                (out / u8"t.json").string() + ": Permission denied");
+            "settings not saved\n" +
+                (out / u8"t.json").string() + ": 권한이 없습니다 (Permission denied)");
   EXPECT_EQ(folder_contents(out), kOldSaveFolder);
   EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   reset_save_folder(out);
@@ -167,7 +167,7 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileIsRefusedAndTheFileKept) {
       // Not there yet as far as the start can tell; creating it fails.
       {"a folder below a file",
        {"merge", "--save", "a-file/sub"},
-       kMergeFailed + "a-file/sub: Not a directory"},
+       kMergeFailed + "a-file/sub: 폴더가 아닙니다 (Not a directory)"},
   };
   for (const NotAFolderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST(SaveFolderFaults, ASavePathThatIsAFileFailsTheRunInOrder) {
   RecordingEvents events(&workspace.registry);
   MergeOutcome outcome = run_merge(workspace, events);
   expect_ended_in_order(events, workspace.registry, "finish_merge failed");
-  EXPECT_EQ(outcome.error, workspace.folders.paths.save + ": Not a directory");
+  EXPECT_EQ(outcome.error, workspace.folders.paths.save + ": 폴더가 아닙니다 (Not a directory)");
   EXPECT_EQ(outcome.settings_save.outcome, SettingsSaveOutcome::NotAsked);
   EXPECT_EQ(workspace.registry.file_registry.size(), 2u);
   EXPECT_EQ(read_file(fixture.root() / u8"a-file"), "precious");
@@ -267,7 +267,8 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
     FolderAnswerResult answer = apply_folder_answer(workspace.folders.paths.save, c.answer);
     EXPECT_EQ(answer.ok(), c.proceeds);
     if (!answer.ok()) {
-      EXPECT_EQ(answer.error, std::string(kCleanErrorPrefix) + out.string() + ": No such file or directory");
+      EXPECT_EQ(answer.error, std::string(kCleanErrorPrefix) + out.string() +
+                                  ": 파일 또는 폴더가 없습니다 (No such file or directory)");
       EXPECT_FALSE(fs::exists(out));
       start = check_merge_start(workspace);
       ASSERT_TRUE(start.ready()) << start.message;

@@ -54,16 +54,19 @@ struct UnreadableSettingsCase {
 
 TEST(SettingsFileFaults, AnUnreadableSettingsFileIsReportedOnceAndKeptBesideItself) {
   const UnreadableSettingsCase cases[] = {
-      {"cut off", R"({"M1": {"t.json": {"file_ch)", "Unterminated string (line 1, column 20)"},
-      {"binary", "PK\x03\x04\x14\x00\x00\x00\x08\x00\xb7\x9c\x00\xff"s, "Invalid UTF-8 (line 1, column 11)"},
+      {"cut off", R"({"M1": {"t.json": {"file_ch)",
+       "JSON 형식이 아닙니다: 1번째 줄 20번째 열 (Unterminated string)"},
+      {"binary", "PK\x03\x04\x14\x00\x00\x00\x08\x00\xb7\x9c\x00\xff"s,
+       "UTF-8 텍스트가 아닙니다: 1번째 줄 11번째 열 (Invalid UTF-8)"},
       // Saved as "ANSI" by a Korean Windows editor: the mod name in code page 949.
-      {"not UTF-8", "{\"\xc7\xd1\xb1\xdb\": {}}", "Invalid UTF-8 (line 1, column 3)"},
+      {"not UTF-8", "{\"\xc7\xd1\xb1\xdb\": {}}",
+       "UTF-8 텍스트가 아닙니다: 1번째 줄 3번째 열 (Invalid UTF-8)"},
       {"byte-order mark", "\xef\xbb\xbf{\"M1\": {}}",
-       "Unexpected byte-order mark at the start of the file (line 1, column 1)"},
-      {"an array", R"([{"M1": {}}])", "the top level of merge_settings.json is not a JSON object"},
-      {"a string", R"("M1")", "the top level of merge_settings.json is not a JSON object"},
-      {"null", "null", "the top level of merge_settings.json is not a JSON object"},
-      {"empty", "", "Expecting value (line 1, column 1)"},
+       "JSON 형식이 아닙니다: 1번째 줄 1번째 열 (Unexpected byte-order mark at the start of the file)"},
+      {"an array", R"([{"M1": {}}])", "최상위 값이 JSON 객체가 아닙니다: merge_settings.json"},
+      {"a string", R"("M1")", "최상위 값이 JSON 객체가 아닙니다: merge_settings.json"},
+      {"null", "null", "최상위 값이 JSON 객체가 아닙니다: merge_settings.json"},
+      {"empty", "", "JSON 형식이 아닙니다: 1번째 줄 1번째 열 (Expecting value)"},
   };
   for (const UnreadableSettingsCase& c : cases) {
     SCOPED_TRACE(c.name);

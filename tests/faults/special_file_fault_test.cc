@@ -75,9 +75,9 @@ struct SettingsCase {
 
 TEST(SpecialFileFaults, APipeOrADeviceAsTheSettingsFileIsReportedAndLeftInPlace) {
   const SettingsCase cases[] = {
-      {"a pipe", [](const fs::path& file) { make_fifo(file); }, "Not a regular file"},
+      {"a pipe", [](const fs::path& file) { make_fifo(file); }, "일반 파일이 아닙니다 (Not a regular file)"},
       {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink(u8"/dev/zero", file); },
-       "Not a regular file"},
+       "일반 파일이 아닙니다 (Not a regular file)"},
   };
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,14 +87,13 @@ TEST(SpecialFileFaults, APipeOrADeviceAsTheSettingsFileIsReportedAndLeftInPlace)
     const fs::file_status kind = fs::symlink_status(fixture.settings_file());
     ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              std::string("설정 파일 로드 실패: cannot read merge_settings.json: ") + c.reason + "\n");
+    EXPECT_EQ(run.out, std::string("설정 파일 로드 실패: merge_settings.json: ") + c.reason + "\n");
     EXPECT_EQ(
         lines_of(run.err),
-        std::vector<std::string>{std::string("zavrin: 설정 저장 중 오류 발생: the settings file "
-                                             "merge_settings.json could not be read and could not be kept "
-                                             "(cannot read merge_settings.json: ") +
-                                 c.reason + "); it was not replaced (merge_settings.json)"});
+        std::vector<std::string>{
+            std::string("zavrin: 설정 저장 중 오류 발생: 읽을 수 없던 설정 파일의 사본을 만들 수 없어 그 "
+                        "파일을 바꾸지 않았습니다: merge_settings.json: ") +
+            c.reason + " (merge_settings.json)"});
     EXPECT_EQ(fs::symlink_status(fixture.settings_file()).type(), kind.type());
   }
 }
@@ -131,7 +130,10 @@ TEST(SpecialFileFaults, InputsTooLargeForMemoryAreReadFailuresNotAborts) {
   setup.address_space = kAddressSpace;
   ProgramRun run = run_program(ZAVRIN_EXECUTABLE, {"merge", "--no-save-settings"}, setup);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "설정 파일 로드 실패: cannot read merge_settings.json: Not enough memory to read it\n");
+  EXPECT_EQ(
+      run.out,
+      "설정 파일 로드 실패: merge_settings.json: 메모리가 부족해 읽을 수 없습니다 (Not enough memory to read "
+      "it)\n");
   EXPECT_EQ(lines_of(run.err),
             (std::vector<std::string>{"zavrin: warning: not written, nothing of it could be read: huge.json",
                                       "zavrin: merged 1 file into out, 1 not written (analysed 2 files of 1 "
@@ -152,7 +154,8 @@ TEST(SpecialFileFaults, ASettingsFileTooLargeToParseIsAReadFailure) {
   setup.address_space = kAddressSpace;
   ProgramRun run = run_program(ZAVRIN_EXECUTABLE, {"analyze", "--no-save-settings"}, setup);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "설정 파일 로드 실패: Out of memory while reading (line 1, column 1)\n");
+  EXPECT_EQ(run.out,
+            "설정 파일 로드 실패: 메모리가 부족합니다: 1번째 줄 1번째 열 (Out of memory while reading)\n");
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ TEST_F(CleanFolderTest, AFolderWhoseEntriesMayNotChangeRefusesTheCleanAndMovesNo
     return cleaned.ok() ? std::string("cleaned") : cleaned.error;
   });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error,
-            (save() / u8"sub" / u8"deeper").string() + ": Permission denied (아무것도 지우지 않았습니다)");
+  EXPECT_EQ(*error, (save() / u8"sub" / u8"deeper").string() +
+                        ": 권한이 없습니다 (Permission denied) (아무것도 지우지 않았습니다)");
   expect_as_before();
 }
 

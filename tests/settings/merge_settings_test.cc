@@ -508,7 +508,9 @@ TEST_F(UnreadableSettings, SaveIsSkippedWhenTheCopyCannotBeMade) {
   ASSERT_FALSE(load_custom_settings(settings, link).ok());
   SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, true, link);
   EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-  EXPECT_NE(result.error.find("not replaced"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error,
+            "읽을 수 없던 설정 파일의 사본을 만들 수 없어 그 파일을 바꾸지 않았습니다: " + link.string() +
+                ".unreadable: 경로 또는 이름이 너무 깁니다 (File name too long)");
   EXPECT_EQ(result.message().kind, SaveMessage::Kind::Error);
   EXPECT_EQ(read_file(folder_ / u8"real" / u8"s.json"), "[1, 2]");
   EXPECT_EQ(entry_names(folder_ / u8"real"), (Names{"s.json"}));

@@ -208,10 +208,11 @@ TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShow
   EXPECT_EQ(entry(f_id).checked_state, "NONE");
   EXPECT_EQ(row_text(f_id), "☐ items.json");
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  const std::string prefix =
-      "error|" + std::string(kErrorTitle) + "|" + std::string(kSettingsSaveErrorPrefix);
-  EXPECT_EQ(dialogs_.shown[0].substr(0, prefix.size()), prefix);
-  EXPECT_GT(dialogs_.shown[0].size(), prefix.size()) << "the box names the failure";
+  // The box names the file and the system's reason in Korean, its own
+  // words kept.
+  EXPECT_EQ(dialogs_.shown[0],
+            "error|" + std::string(kErrorTitle) + "|" + std::string(kSettingsSaveErrorPrefix) +
+                (blocker / u8"merge_settings.json").string() + ": 폴더가 아닙니다 (Not a directory)");
   EXPECT_EQ(read_file(blocker), "not a folder");
 }
 

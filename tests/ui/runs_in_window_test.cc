@@ -114,9 +114,11 @@ TEST_F(RunsInWindowTest, AFailedAnalysisUnlocksEmptiesTheTreeAndNamesTheFailure)
   EXPECT_FALSE(app().is_processing());
   EXPECT_TRUE(children("").empty());
   EXPECT_TRUE(app().workspace().registry.file_registry.empty());
-  ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].rfind("error|오류|", 0), 0u) << dialogs_.shown[0];
-  EXPECT_GT(dialogs_.shown[0].size(), std::string("error|오류|").size());
+  // The system's reason in Korean, its own words kept.
+  EXPECT_EQ(dialogs_.shown,
+            std::vector<std::string>{"error|오류|모드 목록 파일을 열 수 없습니다: " +
+                                     (workspace_.utility() / u8"config" / u8"config.ini").string() +
+                                     ": 파일 또는 폴더가 없습니다 (No such file or directory)"});
   EXPECT_EQ(option(w().lbl_check_status, "-text"), "적용 대상 파일: 0 / 0");
   EXPECT_EQ(option(w().btn_analyze, "-state"), "normal");
 }
@@ -325,9 +327,9 @@ TEST_F(MergeQuestionTest, YesThenAFailedMergeLeavesTheFolderAsItWas) {
   click_merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_EQ(dialogs_.shown[0], question());
-  EXPECT_EQ(dialogs_.shown[1], "error|오류|cannot write " +
-                                   (workspace_.save() / u8"zz" / u8"big.json").string() +
-                                   ": No space left on device\n병합 저장 폴더는 병합 전 그대로입니다.");
+  EXPECT_EQ(dialogs_.shown[1], "error|오류|" + (workspace_.save() / u8"zz" / u8"big.json").string() +
+                                   ": 디스크 공간이 부족합니다 (No space left on device)\n"
+                                   "병합 저장 폴더는 병합 전 그대로입니다.");
   EXPECT_EQ(folder_contents(workspace_.save()), before);
   EXPECT_EQ(entry_names(workspace_.save()), (std::vector<std::string>{"items.json", "old"}));
   EXPECT_EQ(option(w().lbl_status, "-text"), "병합 실패");
