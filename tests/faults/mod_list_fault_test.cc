@@ -3,7 +3,6 @@
 // analysis with one line naming the file, and nothing is saved; the ones
 // that can be read give the mods in load order.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 #include "runs/analysis_run.h"
 #include "tests/faults/fault_support.h"
 #include "tests/support/native_paths.h"
+#include "tests/support/special_files.h"
 
 namespace zavrin::test {
 namespace {
@@ -125,7 +125,7 @@ TEST(ModListFaults, AListThatCannotBeOpenedIsNamedWithTheReasonInKorean) {
       {"a pipe",
        [](const fs::path& list) {
          fs::remove(list);
-         ::mkfifo(list.c_str(), 0600);
+         make_fifo(list);
        },
        "일반 파일이 아닙니다 (Not a regular file)"},
   };

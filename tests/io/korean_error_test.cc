@@ -1,7 +1,6 @@
 #include "io/korean_error.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 #include "io/atomic_write.h"
 #include "io/file_read.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -48,9 +48,11 @@ TEST(KoreanErrorText, WordsTheCommonErrorsAndKeepsTheSystemsText) {
 
 TEST(KoreanErrorText, NamesThePathOfAFailedReadOrWrite) {
   TempFolder folder;
-  ::mkfifo((folder / u8"pipe.json").c_str(), 0600);
-  EXPECT_EQ(korean_file_error(io::read_file(folder / u8"pipe.json").error),
-            (folder / u8"pipe.json").string() + ": 일반 파일이 아닙니다 (Not a regular file)");
+  if (have_fifos()) {
+    ASSERT_TRUE(make_fifo(folder / u8"pipe.json"));
+    EXPECT_EQ(korean_file_error(io::read_file(folder / u8"pipe.json").error),
+              (folder / u8"pipe.json").string() + ": 일반 파일이 아닙니다 (Not a regular file)");
+  }
   EXPECT_EQ(korean_file_error(io::read_file(folder / u8"absent.ini").error),
             (folder / u8"absent.ini").string() + ": 파일 또는 폴더가 없습니다 (No such file or directory)");
 
