@@ -156,11 +156,11 @@ class DiffWalk {
   // of their keys (the byte order of UTF-8). The stack is shared with the
   // nested calls, which push past the caller's part and pop back before
   // returning.
-  [[gnu::noinline]] void sort_members(const std::vector<Object::Member>& members, std::size_t first) {
+  [[gnu::noinline]] void sort_members(const MemberList& members, std::size_t first) {
     std::sort(member_order_.begin() + static_cast<std::ptrdiff_t>(first), member_order_.end(),
               [&members](const MemberSortKey& a, const MemberSortKey& b) {
                 if (a.prefix != b.prefix) return a.prefix < b.prefix;
-                return members[a.position].first < members[b.position].first;
+                return members[a.position].first.view() < members[b.position].first.view();
               });
   }
 
@@ -177,7 +177,7 @@ class DiffWalk {
     return object.contains(key);
   }
 
-  [[gnu::noinline]] void add_member(Object& base, const std::string& key, const Value& value,
+  [[gnu::noinline]] void add_member(Object& base, std::string_view key, const Value& value,
                                     DiffResult& result) {
     if (!admits(kAdd)) return;
     if (options_.logs != nullptr) {
@@ -197,7 +197,7 @@ class DiffWalk {
     // Members added above sit at the end and are in the mod, so they are
     // never candidates.
     for (std::size_t i = 0; i < base.size(); ++i) {
-      const std::string& key = base.members()[i].first;
+      const std::string_view key = base.members()[i].first.view();
       if (is_excluded_key(key) || has_member(mod, i, key)) continue;
       const std::size_t mark = push_member(key);
       if (admits(kDelete)) {
@@ -206,7 +206,7 @@ class DiffWalk {
           message += route_;
           log(kDelete, std::move(message), deleted_value(base.value_at(i)), Value());
         }
-        doomed.push_back(key);
+        doomed.emplace_back(key);
         result.has_deletion = true;
       }
       route_.resize(mark);

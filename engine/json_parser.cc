@@ -68,13 +68,21 @@ double out_of_range_real(const char* begin, const char* end) {
 
 // The elements gathered in a reused buffer, as an array of exactly their
 // size; the buffer keeps its capacity for the next array at its level.
-// (Objects do the same through Object::from_members.)
-Array take_items(Array& buffer) {
+Array take_items(std::vector<Value>& buffer) {
   Array items;
   items.reserve(buffer.size());
-  std::move(buffer.begin(), buffer.end(), std::back_inserter(items));
+  for (Value& item : buffer) items.push_back(std::move(item));
   buffer.clear();
   return items;
+}
+
+// The members gathered, as an object: a repeated key keeps the position of
+// its first occurrence and takes the value of its last.
+Object take_members(std::vector<std::pair<std::string, Value>>& buffer) {
+  Object members;
+  for (auto& [key, value] : buffer) members.set(key, std::move(value));
+  buffer.clear();
+  return members;
 }
 
 class Parser {
@@ -99,8 +107,8 @@ class Parser {
   // so a value is moved only when its container closes.
   struct Frame {
     bool is_object = false;
-    Array items;
-    std::vector<Object::Member> members;
+    std::vector<Value> items;
+    std::vector<std::pair<std::string, Value>> members;
   };
 
   bool fail(const char* at, std::string message, ReadErrorKind kind = ReadErrorKind::Syntax) {
@@ -169,6 +177,7 @@ class Parser {
   bool extras_;
   bool check_utf8_;
   const char* error_at_ = nullptr;
+  std::string text_;  // a string value being read
   std::string message_;
   ReadErrorKind kind_ = ReadErrorKind::Syntax;
 };
@@ -253,8 +262,8 @@ ParseOutcome Parser::run() {
       }
       if (at(close)) {
         ++p_;
-        value = top.is_object ? Value::object(Object::from_members(top.members))
-                              : Value::array(take_items(top.items));
+        value =
+            top.is_object ? Value::object(take_members(top.members)) : Value::array(take_items(top.items));
         --depth;
       } else {
         fail(p_,
@@ -458,8 +467,9 @@ bool Parser::parse_scalar(Value& out) {
   if (p_ >= end_) return fail(p_, "Expecting value");
   switch (*p_) {
     case '"':
-      out = Value::string(std::string());
-      return parse_string(out.as_string());
+      if (!parse_string(text_)) return false;
+      out = Value::string(text_);
+      return true;
     case 't':
       if (!matches("true", 4)) break;
       p_ += 4;

@@ -219,7 +219,7 @@ TEST(DiffOrderTest, MembersAreWalkedInCodePointOrderOfTheirKeys) {
             (Strings{"ADD|10", "ADD|9", "ADD|B", "ADD|a", "ADD|\u00e9", "ADD|\uFFFF", "ADD|\U0001F600"}));
   // New members go to the end of the base in that order.
   Strings keys;
-  for (const auto& member : base.as_object()) keys.push_back(member.first);
+  for (const auto& member : base.as_object()) keys.emplace_back(member.first);
   EXPECT_EQ(keys, (Strings{"z", "10", "9", "B", "a", "\u00e9", "\uFFFF", "\U0001F600"}));
 }
 
@@ -612,7 +612,7 @@ void scribble(Value& value) {
     for (std::size_t i = 0; i < object.size(); ++i) scribble(object.value_at(i));
     object.set("scribbled", Value::integer(1));
   } else if (value.is_string()) {
-    value.as_string() += "!";
+    value = Value::string(std::string(value.as_string()) + "!");
   }
 }
 
