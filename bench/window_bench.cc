@@ -88,11 +88,11 @@ class BenchDialogs : public tk::Dialogs {
     }
   }
   void show_error(std::string_view, std::string_view text) override { failed(text); }
-  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text) override {
+  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text, tk::Answer) override {
     failed(text);
     return tk::Answer::Cancel;
   }
-  std::string choose_directory() override { return ""; }
+  std::string choose_directory(const std::string&) override { return ""; }
 
   bool completed = false;
   Clock::time_point completed_at;

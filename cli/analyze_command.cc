@@ -27,12 +27,21 @@ constexpr std::string_view kDetails =
     "                       change records), to FILE or standard output\n"
     "  --no-save-settings   leave the settings file as it is\n"
     "\n"
+    "An option's value that begins with -- is written --OPTION=VALUE.\n"
+    "\n"
+    "Before anything is written, a report inside the original folder, a mod's folder\n"
+    "(any mod of the mod manager's list), the mod list's folder or the save folder,\n"
+    "or in place of the settings or paths file, is refused, and so is a settings\n"
+    "file inside the original folder or a mod's folder; links and mounts are\n"
+    "followed to where they really lead.\n"
+    "\n"
     "Standard output carries only the report (with -) and the settings file's load\n"
     "failure line. A summary, warnings and, on a terminal, progress go to standard\n"
     "error.\n"
     "\n"
-    "Exit status: 0 done, 1 refused or failed (no utility folder, the mod list cannot\n"
-    "be read, the report or the settings file cannot be written), 2 wrong call.\n";
+    "Exit status: 0 done, 1 refused or failed (no utility folder, a refused report or\n"
+    "settings file, the mod list cannot be read, the report, standard output or the\n"
+    "settings file cannot be written), 2 wrong call.\n";
 
 int run_analyze(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
@@ -44,11 +53,13 @@ int run_analyze(const Words& words) {
 
   Workspace workspace;
   prepare_workspace(call, workspace);
+  if (int status = check_write_targets(call, workspace, /*merges=*/false); status != kExitSuccess) {
+    return finish(status);
+  }
   CliRunEvents events;
   AnalysisOutcome outcome;
-  if (int status = analyse(call, workspace, events, outcome); status != kExitSuccess)
-    return finish_output(status);
-  if (int status = write_report(call, workspace); status != kExitSuccess) return finish_output(status);
+  if (int status = analyse(call, workspace, events, outcome); status != kExitSuccess) return finish(status);
+  if (int status = write_report(call, workspace); status != kExitSuccess) return finish(status);
 
   std::string summary =
       "analysed " + counted(outcome.files_analysed, "file") + " of " + counted(outcome.mods_analysed, "mod");
@@ -59,7 +70,7 @@ int run_analyze(const Words& words) {
   }
   summary += "; " + settings_summary(call, outcome.settings_save);
   report_line(summary);
-  return finish_output(kExitSuccess);
+  return finish(kExitSuccess);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ constexpr std::string_view kDetails =
     "file decide what is taken; deletions are kept as in the original unless\n"
     "--apply-deletions is given.\n"
     "\n"
-    "Order: the analysis, its settings save, the report, the checks of the save\n"
-    "folder, the clean (with --clean), the merge and its writing, the second settings\n"
-    "save. A refused merge has already written the settings and the report.\n"
+    "Order: the checks of every place the call writes (below), the analysis, its\n"
+    "settings save, the report, the other checks of the save folder, the clean (with\n"
+    "--clean), the merge and its writing, the second settings save.\n"
     "\n"
     "  --origin DIR         the game's original data folder\n"
     "  --no-origin          analyse without one: the first mod carrying a path serves\n"
@@ -30,17 +30,30 @@ constexpr std::string_view kDetails =
     "  --paths FILE         the paths file, only read (default paths_config.ini)\n"
     "  --apply-deletions    apply the selected deletions of the mods\n"
     "  --clean              empty the save folder first (files, links and folders;\n"
-    "                       a link's target is untouched); default: merge over it\n"
+    "                       a link's target is untouched); default: merge over it.\n"
+    "                       The old content is kept aside until every merged file\n"
+    "                       is written and comes back when the merge fails; a\n"
+    "                       mount point anywhere inside refuses the clean\n"
     "  --report FILE|-      write the analysis as JSON, as 'zavrin analyze' does\n"
     "  --no-save-settings   leave the settings file as it is\n"
     "\n"
-    "The save folder may not be, contain or lie inside the original folder or a mod's\n"
-    "folder, nor be or contain the mod manager's folder or the working directory. A\n"
-    "path of which nothing could be read is not written; each gets a warning.\n"
+    "An option's value that begins with -- is written --OPTION=VALUE.\n"
+    "\n"
+    "Before anything is written, the save folder is refused when it is, contains\n"
+    "or lies inside the original folder, a mod's folder (any mod of the mod manager's\n"
+    "list, enabled or not) or the mod list's folder (config), or when it is or\n"
+    "contains the mod manager's folder, its files folder, the working directory or\n"
+    "the settings or paths file; the report and the settings file are checked as by\n"
+    "'zavrin analyze'. Links and mounts are followed to where they really lead.\n"
+    "Inside the save folder no link is followed and no mount point crossed: a link at\n"
+    "a file's place is replaced by the file; a path whose way passes a link or a\n"
+    "mount point is not written. Such a path, a path of which nothing could be read,\n"
+    "and a mod's file that could not be read again for the merge each get a warning.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed (no utility or save folder, no analysis\n"
-    "data, overlapping folders, a save path that is not a folder, a failed clean,\n"
-    "write or settings save), 2 wrong call.\n";
+    "data, a refused save folder, report or settings file, a save path that is not a\n"
+    "folder, a failed clean, write or settings save, standard output that cannot be\n"
+    "written), 2 wrong call.\n";
 
 int run_merge_command(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
@@ -54,50 +67,55 @@ int run_merge_command(const Words& words) {
   Workspace workspace;
   prepare_workspace(call, workspace);
   workspace.keep_deleted = !call.apply_deletions;
+  if (int status = check_write_targets(call, workspace, /*merges=*/true); status != kExitSuccess) {
+    return finish(status);
+  }
   CliRunEvents events;
   AnalysisOutcome analysis;
-  if (int status = analyse(call, workspace, events, analysis); status != kExitSuccess)
-    return finish_output(status);
-  if (int status = write_report(call, workspace); status != kExitSuccess) return finish_output(status);
+  if (int status = analyse(call, workspace, events, analysis); status != kExitSuccess) return finish(status);
+  if (int status = write_report(call, workspace); status != kExitSuccess) return finish(status);
 
   const MergeStart start = check_merge_start(workspace);
   if (!start.ready()) {
     report_line(start.message);
-    return finish_output(kExitFailed);
+    return finish(kExitFailed);
   }
+  FolderAnswerResult answer;
   if (start.ask_folder_question) {
-    const FolderAnswerResult answer = apply_folder_answer(
-        workspace.folders.paths.save, call.clean ? FolderAnswer::CleanFirst : FolderAnswer::KeepFiles);
+    answer = apply_folder_answer(workspace.folders.paths.save,
+                                 call.clean ? FolderAnswer::CleanFirst : FolderAnswer::KeepFiles);
     if (!answer.ok()) {
       report_line(answer.error);
-      return finish_output(kExitFailed);
+      return finish(kExitFailed);
     }
   }
 
   MergeOptions options;
   options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
+  options.held = &answer.held;
   const MergeOutcome outcome = run_merge(workspace, events, options);
   events.clear_progress();
   if (!outcome.ok()) {
     report_line(std::string(kMergeFailedPrefix) + outcome.error);
-    return finish_output(kExitFailed);
+    return finish(kExitFailed);
   }
   for (const std::string& rel : outcome.unread_paths) {
     report_line("warning: not written, nothing of it could be read: " + rel);
   }
+  for (const std::string& line : merge_warning_lines(outcome)) report_line("warning: " + line);
   if (!outcome.settings_save.ok()) {
     report_settings_save_failure(call, outcome.settings_save);
-    return finish_output(kExitFailed);
+    return finish(kExitFailed);
   }
 
   std::string summary =
       "merged " + counted(outcome.written_paths.size(), "file") + " into " + workspace.folders.paths.save;
-  if (!outcome.unread_paths.empty())
-    summary += ", " + std::to_string(outcome.unread_paths.size()) + " not written";
+  const std::size_t not_written = outcome.unread_paths.size() + outcome.blocked_paths.size();
+  if (not_written > 0) summary += ", " + std::to_string(not_written) + " not written";
   summary += " (analysed " + counted(analysis.files_analysed, "file") + " of " +
              counted(analysis.mods_analysed, "mod") + "); " + settings_summary(call, outcome.settings_save);
   report_line(summary);
-  return finish_output(kExitSuccess);
+  return finish(kExitSuccess);
 }
 
 }  // namespace

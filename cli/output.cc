@@ -26,6 +26,11 @@ bool write_stdout(std::string_view bytes) {
   return !write_failed;
 }
 
+bool flush_stdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed = true;
+  return !write_failed;
+}
+
 void report_error(std::string_view text) {
   std::string line = "zavrin: ";
   line.append(text);
@@ -33,11 +38,12 @@ void report_error(std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-int finish_output(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed = true;
-  if (!write_failed) return status;
+int finish_output(int status, int failed) {
+  if (flush_stdout()) return status;
   report_error("cannot write to standard output");
-  return kExitTrouble;
+  return failed;
 }
+
+int finish_output(int status) { return finish_output(status, kExitTrouble); }
 
 }  // namespace zavrin::cli

@@ -9,6 +9,8 @@
 #include "cli/report.h"
 #include "io/atomic_write.h"
 #include "io/path_text.h"
+#include "io/temp_files.h"
+#include "runs/protected_places.h"
 #include "settings/merge_settings.h"
 #include "settings/paths_file.h"
 
@@ -112,8 +114,15 @@ ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_li
     if (known->takes_value) {
       if (inline_value) {
         value = std::move(*inline_value);
-      } else if (i + 1 < words.size()) {
+      } else if (i + 1 < words.size() && words[i + 1].substr(0, 2) != "--") {
         value = std::string(words[++i]);
+      } else if (i + 1 < words.size()) {
+        // "--save --clean" is a forgotten value, not a folder named
+        // "--clean"; such a name is written --save=--clean.
+        parsed.problem = "option " + std::string(known->name) +
+                         " needs a value (one that begins with -- is written " + std::string(known->name) +
+                         "=VALUE)";
+        return parsed;
       } else {
         parsed.problem = "option " + std::string(known->name) + " needs a value";
         return parsed;
@@ -145,14 +154,26 @@ void CliRunEvents::warning(const std::string& text) {
 
 void report_line(std::string_view text) { report_error(one_line(text)); }
 
+int finish(int status) { return finish_output(status, kExitFailed); }
+
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
-  const std::filesystem::path paths_file(call.paths_file.value_or(std::string(PATHS_INI)));
-  PathsLoadResult paths = load_paths(workspace.folders, paths_file);
+  const std::filesystem::path paths_file =
+      io::path_from_utf8(call.paths_file.value_or(std::string(PATHS_INI)));
+  workspace.paths_file = paths_file;
+  // As the window does: every line that can be read is used, and each line
+  // left out is named.
+  PathsLoadResult paths = load_paths(workspace.folders, paths_file, BrokenPathsLines::SkipTheLine);
   if (!paths.ok()) {
     report_line("warning: " + paths_file.string() +
                 " could not be read, its folders are not used: " + paths.error);
   } else if (!paths.found && call.paths_file) {
     report_line("warning: no paths file " + paths_file.string());
+  }
+  for (const ini::SkippedLine& skipped : paths.skipped_lines) {
+    report_line("warning: " + paths_file.string() + ", line " + std::to_string(skipped.line) + ": " +
+                std::string(skipped.continuation ? "it continues a line that was left out"
+                                                 : ini::describe(skipped.reason)) +
+                "; the line is left out, the others are used");
   }
 
   Paths& folders = workspace.folders.paths;
@@ -166,7 +187,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
   }
   if (call.save) folders.save = *call.save;
 
-  workspace.settings_file = call.settings_file;
+  workspace.settings_file = io::path_from_utf8(call.settings_file);
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
   if (!settings.ok()) write_stdout(settings.stdout_line + "\n");
 }
@@ -187,21 +208,37 @@ int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& event
   return kExitSuccess;
 }
 
+int check_write_targets(const WorkspaceCall& call, const Workspace& workspace, bool merges) {
+  const ProtectedPlaces places(workspace);
+  std::optional<PlaceConflict> conflict;
+  if (!call.no_save_settings) conflict = places.conflict(TargetKind::SettingsFile, call.settings_file);
+  if (!conflict && call.report && *call.report != "-")
+    conflict = places.conflict(TargetKind::Report, *call.report);
+  if (!conflict && merges) conflict = places.conflict(TargetKind::SaveFolder, workspace.folders.paths.save);
+  if (!conflict) return kExitSuccess;
+  report_line(conflict->message());
+  return kExitFailed;
+}
+
 int write_report(const WorkspaceCall& call, const Workspace& workspace) {
   if (!call.report) return kExitSuccess;
   const std::string text = registry_report_text(workspace.registry);
   if (*call.report == "-") {
-    if (!write_stdout(text)) {
-      report_line("cannot write the report to standard output");
-      return kExitFailed;
-    }
+    // Pushed out now, so that a report that cannot go out stops the command
+    // before the merge; finish() names the failure.
+    if (!write_stdout(text) || !flush_stdout()) return kExitFailed;
     return kExitSuccess;
   }
-  io::WriteResult written = io::atomic_write(io::path_from_utf8(*call.report), text, io::Durability::Flush);
+  const std::filesystem::path report = io::path_from_utf8(*call.report);
+  io::WriteResult written = io::atomic_write(report, text, io::Durability::Flush);
   if (!written.ok()) {
     report_line("cannot write the report: " + written.error);
     return kExitFailed;
   }
+  // A killed run may have left its temporary file beside the report.
+  std::string ignored;
+  const std::filesystem::path folder = io::resolve_write_target(report, ignored).parent_path();
+  io::remove_stale_temp_files(folder.empty() ? std::filesystem::path(".") : folder);
   return kExitSuccess;
 }
 

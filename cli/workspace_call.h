@@ -58,8 +58,10 @@ struct ParsedWorkspaceCall {
 };
 
 // Options take their value as the next word or after "=" (--origin=DIR).
-// Only the options in `allowed` are known; each may be given once; no
-// operands.
+// A next word that begins with "--" is not taken as a value (it is the
+// next option, and the value is missing): such a value is written
+// --origin=--DIR. Only the options in `allowed` are known; each may be
+// given once; no operands.
 ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_list<WorkspaceOption> allowed);
 
 // Prints progress on a terminal and warnings on standard error.
@@ -86,12 +88,22 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace);
 // the reason, kExitFailed (the run failed or the save failed).
 int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome);
 
+// Refuses, before anything is written, a call that would write into a
+// protected place (protected_places.h): the settings file (unless it is not
+// saved), the report file and, when the command `merges`, the save folder.
+// kExitSuccess, or kExitFailed after one line naming both places.
+int check_write_targets(const WorkspaceCall& call, const Workspace& workspace, bool merges);
+
 // Writes the report when the call asks for one. kExitSuccess or kExitFailed.
 int write_report(const WorkspaceCall& call, const Workspace& workspace);
 
 // "zavrin: " + `text` on standard error, line breaks inside turned to
 // blanks so that it stays one line.
 void report_line(std::string_view text);
+
+// The end of analyze and merge: `status`, or kExitFailed when standard
+// output could not take what was written to it (as their help says).
+int finish(int status);
 
 // The line for a failed silent save.
 void report_settings_save_failure(const WorkspaceCall& call, const SettingsSaveReport& save);

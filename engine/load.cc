@@ -40,6 +40,8 @@ LoadResult file_failure(const io::FileError& error) {
       return failure(ReadErrorKind::NotRegularFile, std::string(kNotRegularFileText));
     case io::FileErrorKind::CannotOpen:
       return failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
+    case io::FileErrorKind::OutOfMemory:
+      return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
     case io::FileErrorKind::CannotRead:
     case io::FileErrorKind::None:
       break;
@@ -96,7 +98,7 @@ LoadResult load_lenient_bytes(std::string_view bytes) {
       return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     return lenient::by_passes(bytes);
   } catch (const std::bad_alloc&) {
-    return failure(ReadErrorKind::TooLarge, "Out of memory while loading");
+    return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
   } catch (const std::exception& e) {
     return failure(ReadErrorKind::TooLarge, std::string("Cannot load: ") + e.what());
   }

@@ -28,6 +28,7 @@ inline constexpr std::string_view kNotRegularFileText = "Cannot read file: it is
 inline constexpr std::string_view kCannotOpenPrefix = "Cannot open file: ";  // then the system's reason
 inline constexpr std::string_view kCannotReadText = "Cannot read file";
 inline constexpr std::string_view kInvalidUtf8Text = "Invalid UTF-8";
+inline constexpr std::string_view kOutOfMemoryText = "Out of memory while loading";
 inline constexpr std::string_view kByteOrderMarkText = "Unexpected byte-order mark at the start of the file";
 
 struct ReadError {

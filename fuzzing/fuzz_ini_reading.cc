@@ -9,7 +9,11 @@
 //    back unchanged;
 //  - the mod list of the same bytes names each enabled mod once, stripped,
 //    and exactly the enabled names of "order" when the text is UTF-8;
-//  - text converted from code page 949 is valid UTF-8.
+//  - text converted from code page 949 is valid UTF-8;
+//  - reading only the readable lines gives a document the rules could have
+//    produced; on text that reads whole it gives the same document and
+//    leaves nothing out, otherwise it lists at least one line, each with a
+//    reason, in file order.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -123,6 +127,26 @@ void check_paths_file(const ini::Document& document) {
   }
 }
 
+void check_readable_lines(std::string_view bytes, const ini::ParseResult& whole) {
+  const ini::ReadableLinesResult read = ini::parse_readable_lines(bytes);
+  check_document(read.document);
+  if (whole.ok) {
+    fuzz::check(read.skipped.empty(), "text that reads whole leaves no line out");
+    fuzz::check(same_documents(read.document, whole.document),
+                "text that reads whole gives the same document");
+    return;
+  }
+  fuzz::check(!read.skipped.empty(), "text that fails leaves a line out");
+  fuzz::check(read.skipped.front().line <= whole.line, "no line before the first failure is left out");
+  std::size_t previous = 0;
+  for (const ini::SkippedLine& line : read.skipped) {
+    fuzz::check(line.reason != ini::ErrorKind::None, "a left-out line has a reason");
+    fuzz::check(line.line > previous, "left-out lines come in file order, once each");
+    fuzz::check(line.text.find_first_of("\r\n") == std::string::npos, "a left-out line is one line");
+    previous = line.line;
+  }
+}
+
 void check_mod_list(std::string_view bytes) {
   const ModListResult list = parse_active_mod_list(bytes, "config.ini");
   if (!list.ok()) {
@@ -164,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(parsed.error != ini::ErrorKind::None && parsed.line >= 1, "a failure says what and where");
   }
 
+  check_readable_lines(bytes, parsed);
   check_mod_list(bytes);
 
   std::string converted;

@@ -1,15 +1,9 @@
 #include "io/atomic_write.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstring>
-#include <random>
 #include <system_error>
 
 #include "io/posix_fd.h"
@@ -22,26 +16,6 @@ namespace fs = std::filesystem;
 // Long enough for any sane chain; a loop ends here instead of hanging.
 constexpr int kMaxLinkHops = 40;
 
-std::string system_error_text(const std::string& what, const fs::path& path, int error) {
-  return what + " " + path.string() + ": " + std::strerror(error);
-}
-
-// Random enough that two processes (or threads) writing into one folder at
-// once do not pick the same name; O_EXCL settles any remaining collision.
-std::string random_suffix() {
-  static std::atomic<unsigned> counter{0};
-  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device device;
-  std::uint64_t seed =
-      (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid()) ^
-      (static_cast<std::uint64_t>(counter.fetch_add(1)) << 48) ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::mt19937_64 generator(seed);
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix.push_back(kAlphabet[generator() % (sizeof kAlphabet - 1)]);
-  return suffix;
-}
-
 }  // namespace
 
 fs::path resolve_write_target(const fs::path& target, std::string& error) {
@@ -52,7 +26,7 @@ fs::path resolve_write_target(const fs::path& target, std::string& error) {
     if (ec || !fs::is_symlink(status)) return current;
     fs::path next = fs::read_symlink(current, ec);
     if (ec) {
-      error = system_error_text("cannot read the link", current, ec.value());
+      error = posix::error_text("cannot read the link", current, ec.value());
       return fs::path();
     }
     current = next.is_absolute() ? next : current.parent_path() / next;
@@ -66,54 +40,16 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
   fs::path destination = resolve_write_target(target, result.error);
   if (destination.empty()) return result;
 
-  fs::path folder = destination.parent_path();
-  std::string base_name = "." + destination.filename().string() + ".tmp-";
-
-  // Keep the permissions of the file being replaced; a new file gets the
-  // ordinary ones, which the kernel derives from the umask.
-  mode_t mode = 0666;
-  struct stat existing {};
-  bool replaces = ::stat(destination.c_str(), &existing) == 0;
-  if (replaces) mode = existing.st_mode & 07777;
-
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder / (base_name + random_suffix());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : mode);
-    if (fd < 0 && errno != EEXIST) {
-      result.error = system_error_text("cannot create a temporary file for", destination, errno);
-      return result;
-    }
-  }
-  if (fd < 0) {
-    result.error = "cannot find a free temporary file name beside " + destination.string();
+  const fs::path folder = destination.parent_path();
+  // O_PATH: the folder need not be readable, as for any write into it.
+  posix::Descriptor folder_fd(
+      ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_fd.is_open()) {
+    result.error = posix::error_text("cannot create a temporary file for", destination, errno);
     return result;
   }
-
-  const auto abandon = [&](const std::string& what, int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    result.error = system_error_text(what, destination, error);
-    return result;
-  };
-
-  if (int error = posix::write_all(fd, bytes); error != 0) return abandon("cannot write", error);
-  if (replaces && ::fchmod(fd, mode) != 0) return abandon("cannot set the permissions of", errno);
-  if (durability == Durability::Sync && ::fsync(fd) != 0) return abandon("cannot sync", errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    result.error = system_error_text("cannot write", destination, error);
-    return result;
-  }
-  if (::rename(temp.c_str(), destination.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    result.error = system_error_text("cannot replace", destination, error);
-    return result;
-  }
-  if (durability == Durability::Sync) posix::sync_folder(folder);
+  result.error = posix::replace_file_at(folder_fd.get(), destination.filename().string(), bytes, durability,
+                                        destination);
   return result;
 }
 

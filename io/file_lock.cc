@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "io/posix_fd.h"
 
@@ -48,6 +49,34 @@ LockResult lock_file(const std::filesystem::path& path, LockWait wait) {
       result.error = std::error_code(errno, std::generic_category());
     }
     return result;
+  }
+  result.lock = FileLock(fd.release());
+  return result;
+}
+
+LockResult lock_folder(const std::filesystem::path& folder, std::chrono::milliseconds patience) {
+  LockResult result;
+  posix::Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.is_open()) {
+    result.error = std::error_code(errno, std::generic_category());
+    return result;
+  }
+  // Polled rather than waited for: a blocking flock cannot be given a time
+  // limit, and a holder that hangs must not hang this program too.
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  constexpr auto kPause = std::chrono::milliseconds(20);
+  for (;;) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      result.error = std::error_code(errno, std::generic_category());
+      return result;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) {
+      result.busy = true;
+      return result;
+    }
+    std::this_thread::sleep_for(kPause);
   }
   result.lock = FileLock(fd.release());
   return result;

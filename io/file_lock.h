@@ -8,6 +8,7 @@
 // only those who ask for it too.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -27,6 +28,12 @@ struct LockResult;
 // other descriptors of the file (a read of it, say) keeps the lock.
 LockResult lock_file(const std::filesystem::path& path, LockWait wait);
 
+// Takes the exclusive lock on the folder itself, so that nothing is left
+// behind in it (no lock file): the folder of a file that is replaced by
+// atomic writes stays in place while the file does not. Waits at most
+// `patience` for whoever holds it, then gives up as busy.
+LockResult lock_folder(const std::filesystem::path& folder, std::chrono::milliseconds patience);
+
 // Holds the lock on an open file until it goes (or is moved from).
 class FileLock {
  public:
@@ -43,6 +50,13 @@ class FileLock {
 
  private:
   friend LockResult lock_file(const std::filesystem::path& path, LockWait wait);
+  friend LockResult lock_folder(const std::filesystem::path& folder, std::chrono::milliseconds patience);
+
+  // Takes the exclusive lock on the folder itself, so that nothing is left
+  // behind in it (no lock file): the folder of a file that is replaced by
+  // atomic writes stays in place while the file does not. Waits at most
+  // `patience` for whoever holds it, then gives up as busy.
+  LockResult lock_folder(const std::filesystem::path& folder, std::chrono::milliseconds patience);
   static constexpr std::intptr_t kNoHandle = -1;
   explicit FileLock(std::intptr_t handle) : handle_(handle) {}
   // The open file (a descriptor here, a handle on Windows).

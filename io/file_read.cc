@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 #include "io/path_text.h"
 #include "io/posix_fd.h"
@@ -13,6 +15,7 @@ namespace zavrin::io {
 
 std::string FileError::reason() const {
   if (kind == FileErrorKind::NotRegularFile) return std::string(kNotRegularFileReason);
+  if (kind == FileErrorKind::OutOfMemory) return std::string(kOutOfMemoryReason);
   return cause ? cause.message() : std::string();
 }
 
@@ -50,16 +53,24 @@ FileBytes read_file(const std::filesystem::path& file) {
     return fail(FileErrorKind::CannotRead, errno);
   }
 
-  if (info.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(FileErrorKind::CannotRead, errno);
+  try {
+    if (info.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(FileErrorKind::CannotRead, errno);
+      }
+      if (n == 0) break;
+      result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    result.bytes.append(buffer, static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    result.bytes = std::string();
+    return fail(FileErrorKind::OutOfMemory, 0);
+  } catch (const std::length_error&) {
+    result.bytes = std::string();
+    return fail(FileErrorKind::OutOfMemory, 0);
   }
   return result;
 }

@@ -17,10 +17,13 @@ enum class FileErrorKind {
   NotRegularFile,  // a pipe, a device or a socket: a read could wait or run forever
   CannotOpen,      // it is there, but the system refused to open it
   CannotRead,      // it was opened, but reading it failed
+  OutOfMemory,     // it does not fit in the memory the program may use
 };
 
-// The reason given for NotRegularFile, which has no system error.
+// The reasons given for NotRegularFile and OutOfMemory, which have no
+// system error.
 inline constexpr std::string_view kNotRegularFileReason = "Not a regular file";
+inline constexpr std::string_view kOutOfMemoryReason = "Not enough memory to read it";
 
 struct FileError {
   FileErrorKind kind = FileErrorKind::None;
@@ -46,7 +49,8 @@ struct FileBytes {
 
 // Reads the whole file at `file`, links followed. Anything but a regular
 // file is refused without reading from it, so a pipe named like a data file
-// cannot stop the program.
+// cannot stop the program; a file too large for memory is a failure too,
+// never an exception.
 FileBytes read_file(const std::filesystem::path& file);
 
 }  // namespace zavrin::io

@@ -56,7 +56,7 @@ class AnalysisRun {
     ModListResult list = read_active_mod_list(ws_.folders.ini_info.ini_path);
     if (!list.ok()) throw RunFailure{list.error};
 
-    std::vector<ModToAnalyse> mods = find_mods(list.mods);
+    std::vector<ModToAnalyse> mods = find_mods(list.mods, outcome.unsafe_mod_names);
     for (const ModToAnalyse& mod : mods) total_files_ += mod.files.size();
     outcome.total_files = total_files_;
 
@@ -72,11 +72,16 @@ class AnalysisRun {
   // The mods whose folder exists, each walked once: the count of all files
   // (the progress bar's maximum) comes before the first comparison. A name
   // that is not a plain folder name would reach outside the mods folder; it
-  // is passed over like a mod whose folder does not exist.
-  std::vector<ModToAnalyse> find_mods(const std::vector<std::string>& names) const {
+  // is passed over like a mod whose folder does not exist, but named.
+  std::vector<ModToAnalyse> find_mods(const std::vector<std::string>& names,
+                                      std::vector<std::string>& unsafe) const {
     std::vector<ModToAnalyse> mods;
     for (const std::string& name : names) {
-      if (!is_plain_folder_name(name)) continue;
+      if (!is_plain_folder_name(name)) {
+        unsafe.push_back(name);
+        events_.warning(unsafe_mod_name_line(name));
+        continue;
+      }
       std::string folder = io::join_path(ws_.folders.ini_info.mods_files_dir, name);
       if (!io::something_exists(io::path_from_utf8(folder))) continue;
       mods.push_back(ModToAnalyse{name, folder, walk_json_files(folder)});
@@ -164,6 +169,7 @@ class AnalysisRun {
     entry.mod = mod.name;
     entry.rel = rel;
     entry.path = path;
+    entry.read_error = copy.error.text();
     set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(rel) != 0, found);
 
     SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod.name, rel);
@@ -226,6 +232,38 @@ class AnalysisRun {
 };
 
 }  // namespace
+
+std::string unsafe_mod_name_line(const std::string& name) {
+  // The heading without its empty line: "…건너뛴 모드: 'name'".
+  return std::string(kUnsafeModNamesHeading.substr(2)) + " " + shown_mod_name(name);
+}
+
+std::string shown_mod_name(const std::string& name) {
+  // A line break or another control character would break the box's lines
+  // and the command line's one-line warnings: each is shown as its code.
+  std::string shown = "'";
+  for (char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "'";
+}
+
+std::string analysis_completion_text(const AnalysisOutcome& outcome) {
+  std::string text(kAnalysisDoneText);
+  if (!outcome.unsafe_mod_names.empty()) {
+    text += kUnsafeModNamesHeading;
+    for (const std::string& name : outcome.unsafe_mod_names) text += "\n" + shown_mod_name(name);
+  }
+  return text;
+}
 
 AnalysisStart check_analysis_start(const FolderSettings& folders) {
   if (folders.paths.utility.empty()) return AnalysisStart::NoUtilityFolder;

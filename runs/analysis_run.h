@@ -49,6 +49,22 @@ inline constexpr std::string_view kAnalysingPrefix = "분석 중: ";  // + rel
 inline constexpr std::string_view kAnalysisDoneStatus = "분석 완료";
 inline constexpr std::string_view kAnalysisDoneText =
     "누적 분석이 완료되었습니다.\n기존에 저장된 세팅값이 자동으로 적용되었습니다.";
+// Followed by one line per enabled mod whose name cannot be a folder
+// directly inside the mods folder (".." or a path), each in quotes.
+inline constexpr std::string_view kUnsafeModNamesHeading =
+    "\n\n폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드:";
+
+// The completion box of a successful analysis: kAnalysisDoneText and the
+// mods passed over for their names.
+std::string analysis_completion_text(const AnalysisOutcome& outcome);
+
+// The command line's warning for one such mod: the heading's words and the
+// name, in one line.
+std::string unsafe_mod_name_line(const std::string& name);
+
+// A mod name as the messages show it: in quotes, control characters as
+// "\xNN".
+std::string shown_mod_name(const std::string& name);
 
 // ---- The run ---------------------------------------------------------------
 

@@ -43,7 +43,11 @@ std::string original_path(const std::string& origin_dir, const std::string& rel)
 
 bool original_missing(const std::string& origin_dir, const std::string& rel) {
   if (origin_dir.empty()) return true;
-  return !io::something_exists(io::path_from_utf8(original_path(origin_dir, rel)));
+  const io::KindResult kind =
+      io::kind_of(io::path_from_utf8(original_path(origin_dir, rel)), io::Links::Follow);
+  // A pipe, a socket or a device named like a data file holds no game
+  // data: it is never read, as if nothing were there.
+  return !kind.ok() || kind.kind == io::FileKind::Missing || kind.kind == io::FileKind::Other;
 }
 
 }  // namespace zavrin

@@ -20,8 +20,10 @@ Value base_document(Value loaded);
 std::string original_path(const std::string& origin_dir, const std::string& rel);
 
 // True when the original of `rel` is missing: no original folder, or
-// nothing at its path (a dangling link counts as nothing). A folder where
-// the file should be is an original that exists but cannot be read.
+// nothing at its path (a dangling link counts as nothing), or something
+// that is neither a file nor a folder (a pipe, a socket, a device). A
+// folder where the file should be is an original that exists but cannot be
+// read.
 bool original_missing(const std::string& origin_dir, const std::string& rel);
 
 }  // namespace zavrin

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "io/atomic_write.h"
 #include "io/create_folders.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
 #include "io/path_text.h"
-#include "io/process_paths.h"
+#include "io/temp_files.h"
+#include "io/write_below.h"
 #include "runs/base_document.h"
 #include "runs/clean_folder.h"
-#include "runs/folder_overlap.h"
+#include "runs/protected_places.h"
 
 namespace zavrin {
 
@@ -33,34 +33,6 @@ MergeStart refused(MergeStartStatus status, std::string message) {
   start.status = status;
   start.message = std::move(message);
   return start;
-}
-
-// The folders a save folder must stay clear of: the original the analysis
-// compared with and the one chosen now, the utility folder (now and as
-// analysed), its files folder and list file, every mod folder the analysis
-// walked, and the working directory with the settings and paths files.
-std::vector<ProtectedFolder> protected_folders(const Workspace& workspace, std::string working_directory) {
-  const Registry& registry = workspace.registry;
-  const Paths& paths = workspace.folders.paths;
-  std::vector<ProtectedFolder> list;
-  list.push_back({ProtectedFolderKind::Origin, registry.origin_dir});
-  if (paths.origin != registry.origin_dir) list.push_back({ProtectedFolderKind::Origin, paths.origin});
-  list.push_back({ProtectedFolderKind::Utility, paths.utility});
-  // The utility folder the analysis read, when another one is chosen now.
-  const std::string analysed_utility = registry.mods_files_dir.empty()
-                                           ? std::string()
-                                           : fs::path(registry.mods_files_dir).parent_path().string();
-  if (analysed_utility != paths.utility) list.push_back({ProtectedFolderKind::Utility, analysed_utility});
-  list.push_back({ProtectedFolderKind::ModsFolder, registry.mods_files_dir});
-  const IniInfo& ini_info = workspace.folders.ini_info;
-  if (ini_info.mods_files_dir != registry.mods_files_dir) {
-    list.push_back({ProtectedFolderKind::ModsFolder, ini_info.mods_files_dir});
-  }
-  list.push_back({ProtectedFolderKind::ModList, ini_info.ini_path});
-  if (working_directory.empty()) working_directory = io::working_directory().string();
-  list.push_back({ProtectedFolderKind::WorkingDirectory, working_directory});
-  for (const ModGroup& group : registry.tree_data) list.push_back({ProtectedFolderKind::Mod, group.folder});
-  return list;
 }
 
 // ---- The run -------------------------------------------------------------------
@@ -102,17 +74,22 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
 
 class MergeRun {
  public:
-  MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, RunEvents& events)
+  MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, std::string reserved,
+           RunEvents& events)
       : registry_(registry),
         save_folder_(std::move(save_folder)),
         apply_deletions_(apply_deletions),
+        reserved_(std::move(reserved)),
         events_(events) {}
 
   MergeOutcome run() {
     MergeOutcome outcome;
     try {
       merge_all();
+      outcome.unread_copies = std::move(unread_copies_);
       write_all(outcome);
+    } catch (const std::bad_alloc&) {
+      outcome.error = "병합 중 메모리가 부족합니다.";
     } catch (const std::exception& e) {
       outcome.error = std::string("예기치 않은 오류: ") + e.what();
     }
@@ -136,7 +113,10 @@ class MergeRun {
       if (merged.original_unreadable) continue;
 
       LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(entry.path);
-      // An unreadable copy, or one that is only null, contributes nothing.
+      // An unreadable copy, or one that is only null, contributes nothing;
+      // one the analysis could read has changed since, and the user must
+      // learn that its selected changes are missing.
+      if (!mod.ok() && entry.tag != kTagUnreadable) unread_copies_.push_back({entry.mod, entry.rel});
       if (!mod.ok() || mod.document.is_null()) continue;
       if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
 
@@ -170,32 +150,65 @@ class MergeRun {
 
   void write_all(MergeOutcome& outcome) {
     events_.progress(total_, total_, std::string(kMergeSavingText), {});
+    const fs::path root = io::path_from_utf8(save_folder_);
+    bool root_made = false;
+    std::vector<std::string> folders_written;  // "/"-separated below the root, "" for the root
     for (MergedPath& merged : paths_) {
       if (!merged.document) {
         outcome.unread_paths.push_back(merged.rel);
         continue;
       }
-      const fs::path target = fs::path(save_folder_) / fs::path(merged.rel);
-      if (std::error_code ec = io::create_folders(target.parent_path())) {
-        outcome.error = target.parent_path().string() + ": " + ec.message();
-        return;
+      // The folder holding what a clean moved aside is not the merge's.
+      if (!reserved_.empty() && first_name(merged.rel) == reserved_) {
+        outcome.blocked_paths.push_back({merged.rel, reserved_, false});
+        continue;
       }
-      io::WriteResult written =
-          io::atomic_write(target, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
+      if (!root_made) {
+        // The save folder itself is reached through any link, as chosen: its
+        // real place has passed the protected-places check.
+        if (std::error_code ec = io::create_folders(root)) {
+          outcome.error = root.string() + ": " + ec.message();
+          return;
+        }
+        root_made = true;
+      }
+      const io::BelowResult written = io::write_file_below(
+          root, merged.rel, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
+      if (written.outcome == io::BelowOutcome::Blocked) {
+        outcome.blocked_paths.push_back(
+            {merged.rel, written.blocker, written.blocked_by == io::Blocker::MountPoint});
+        continue;
+      }
       if (!written.ok()) {
         outcome.error = written.error;
         return;
       }
       outcome.written_paths.push_back(merged.rel);
+      const std::size_t slash = merged.rel.rfind('/');
+      std::string folder = slash == std::string::npos ? std::string() : merged.rel.substr(0, slash);
+      if (std::find(folders_written.begin(), folders_written.end(), folder) == folders_written.end()) {
+        folders_written.push_back(std::move(folder));
+      }
       // The document is no longer needed; free it while the rest is written.
       merged.document.reset();
     }
+    // A killed run may have left its temporary files where this one wrote.
+    for (const std::string& folder : folders_written) {
+      io::remove_stale_temp_files(folder.empty() ? root : root / io::path_from_utf8(folder));
+    }
+    if (root_made && std::find(folders_written.begin(), folders_written.end(), "") == folders_written.end()) {
+      io::remove_stale_temp_files(root);
+    }
   }
+
+  static std::string first_name(const std::string& rel) { return rel.substr(0, rel.find('/')); }
 
   const Registry& registry_;
   const std::string save_folder_;
   const bool apply_deletions_;
+  const std::string reserved_;  // the holding folder's name, when a clean came first
   RunEvents& events_;
+  std::vector<MergeOutcome::UnreadCopy> unread_copies_;
   std::size_t total_ = 0;
   std::vector<MergedPath> paths_;
   std::unordered_map<std::string, std::size_t> index_;
@@ -209,8 +222,8 @@ MergeStart check_merge_start(const Workspace& workspace, const std::string& work
   if (workspace.registry.file_registry.empty()) {
     return refused(MergeStartStatus::NoAnalysisData, std::string(kNoMergeDataText));
   }
-  if (auto overlap = find_folder_overlap(save, protected_folders(workspace, working_directory))) {
-    return refused(MergeStartStatus::FoldersOverlap, overlap->message());
+  if (auto conflict = ProtectedPlaces(workspace, working_directory).conflict(TargetKind::SaveFolder, save)) {
+    return refused(MergeStartStatus::FoldersOverlap, conflict->message());
   }
 
   MergeStart start;
@@ -254,6 +267,7 @@ FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAns
         result.error = std::string(kCleanErrorPrefix) + cleaned.error;
         return result;
       }
+      result.held = std::move(cleaned.held);
       return result;
     }
   }
@@ -262,32 +276,79 @@ FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAns
 
 MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptions& options) {
   MergeOutcome outcome;
+  HeldContent* held = options.held != nullptr && options.held->active() ? options.held : nullptr;
   const std::string& save = workspace.folders.paths.save;
   if (save.empty()) {
     outcome.error = std::string(kNoSaveFolderText);
   } else if (workspace.registry.file_registry.empty()) {
     outcome.error = std::string(kNoMergeDataText);
   } else {
-    outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted, events).run();
-    if (outcome.ok() && options.settings_save == SettingsSave::Silent) {
-      outcome.settings_save = save_settings_silently(workspace);
+    outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted,
+                       held != nullptr ? held->holding_name() : std::string(), events)
+                  .run();
+  }
+  if (held != nullptr) {
+    if (outcome.ok()) {
+      if (std::string left = held->discard(); !left.empty()) {
+        outcome.error = std::string(kDiscardFailedPrefix) + left;
+      }
+    } else if (std::string failed = held->restore(); failed.empty()) {
+      outcome.error += kSaveFolderRestoredNote;
+    } else {
+      outcome.error += std::string(kRestoreFailedPrefix) + failed;
     }
+  }
+  if (outcome.ok() && options.settings_save == SettingsSave::Silent) {
+    outcome.settings_save = save_settings_silently(workspace);
   }
   events.finish_merge(outcome);
   return outcome;
 }
 
+namespace {
+
+// One heading and at most kUnreadPathsShown lines, then "… 외 N개".
+void append_list(std::string& text, std::string_view heading, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  text += heading;
+  const std::size_t shown = std::min(lines.size(), kUnreadPathsShown);
+  for (std::size_t i = 0; i < shown; ++i) text += "\n" + lines[i];
+  if (lines.size() > shown) text += "\n… 외 " + std::to_string(lines.size() - shown) + "개";
+}
+
+}  // namespace
+
+std::string blocked_path_line(const MergeOutcome::BlockedPath& blocked) {
+  return blocked.rel + " (" + blocked.blocker + ": " +
+         std::string(blocked.mount_point ? kMountPointWord : kLinkWord) + ")";
+}
+
+std::string unread_copy_line(const MergeOutcome::UnreadCopy& copy) {
+  return copy.rel + " (" + copy.mod + ")";
+}
+
+std::vector<std::string> merge_warning_lines(const MergeOutcome& outcome) {
+  std::vector<std::string> lines;
+  for (const MergeOutcome::BlockedPath& blocked : outcome.blocked_paths) {
+    lines.push_back(std::string(kBlockedPathsHeading.substr(2)) + " " + blocked_path_line(blocked));
+  }
+  for (const MergeOutcome::UnreadCopy& copy : outcome.unread_copies) {
+    lines.push_back(std::string(kUnreadCopiesHeading.substr(2)) + " " + unread_copy_line(copy));
+  }
+  return lines;
+}
+
 std::string merge_completion_text(const MergeOutcome& outcome) {
   std::string text(kMergeDoneText);
   if (outcome.settings_save.outcome == SettingsSaveOutcome::Saved) text += kSettingsBackedUpNote;
-  if (!outcome.unread_paths.empty()) {
-    text += kUnreadPathsHeading;
-    const std::size_t shown = std::min(outcome.unread_paths.size(), kUnreadPathsShown);
-    for (std::size_t i = 0; i < shown; ++i) text += "\n" + outcome.unread_paths[i];
-    if (outcome.unread_paths.size() > shown) {
-      text += "\n… 외 " + std::to_string(outcome.unread_paths.size() - shown) + "개";
-    }
-  }
+  append_list(text, kUnreadPathsHeading, outcome.unread_paths);
+  std::vector<std::string> lines;
+  for (const MergeOutcome::BlockedPath& blocked : outcome.blocked_paths)
+    lines.push_back(blocked_path_line(blocked));
+  append_list(text, kBlockedPathsHeading, lines);
+  lines.clear();
+  for (const MergeOutcome::UnreadCopy& copy : outcome.unread_copies) lines.push_back(unread_copy_line(copy));
+  append_list(text, kUnreadCopiesHeading, lines);
   return text;
 }
 

@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "runs/clean_folder.h"
 #include "runs/registry.h"
 #include "runs/run_events.h"
 #include "runs/workspace.h"
@@ -40,6 +42,22 @@ inline constexpr std::string_view kMergeDoneText = "선택된 항목의 정밀 �
 inline constexpr std::string_view kSettingsBackedUpNote = "\n(현재 설정이 자동으로 백업되었습니다.)";
 inline constexpr std::string_view kUnreadPathsHeading = "\n\n읽을 수 없어 저장하지 않은 파일:";
 inline constexpr std::size_t kUnreadPathsShown = 10;
+// Each followed by one line per path, "rel (blocker: 링크)" or "(… 마운트 지점)".
+inline constexpr std::string_view kBlockedPathsHeading =
+    "\n\n병합 저장 폴더 안의 링크나 마운트 지점을 지나야 해서 저장하지 않은 파일:";
+inline constexpr std::string_view kLinkWord = "링크";
+inline constexpr std::string_view kMountPointWord = "마운트 지점";
+// Each followed by one line per copy, "rel (mod)".
+inline constexpr std::string_view kUnreadCopiesHeading =
+    "\n\n분석한 뒤 읽을 수 없게 되어 병합에 넣지 못한 모드 파일:";
+// After a failed merge that followed a clean: the save folder is as before,
+// or (followed by the reason) it could not be put back.
+inline constexpr std::string_view kSaveFolderRestoredNote = "\n병합 저장 폴더는 병합 전 그대로입니다.";
+inline constexpr std::string_view kRestoreFailedPrefix = "\n비운 병합 저장 폴더를 되돌리지 못했습니다: ";
+// A complete merge whose cleaned-away content could not all be deleted;
+// followed by what is left.
+inline constexpr std::string_view kDiscardFailedPrefix =
+    "병합한 파일은 모두 저장했지만 비우기 전의 내용을 다 지우지 못했습니다: ";
 // Followed by the error's text.
 inline constexpr std::string_view kMergeFailedPrefix = "병합 중 오류가 발생했습니다:\n";
 
@@ -63,11 +81,9 @@ struct MergeStart {
   bool ready() const { return status == MergeStartStatus::Ready; }
 };
 
-// Checks the save folder of `workspace.folders` against the registry. The
-// folders it must stay clear of: the original folder the analysis used and
-// the one chosen now, the utility folder and its files folder, every mod
-// folder of the last analysis, and `working_directory` (the settings and
-// paths files; empty: the process's current directory).
+// Checks the save folder of `workspace.folders` against the registry and
+// the protected places (protected_places.h; `working_directory` empty: the
+// process's current directory).
 MergeStart check_merge_start(const Workspace& workspace, const std::string& working_directory = {});
 
 // The yes/no/cancel question about a save folder that holds entries
@@ -85,6 +101,9 @@ struct FolderAnswerResult {
   // A failed clean: kCleanErrorPrefix + the error (error box, kErrorTitle).
   // Empty after Cancel.
   std::string error;
+  // After a clean: the old content, to hand to run_merge (MergeOptions),
+  // which deletes it once the merge is complete or puts it back.
+  HeldContent held;
 
   // The merge may go on.
   bool ok() const { return !cancelled && error.empty(); }
@@ -96,6 +115,9 @@ FolderAnswerResult apply_folder_answer(const std::string& save_folder, FolderAns
 
 struct MergeOptions {
   SettingsSave settings_save = SettingsSave::Silent;
+  // The save folder's content that a clean moved aside (owned by the
+  // caller); null or inactive when there was no clean.
+  HeldContent* held = nullptr;
 };
 
 // Builds the merged files from `workspace.registry` into the save folder of
@@ -105,16 +127,30 @@ struct MergeOptions {
 // analysis used. A path of which no document could be read at all is not
 // written and is listed in the outcome.
 //
-// Writing stops at the first failure; files written before it stay. After a
-// successful run the selections are saved silently unless `options` say
-// not to; a failed save leaves the outcome ok and says so in
-// `settings_save`. Call check_merge_start (and apply_folder_answer) first:
-// the run itself refuses only a missing save folder or an empty registry.
+// Nothing is written outside the save folder: a path whose way passes a
+// link or a mount point inside it is not written and is listed. Writing
+// stops at the first failure; files written before it stay, unless a clean
+// came first: then the save folder gets back exactly what it held. After a
+// successful run the content a clean moved aside is deleted, old temporary
+// files left in the folders written into are removed, and the selections
+// are saved silently unless `options` say not to; a failed save leaves the
+// outcome ok and says so in `settings_save`. Call check_merge_start (and
+// apply_folder_answer) first: the run itself refuses only a missing save
+// folder or an empty registry.
 MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptions& options = {});
 
 // The text of the completion box of a successful run: kMergeDoneText, the
-// backed-up note when the settings save succeeded, and the paths that were
-// not written (at most kUnreadPathsShown, then "… 외 N개").
+// backed-up note when the settings save succeeded, the paths that were not
+// written, unreadable or blocked, and the mod copies the merge could not
+// read (each list at most kUnreadPathsShown lines, then "… 외 N개").
 std::string merge_completion_text(const MergeOutcome& outcome);
+
+// One line of the lists above.
+std::string blocked_path_line(const MergeOutcome::BlockedPath& blocked);
+std::string unread_copy_line(const MergeOutcome::UnreadCopy& copy);
+
+// The command line's warnings for the outcome's blocked paths and unread
+// copies, one line each: the heading's words and the line.
+std::vector<std::string> merge_warning_lines(const MergeOutcome& outcome);
 
 }  // namespace zavrin

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <unordered_set>
 
 #include "engine/utf8.h"
@@ -63,16 +64,23 @@ int compare_magnitudes(std::string_view a, std::string_view b) {
 ModListResult active_mods_of(const ini::Document& document, const std::string& source) {
   const ini::Section* order = document.find(kOrderSection);
   if (order == nullptr) return failure("모드 목록에 [order] 구역이 없습니다: " + source);
+  std::vector<std::string> listed;
+  for (const ini::Entry& entry : order->entries) listed.emplace_back(utf8::trim(entry.value));
+  const auto failed_with_names = [&](std::string error) {
+    ModListResult result = failure(std::move(error));
+    result.listed = std::move(listed);
+    return result;
+  };
 
   for (const ini::Entry& entry : order->entries) {
     if (!is_position(entry.key)) {
-      return failure("모드 목록의 [order] 구역에 정수가 아닌 위치가 있습니다 (\"" + entry.key +
-                     "\"): " + source);
+      return failed_with_names("모드 목록의 [order] 구역에 정수가 아닌 위치가 있습니다 (\"" + entry.key +
+                               "\"): " + source);
     }
   }
   const ini::Section* flag = document.find(kFlagSection);
   if (!order->entries.empty() && flag == nullptr) {
-    return failure("모드 목록에 [flag] 구역이 없습니다: " + source);
+    return failed_with_names("모드 목록에 [flag] 구역이 없습니다: " + source);
   }
 
   std::vector<const ini::Entry*> sorted;
@@ -83,6 +91,7 @@ ModListResult active_mods_of(const ini::Document& document, const std::string& s
   });
 
   ModListResult result;
+  result.listed = std::move(listed);
   std::unordered_set<std::string> seen;
   for (const ini::Entry* entry : sorted) {
     const std::string* enabled = flag->find(entry->key);
@@ -183,7 +192,11 @@ ModListResult read_active_mod_list(const std::string& ini_path) {
     // Nothing to read means no [order] section: the list cannot be had.
     return failure("모드 목록 파일을 열 수 없습니다: " + file.error.text());
   }
-  return parse_active_mod_list(file.bytes, ini_path);
+  try {
+    return parse_active_mod_list(file.bytes, ini_path);
+  } catch (const std::bad_alloc&) {
+    return failure("모드 목록을 읽을 수 없습니다 (메모리가 부족합니다): " + ini_path);
+  }
 }
 
 }  // namespace zavrin

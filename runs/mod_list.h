@@ -22,6 +22,11 @@ struct ModListResult {
   // name once (a name enabled at a second position loads at its first).
   // Empty is valid: nothing to analyse.
   std::vector<std::string> mods;
+  // Every name the "order" section holds, enabled or not, surrounding
+  // blanks removed, in file order: the mod manager's folders that nothing
+  // may write into. Filled as far as the file could be read, also when the
+  // list itself fails afterwards (a missing "flag" section, say).
+  std::vector<std::string> listed;
   ModListEncoding encoding = ModListEncoding::None;
   // On failure: what is wrong with which file, worded for the user.
   std::string error;

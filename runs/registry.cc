@@ -22,6 +22,7 @@ FileEntry FileEntry::clone() const {
   for (const ChangeRecord& change : changes) copy.changes.push_back(change.clone());
   copy.status = status;
   copy.tag = tag;
+  copy.read_error = read_error;
   return copy;
 }
 

@@ -100,6 +100,9 @@ struct FileEntry {
   std::vector<ChangeRecord> changes;  // in the order the diff logged them; may be empty
   std::string status;                 // STATUS_* text
   std::string tag;                    // TAG_* text
+  // Why the mod's copy could not be read or parsed (the reader's message,
+  // with line and column for a parse error); empty when it was read.
+  std::string read_error;
 
   FileEntry clone() const;
 };

@@ -9,6 +9,7 @@
 //
 // Order of an analysis:
 //   clear_tree, clear_search_text, update_check_status,
+//   a warning per enabled mod name that is no folder name,
 //   then per mod whose folder exists:
 //     insert_mod_row,
 //     per JSON file: progress (files done before it), then insert_file_row
@@ -59,6 +60,9 @@ struct AnalysisOutcome {
   std::size_t total_files = 0;         // JSON files counted before the analysis
   std::size_t duplicates_skipped = 0;  // second files of one mod with the same path
   std::size_t unreadable_files = 0;    // entries tagged UNREADABLE
+  // Enabled names of the mod list that cannot be a folder directly inside
+  // the mods folder (".." or a path, say): passed over, each named.
+  std::vector<std::string> unsafe_mod_names;
 
   SettingsSaveReport settings_save;
 
@@ -73,6 +77,21 @@ struct MergeOutcome {
   // Paths that took part but of which no document could be read at all: not
   // written, so that nothing in the save folder is replaced by an empty file.
   std::vector<std::string> unread_paths;
+  // Paths not written because a link or a mount point inside the save
+  // folder stood in the way: a write there would have left the folder.
+  struct BlockedPath {
+    std::string rel;
+    std::string blocker;       // the part of rel that is the link or mount point
+    bool mount_point = false;  // else a link
+  };
+  std::vector<BlockedPath> blocked_paths;
+  // Mod copies that the analysis read but the merge could not (changed or
+  // gone since): their selected changes are not in the written files.
+  struct UnreadCopy {
+    std::string mod;
+    std::string rel;
+  };
+  std::vector<UnreadCopy> unread_copies;
 
   SettingsSaveReport settings_save;
 

@@ -1,5 +1,8 @@
 #include "runs/workspace.h"
 
+#include "io/path_text.h"
+#include "runs/protected_places.h"
+
 namespace zavrin {
 
 std::vector<FileChoice> file_choices(const FileRegistry& registry) {
@@ -20,10 +23,34 @@ std::vector<FileChoice> file_choices(const FileRegistry& registry) {
   return choices;
 }
 
+SettingsSaveResult save_workspace_settings(Workspace& workspace, bool manual) {
+  std::vector<FileChoice> choices = file_choices(workspace.registry.file_registry);
+  if (!choices.empty()) {
+    const std::string file = io::utf8_of(workspace.settings_file);
+    if (auto conflict = ProtectedPlaces(workspace).conflict(TargetKind::SettingsFile, file)) {
+      SettingsSaveResult refused;
+      refused.manual = manual;
+      refused.outcome = SaveOutcome::Failed;
+      refused.error = conflict->message();
+      return refused;
+    }
+  }
+  return save_custom_settings(workspace.settings, choices, manual, workspace.settings_file);
+}
+
+PathsSaveResult save_workspace_paths(const Workspace& workspace) {
+  const std::string file = io::utf8_of(workspace.paths_file);
+  if (auto conflict = ProtectedPlaces(workspace).conflict(TargetKind::PathsFile, file)) {
+    PathsSaveResult refused;
+    refused.refused = true;
+    refused.error = conflict->message();
+    return refused;
+  }
+  return save_paths(workspace.folders.paths, workspace.paths_file);
+}
+
 SettingsSaveReport save_settings_silently(Workspace& workspace) {
-  SettingsSaveResult saved =
-      save_custom_settings(workspace.settings, file_choices(workspace.registry.file_registry),
-                           /*manual=*/false, workspace.settings_file);
+  SettingsSaveResult saved = save_workspace_settings(workspace, /*manual=*/false);
   SettingsSaveReport report;
   switch (saved.outcome) {
     case SaveOutcome::NoAnalysisData:

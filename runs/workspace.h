@@ -29,6 +29,9 @@ struct Workspace {
   // Where the silent saves write `settings` (the working directory's
   // "merge_settings.json" unless a command says otherwise).
   std::filesystem::path settings_file = std::filesystem::path(SETTINGS_JSON);
+  // The paths file the folders came from (the working directory's
+  // "paths_config.ini" unless a command says otherwise).
+  std::filesystem::path paths_file = std::filesystem::path(PATHS_INI);
   // `file_registry`, `history_cache`, `tree_data` and the folders the last
   // analysis used.
   Registry registry;
@@ -47,10 +50,19 @@ enum class SettingsSave {
 // order. The views point into `registry`: keep it unchanged while they live.
 std::vector<FileChoice> file_choices(const FileRegistry& registry);
 
-// The silent save of a run's end: merges the registry's choices into
-// `workspace.settings` and writes `workspace.settings_file`. Nothing is
-// shown; the outcome (and a failure's error text) is returned for the
+// Saves the registry's choices into `workspace.settings_file`
+// (save_custom_settings), unless the file's real place lies inside the
+// original folder or a mod's folder: then nothing is written and the
+// outcome is Failed with the refusal naming both places.
+SettingsSaveResult save_workspace_settings(Workspace& workspace, bool manual);
+
+// The silent save of a run's end: save_workspace_settings without a
+// message; the outcome (and a failure's error text) is returned for the
 // completion to report.
 SettingsSaveReport save_settings_silently(Workspace& workspace);
+
+// Writes the folders to `workspace.paths_file` (save_paths), unless its
+// real place lies inside the original folder or a mod's folder (refused).
+PathsSaveResult save_workspace_paths(const Workspace& workspace);
 
 }  // namespace zavrin

@@ -78,6 +78,29 @@ struct ParseResult {
 // here, see drop_bom.
 ParseResult parse(std::string_view text);
 
+// A line that parse_readable_lines left out, and why.
+struct SkippedLine {
+  std::size_t line = 0;                // 1-based
+  ErrorKind reason = ErrorKind::None;  // what parse would have failed with
+  std::string text;                    // the line as written, without its line end
+  // Indented below a left-out line, it went with it (`reason` is that line's).
+  bool continuation = false;
+};
+
+struct ReadableLinesResult {
+  Document document;
+  std::vector<SkippedLine> skipped;  // in file order
+};
+
+// Parses as `parse` does, but a line that would fail the reading is left
+// out and listed instead, and the reading goes on as if it were not there:
+// a line with bytes that are not UTF-8, a key line before any section, a
+// line of no known form, a key repeated within its section (the first one
+// stays). A repeated section header is left out too; the lines below it go
+// on into the section of that name met first. A left-out key line takes
+// its continuation lines with it.
+ReadableLinesResult parse_readable_lines(std::string_view text);
+
 // `text` without one leading UTF-8 byte-order mark (EF BB BF), if it has one.
 std::string_view drop_bom(std::string_view text);
 

@@ -1,12 +1,17 @@
 #include "settings/merge_settings.h"
 
+#include <new>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "engine/engine.h"
 #include "io/atomic_write.h"
+#include "io/file_lock.h"
 #include "io/file_read.h"
 #include "io/file_status.h"
 #include "io/new_file.h"
+#include "io/temp_files.h"
 
 namespace zavrin {
 namespace {
@@ -17,13 +22,10 @@ namespace fs = std::filesystem;
 // up rather than probe names forever.
 constexpr int kMaxUnreadableCopies = 10000;
 
-bool same_file_path(const fs::path& a, const fs::path& b) {
-  std::error_code ea;
-  std::error_code eb;
-  fs::path ca = fs::weakly_canonical(a, ea);
-  fs::path cb = fs::weakly_canonical(b, eb);
-  if (!ea && !eb) return ca == cb;
-  return fs::absolute(a, ea).lexically_normal() == fs::absolute(b, eb).lexically_normal();
+// The folder a file lies in, "." for a bare name.
+fs::path folder_of(const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
 }
 
 struct CopyResult {
@@ -57,6 +59,60 @@ CopyResult keep_unreadable_file(const fs::path& file) {
   }
   result.error = "too many earlier copies beside " + file.string();
   return result;
+}
+
+Object& object_member(Object& parent, std::string_view key);
+
+// The settings file as it is on disk now.
+struct OnDisk {
+  bool found = false;
+  Value settings;     // the object, when found and readable
+  std::string error;  // found but unreadable: why
+};
+
+OnDisk read_on_disk(const fs::path& file) {
+  OnDisk on_disk;
+  if (!io::something_exists(file)) return on_disk;
+  on_disk.found = true;
+  io::FileBytes read = io::read_file(file);
+  if (!read.ok()) {
+    on_disk.error = read.error.text();
+    return on_disk;
+  }
+  ReadResult parsed = ZavrinAnalyzerEngine::read_strict_bytes(read.bytes);
+  if (!parsed.ok()) {
+    on_disk.error = parsed.error.text();
+  } else if (!parsed.value.is_object()) {
+    on_disk.error = "the top level of " + file.string() + " is not a JSON object";
+  } else {
+    on_disk.settings = std::move(parsed.value);
+  }
+  return on_disk;
+}
+
+// What a save writes: the file as it is on disk now (another window or
+// command may have saved since this one loaded it), with every (mod, path)
+// that only this program knows added, and the registry's choices, already
+// merged into `ours`, replacing what either held for their paths.
+Value combined_settings(Value on_disk, const Value& ours, const std::vector<FileChoice>& files) {
+  if (!on_disk.is_object()) on_disk = Value::object();
+  if (!ours.is_object()) return on_disk;
+  std::set<std::pair<std::string_view, std::string_view>> chosen;
+  for (const FileChoice& file : files) chosen.emplace(file.mod, file.rel);
+  Object& mods = on_disk.as_object();
+  for (const auto& [mod, our_files] : ours.as_object()) {
+    Value* theirs = mods.find(mod);
+    if (theirs == nullptr || !our_files.is_object()) {
+      if (theirs == nullptr) mods.set(mod, our_files.clone());
+      continue;
+    }
+    for (const auto& [rel, entry] : our_files.as_object()) {
+      const bool ours_now = chosen.count({mod, rel}) != 0;
+      if (!ours_now && theirs->is_object() && theirs->as_object().find(rel) != nullptr) continue;
+      object_member(mods, mod).set(rel, entry.clone());
+    }
+  }
+  return on_disk;
 }
 
 // saved_settings[key] as an object: added when missing, replaced by an
@@ -97,22 +153,15 @@ SettingsLoadResult load_custom_settings(MergeSettings& settings, const fs::path&
   SettingsLoadResult result;
   settings.saved_settings = Value::object();
   settings.unreadable_file.reset();
-  if (!io::something_exists(file)) return result;
-  result.found = true;
-
-  const auto fail = [&](std::string error) {
-    result.error = std::move(error);
+  OnDisk on_disk = read_on_disk(file);
+  result.found = on_disk.found;
+  if (!on_disk.error.empty()) {
+    result.error = std::move(on_disk.error);
     result.stdout_line = std::string(kSettingsLoadFailedPrefix) + result.error;
     settings.unreadable_file = file;
     return result;
-  };
-
-  io::FileBytes read = io::read_file(file);
-  if (!read.ok()) return fail(read.error.text());
-  ReadResult parsed = ZavrinAnalyzerEngine::read_strict_bytes(read.bytes);
-  if (!parsed.ok()) return fail(parsed.error.text());
-  if (!parsed.value.is_object()) return fail("the top level of " + file.string() + " is not a JSON object");
-  settings.saved_settings = std::move(parsed.value);
+  }
+  if (on_disk.found) settings.saved_settings = std::move(on_disk.settings);
   return result;
 }
 
@@ -124,27 +173,48 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
 
   merge_choices(settings.saved_settings, files);
   result.outcome = SaveOutcome::Failed;
+  // One writer at a time: the lock is on the folder the file is written
+  // into (through its links), which stays in place while the file is
+  // replaced. A chain of links that loops makes the write itself fail.
+  std::string link_error;
+  const fs::path written_to = io::resolve_write_target(file, link_error);
+  const fs::path folder = folder_of(written_to.empty() ? file : written_to);
+  try {
+    io::LockResult lock = io::lock_folder(folder, kSettingsLockPatience);
+    if (lock.busy) {
+      result.error = std::string(kSettingsBusyText) + " (" + file.string() + ")";
+      return result;
+    }
+    // A folder that cannot be locked (missing, say) is left to the write,
+    // which then fails with the reason.
 
-  std::string text = ZavrinAnalyzerEngine::file_text(settings.saved_settings);
-
-  if (settings.unreadable_file && same_file_path(*settings.unreadable_file, file)) {
-    if (io::something_exists(*settings.unreadable_file)) {
-      CopyResult kept = keep_unreadable_file(*settings.unreadable_file);
+    OnDisk on_disk = read_on_disk(file);
+    if (!on_disk.error.empty()) {
+      // Never replace a file that cannot be read without a copy of it.
+      CopyResult kept = keep_unreadable_file(file);
       if (!kept.ok()) {
-        result.error = "the settings file " + settings.unreadable_file->string() +
-                       " could not be read and could not be kept (" + kept.error + "); it was not replaced";
+        result.error = "the settings file " + file.string() + " could not be read and could not be kept (" +
+                       kept.error + "); it was not replaced";
+        if (!settings.unreadable_file) settings.unreadable_file = file;
         return result;
       }
       result.unreadable_copy = kept.copy;
     }
     settings.unreadable_file.reset();
-  }
+    settings.saved_settings = combined_settings(std::move(on_disk.settings), settings.saved_settings, files);
 
-  io::WriteResult written = io::atomic_write(file, text, io::Durability::Sync);
-  if (!written.ok()) {
-    result.error = written.error;
+    io::WriteResult written = io::atomic_write(file, ZavrinAnalyzerEngine::file_text(settings.saved_settings),
+                                               io::Durability::Sync);
+    if (!written.ok()) {
+      result.error = written.error;
+      return result;
+    }
+  } catch (const std::bad_alloc&) {
+    result.error = std::string(kSettingsOutOfMemoryText);
     return result;
   }
+  // A killed run may have left its temporary file beside this one.
+  io::remove_stale_temp_files(folder);
   result.outcome = SaveOutcome::Saved;
   return result;
 }

@@ -18,6 +18,7 @@
 // saving replaces them with fresh maps.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +43,14 @@ inline constexpr std::string_view kSettingsSavedText =
     "다른 PC로 이동할 때 폴더의 'merge_settings.json' 파일을 함께 복사하세요.";
 // Followed by the error's text.
 inline constexpr std::string_view kSettingsSaveErrorPrefix = "설정 저장 중 오류 발생:\n";
+
+// A save that found another window or command saving and waited this long
+// for it gives up with kSettingsBusyText.
+inline constexpr std::chrono::milliseconds kSettingsLockPatience{5000};
+inline constexpr std::string_view kSettingsBusyText =
+    "다른 창이나 명령이 설정 파일을 저장하는 중이라 5초를 기다렸지만 저장하지 못했습니다. 잠시 뒤 다시 "
+    "저장해 주세요.";
+inline constexpr std::string_view kSettingsOutOfMemoryText = "설정을 저장할 메모리가 부족합니다.";
 
 // The suffix of the copy kept of a settings file that could not be read:
 // "merge_settings.json.unreadable", then ".unreadable.1", ".unreadable.2", ...
@@ -121,6 +130,14 @@ struct SettingsSaveResult {
 // Merges the registry's choices into `settings.saved_settings` and writes the
 // file (written JSON layout, CR LF, atomically, synced to disk).
 //
+// Another window or command may save the same file: the read, merge and
+// write run under an exclusive lock on the file's folder (waiting at most
+// kSettingsLockPatience, then Failed with kSettingsBusyText), and what is
+// written starts from the file as it is on disk at that moment: every
+// (mod, path) it holds stays, those only in `saved_settings` are added, and
+// the paths of `files` take the registry's choices. `saved_settings`
+// becomes what was written.
+//
 // `files` are the registry's file entries in registry order. For each, the
 // mod is added when missing (or replaced by an empty map when it is not an
 // object), and its path gets a new map {"file_check": checked_state,
@@ -128,12 +145,12 @@ struct SettingsSaveResult {
 // change key that occurs twice keeps its first position and its last
 // selection. An empty `files` saves nothing (NoAnalysisData).
 //
-// When the file loaded at start was unreadable and this save would replace
-// it, it is first copied, beside the path it was loaded from, to the first
-// free name of that path + ".unreadable", ".unreadable.1", ...; an existing
-// name (a dangling link included) is never overwritten. If that copy cannot
-// be made the save is skipped and reported as Failed, and the copy is tried
-// again at the next save. The merge in memory happens in any case.
+// When the file on disk cannot be read (as at the start, or since), it is
+// first copied, beside `file`, to the first free name of that path +
+// ".unreadable", ".unreadable.1", ...; an existing name (a dangling link
+// included) is never overwritten. If that copy cannot be made the save is
+// skipped and reported as Failed, and the copy is tried again at the next
+// save. The merge in memory happens in any case.
 //
 // `manual` only decides whether the window shows the result's message();
 // the work done is the same.

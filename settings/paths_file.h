@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/app_constants.h"
+#include "settings/ini.h"
 
 namespace zavrin {
 
@@ -56,9 +58,17 @@ struct FolderSettings {
   IniInfo ini_info;
 };
 
+// What a paths file with lines that break the rules of ini.h gives.
+enum class BrokenPathsLines {
+  UseNothing,   // the whole file is refused: the commands, whose scripts must not run half-configured
+  SkipTheLine,  // every other line is used: the window, which says which lines it left out
+};
+
 struct PathsLoadResult {
   bool found = false;  // a paths file existed
   std::string error;   // when it existed but could not be read: why; nothing of it was used
+  // SkipTheLine: the lines left out (the rest was used; ok() stays true).
+  std::vector<ini::SkippedLine> skipped_lines;
 
   bool ok() const { return error.empty(); }
 };
@@ -66,24 +76,42 @@ struct PathsLoadResult {
 // Fills `state` from the paths file. Without a file, or without the section
 // "LAST_PATHS", nothing changes. Otherwise each folder takes the value of its
 // key in that section, or the empty string when the key is absent, and a
-// non-empty utility folder derives `ini_info`. A file that exists but cannot
-// be read (not UTF-8, or not INI by the rules of ini.h) changes nothing
-// either; the result says why, for callers that want to tell the user.
+// non-empty utility folder derives `ini_info`. A file whose bytes cannot be
+// read changes nothing; one with lines that break the rules (not UTF-8, not
+// INI by the rules of ini.h) changes nothing either, or, with SkipTheLine,
+// is read without those lines. The result says why, for callers that want
+// to tell the user.
 PathsLoadResult load_paths(FolderSettings& state,
-                           const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
+                           const std::filesystem::path& file = std::filesystem::path(PATHS_INI),
+                           BrokenPathsLines broken_lines = BrokenPathsLines::UseNothing);
 
 // The exact bytes of the paths file for `paths`.
 std::string paths_file_text(const Paths& paths);
 
 struct PathsSaveResult {
   std::string error;  // empty when the file was written
+  // The key of a folder whose path holds a line break (CR or LF): written
+  // verbatim it would add lines to the file, so nothing was written.
+  std::string folder_with_line_break;
+  // The file lies where nothing may be written (checked by the runs'
+  // protected places); `error` names both places.
+  bool refused = false;
 
   bool ok() const { return error.empty(); }
 };
 
+// The box a paths file that was not written for a line break shows
+// (kWarningTitle): the folder's row caption in brackets, then this.
+inline constexpr std::string_view kPathLineBreakText =
+    " 경로에 줄바꿈 문자가 있어 경로 파일(paths_config.ini)에 저장하지 않았습니다. 이 폴더는 프로그램을 닫을 "
+    "때까지만 쓰입니다.";
+// "[1. 원본 Data 폴더]" + kPathLineBreakText, for the folder of `key`.
+std::string path_line_break_text(std::string_view key);
+
 // Replaces the paths file with the text for `paths` (atomically, synced to
 // disk before the rename). A failure changes nothing on disk and is only
-// reported; the folders in memory stay as they are.
+// reported; the folders in memory stay as they are. A folder path holding
+// CR or LF is not written at all (see folder_with_line_break).
 PathsSaveResult save_paths(const Paths& paths,
                            const std::filesystem::path& file = std::filesystem::path(PATHS_INI));
 

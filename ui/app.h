@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 
 #include "runs/run_events.h"
 #include "runs/workspace.h"
+#include "ui/text_widths.h"
 #include "ui/tk/dialogs.h"
 #include "ui/tk/handover.h"
 #include "ui/tk/interp.h"
@@ -46,6 +48,16 @@ inline constexpr std::string_view kNotSetColour = "#d32f2f";
 inline constexpr std::string_view kCounterPrefix = "적용 대상 파일: ";
 inline constexpr std::string_view kAnalysisFailedStatus = "분석 실패";
 inline constexpr std::string_view kMergeFailedStatus = "병합 실패";
+// Where the written files went, after the texts of the two boxes that
+// report a save: the merge's completion box gets one more line, "파일 " +
+// count + "개를 저장했습니다: " + the save folder; the settings button's
+// confirmation gets the full path of the file it wrote.
+inline constexpr std::string_view kFilesWrittenPrefix = "파일 ";
+inline constexpr std::string_view kFilesWrittenInfix = "개를 저장했습니다: ";
+inline constexpr std::string_view kSettingsWrittenPrefix = "저장한 파일: ";
+// The tree's two columns: the name column ("#0") at least this wide.
+inline constexpr int kNameColumnWidth = 850;
+inline constexpr int kStatusColumnWidth = 250;
 
 // "Zavrin JSON Analyzer (v1.0 made by Quorvel)".
 std::string window_title();
@@ -125,8 +137,18 @@ class App {
   void deselect_all_files();
   void on_search();
   void on_tree_click(int x, int y);
-  // Opens the change detail window for the file row at y.
-  void on_double_click(int y);
+  // Opens the change detail window for the file row at y. Stops the tree's
+  // own opening and closing of the row when (x, y) is in its check zone.
+  tk::Propagation on_double_click(int x, int y);
+  // Space: the focused row as a click in its check zone. Return: the
+  // change detail window of the focused file row; a mod row opens or
+  // closes as the tree does it.
+  tk::Propagation on_tree_space();
+  tk::Propagation on_tree_return();
+  // After an analysis: the first row has the focus, the keyboard's too.
+  void focus_first_row();
+  // The name column grows to the widest row of the analysis (column_fit.h).
+  void fit_name_column();
 
   // ---- Access ----------------------------------------------------------------
   tk::Interp& tk() { return tk_; }
@@ -136,6 +158,9 @@ class App {
   const Widgets& widgets() const { return widgets_; }
   bool is_processing() const { return is_processing_; }
   DetailWindow* detail_popup() { return detail_popup_.get(); }
+  // Widths of texts in mg_font and mg_font_bold.
+  TextWidths& text_widths() { return text_widths_; }
+  TextWidths& bold_text_widths() { return bold_text_widths_; }
   // Whether `wm iconphoto` got an icon (the shipped PNG was found).
   const std::string& icon_image() const { return icon_image_; }
 
@@ -143,6 +168,8 @@ class App {
   // main_window.cc: one function per region of the window, top down.
   void set_icon();
   void set_fonts();
+  // A warning box once the main window is on the screen.
+  void warn_once_shown(const std::string& text);
   void setup_ui();
   void setup_folder_section();
   void setup_folder_rows(const std::string& p_frame);
@@ -152,16 +179,29 @@ class App {
 
   // folders_and_settings.cc
   void show_path_label(const std::string& key);
+  void save_paths_file();
   void tell_settings_save_failure(const SettingsSaveReport& report);
 
   // runs_in_window.cc
-  using RunOnWorker = void (*)(Workspace& workspace, RunEvents& events);
+  using RunOnWorker = std::function<void(Workspace& workspace, RunEvents& events)>;
   // Closes the change detail window, locks the controls and runs `run` on
   // a new worker thread.
   void start_worker(RunOnWorker run);
   void join_worker();
 
   // tree.cc
+  // The check zone of `row` at x: the first 70 pixels of its cell in the
+  // tree column, bounds included, without the expander, which only opens
+  // and closes the row.
+  bool in_check_zone(const std::string& row, int x, int y);
+  void toggle_row(const std::string& row);
+  // The width a row's text needs in the name column, its indentation
+  // included, and the column fitted to the widest.
+  int mod_row_width(const std::string& mod);
+  int file_row_width(const FileEntry& entry, int indent);
+  int tree_indent();
+  void fit_name_column_to(int widest);
+  void open_detail_window(const std::string& f_id);
   void apply_mod_toggle(const std::string& m_node);
   void apply_file_toggle(const std::string& f_id);
   void set_all_shown(std::string_view state, bool selected);
@@ -180,6 +220,8 @@ class App {
   std::thread worker_;
   std::atomic<bool> worker_running_{false};
   std::unique_ptr<RunEvents> run_events_;
+  TextWidths text_widths_;
+  TextWidths bold_text_widths_;
 };
 
 }  // namespace zavrin::ui

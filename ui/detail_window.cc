@@ -1,11 +1,13 @@
 #include "ui/detail_window.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
 
 #include "engine/unicode_text.h"
 #include "ui/app.h"
+#include "ui/column_fit.h"
 #include "ui/diff_viewer.h"
 #include "ui/fonts.h"
 
@@ -15,6 +17,10 @@ using tk::Word;
 using tk::Words;
 
 namespace {
+
+constexpr int kCheckColumnWidth = 60;
+constexpr int kTypeColumnWidth = 90;
+constexpr int kDetailColumnWidth = 1500;
 
 std::size_t next_window_number = 0;
 
@@ -34,20 +40,43 @@ DetailWindow::DetailWindow(App& app, std::string iid) : app_(app), iid_(std::mov
   const FileEntry& info = *app_.workspace().registry.file_registry.find(iid_);
   open_window(info);
   working_changes_ = deep_copy(info.changes);
+  read_error_ = info.read_error;
   setup_buttons();
   setup_hint();
   setup_change_list();
   populate_ptree();
+  fit_detail_column();
   bind_change_list();
+}
+
+void DetailWindow::fit_detail_column() {
+  // The cell's own padding, and a little room after the text.
+  constexpr int kCellInset = 20;
+  if (widest_detail_ == 0) {
+    // CHANGE rows are drawn bold.
+    for (const ChangeRecord& change : working_changes_) {
+      TextWidths& widths = change.type == kChangeChange ? app_.bold_text_widths() : app_.text_widths();
+      widest_detail_ = std::max(widest_detail_, widths.width(change.msg));
+    }
+    if (working_changes_.empty()) {
+      widest_detail_ = app_.text_widths().width(
+          read_error_.empty() ? std::string(kNoChangesText) : std::string(kReadFailedPrefix) + read_error_);
+    }
+  }
+  fit_to_widest_row(app_.tk(),
+                    ListColumn{ptree_, "detail", kDetailColumnWidth, kCheckColumnWidth + kTypeColumnWidth},
+                    widest_detail_ + kCellInset);
 }
 
 void DetailWindow::open_window(const FileEntry& info) {
   tk::Interp& tk = app_.tk();
   pop_ = ".detail" + std::to_string(next_window_number++);
   tk.call({"toplevel", pop_});
-  tk.call({"wm", "title", pop_, std::string(kDetailTitlePrefix) + info.rel + " (" + info.mod + ")"});
+  tk.set_title(pop_, std::string(kDetailTitlePrefix) + info.rel + " (" + info.mod + ")");
   tk.call({"wm", "geometry", pop_, kDetailGeometry});
   tk.call({"wm", "resizable", pop_, 0, 0});
+  // Stays above the main window, which a click would otherwise raise over it.
+  tk.call({"wm", "transient", pop_, "."});
   app_.set_window_icon(pop_);
 }
 
@@ -124,8 +153,11 @@ void DetailWindow::setup_filter_buttons(const std::string& row2) {
       const std::string target(type.type);
       // Tk path names must not start with a capital letter.
       const std::string path = row2 + ".type_" + unicode::lower_case(target) + (state ? "_on" : "_off");
+      // Under the pointer Tk draws a button's text in -activeforeground,
+      // black by default: the type's colour stays.
       tk.call({"button", path, "-text", std::string(glyph(state)) + " " + target, "-foreground", type.colour,
-               "-command", command([this, target, state] { cmd_type_select(target, state); })});
+               "-activeforeground", type.colour, "-command",
+               command([this, target, state] { cmd_type_select(target, state); })});
       tk.call({"pack", path, "-side", "left", "-padx", 2});
       buttons_.push_back(path);
     }
@@ -172,9 +204,9 @@ void DetailWindow::setup_change_list() {
     int stretch;
   };
   const Column columns[] = {
-      {"check", "선택", 60, 60, "center", 0},
-      {"type", "유형", 90, 90, "center", 0},
-      {"detail", "변경 상세 내용 (더블클릭 시 코드 비교창 오픈)", 1500, 800, "w", 1},
+      {"check", "선택", kCheckColumnWidth, 60, "center", 0},
+      {"type", "유형", kTypeColumnWidth, 90, "center", 0},
+      {"detail", "변경 상세 내용 (더블클릭 시 코드 비교창 오픈)", kDetailColumnWidth, 800, "w", 1},
   };
   for (const Column& column : columns) {
     tk.call({ptree_, "heading", column.id, "-text", column.heading});
@@ -192,6 +224,13 @@ void DetailWindow::bind_change_list() {
   const std::string double_click = pointer_command([this](int x, int y) { on_ptree_double_click(x, y); });
   tk.call({"bind", ptree_, "<ButtonRelease-1>", click + " %x %y"});
   tk.call({"bind", ptree_, "<Double-1>", double_click + " %x %y"});
+  tk.call({"bind", ptree_, "<KeyPress-space>", key_command([this] { on_ptree_space(); })});
+  tk.call({"bind", ptree_, "<KeyPress-Return>", key_command([this] { on_ptree_return(); })});
+  tk.call({"bind", ptree_, "<Configure>", command([this] { fit_detail_column(); })});
+  // Escape anywhere in the window is Cancel.
+  tk.call({"bind", pop_, "<KeyPress-Escape>", command([this] { destroy_if_open(); })});
+  // The keyboard starts on the list, at the first change.
+  tk.call({"focus", ptree_});
 }
 
 DetailWindow::~DetailWindow() {
@@ -218,6 +257,15 @@ std::string DetailWindow::pointer_command(std::function<void(int x, int y)> hand
   return name;
 }
 
+std::string DetailWindow::key_command(std::function<void()> action) {
+  std::string name = app_.tk().binding_command([action = std::move(action)](const tk::Args&) {
+    action();
+    return tk::Propagation::Stop;
+  });
+  commands_.push_back(name);
+  return name;
+}
+
 bool DetailWindow::exists() const { return app_.tk().call({"winfo", "exists", pop_}) == "1"; }
 
 void DetailWindow::destroy_if_open() {
@@ -226,9 +274,13 @@ void DetailWindow::destroy_if_open() {
 
 void DetailWindow::populate_ptree() {
   tk::Interp& tk = app_.tk();
+  // The rows come back under the same identifiers: the keyboard's row too.
+  const std::string focus_row = working_changes_.empty() ? std::string() : tk.call({ptree_, "focus"});
   tk.call({ptree_, "delete", Word(tk.call_obj({ptree_, "children", ""}))});
   if (working_changes_.empty()) {
-    tk.call({ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", std::string(kNoChangesText)})});
+    const std::string text =
+        read_error_.empty() ? std::string(kNoChangesText) : std::string(kReadFailedPrefix) + read_error_;
+    tk.call({ptree_, "insert", "", "end", "-values", Word::list({"-", "INFO", text})});
     return;
   }
   for (std::size_t i = 0; i < working_changes_.size(); ++i) {
@@ -237,6 +289,10 @@ void DetailWindow::populate_ptree() {
              Word::list({std::string(glyph(change.selected)), change.type, change.msg}), "-tags",
              Word::list({change.type})});
   }
+  const std::string row =
+      !focus_row.empty() && tk.call({ptree_, "exists", focus_row}) == "1" ? focus_row : "0";
+  tk.call({ptree_, "focus", row});
+  tk.call({ptree_, "selection", "set", Word::list({row})});
 }
 
 std::optional<DetailWindow::ChangeCell> DetailWindow::change_cell_at(int x, int y) {
@@ -253,10 +309,30 @@ std::optional<DetailWindow::ChangeCell> DetailWindow::change_cell_at(int x, int 
 void DetailWindow::on_ptree_click(int x, int y) {
   const std::optional<ChangeCell> cell = change_cell_at(x, y);
   if (!cell || !cell->in_check_column) return;
-  ChangeRecord& change = working_changes_[cell->i];
+  toggle_change(cell->i);
+}
+
+void DetailWindow::toggle_change(std::size_t i) {
+  ChangeRecord& change = working_changes_[i];
   change.selected = !change.selected;
   // Only this cell is redrawn: the row's identifier is its position.
-  app_.tk().call({ptree_, "set", std::to_string(cell->i), "check", glyph(change.selected)});
+  app_.tk().call({ptree_, "set", std::to_string(i), "check", glyph(change.selected)});
+}
+
+std::optional<std::size_t> DetailWindow::focused_change() {
+  const std::string row = app_.tk().call({ptree_, "focus"});
+  if (row.empty() || working_changes_.empty()) return std::nullopt;
+  const std::size_t i = std::stoul(row);
+  if (i >= working_changes_.size()) return std::nullopt;
+  return i;
+}
+
+void DetailWindow::on_ptree_space() {
+  if (const std::optional<std::size_t> i = focused_change()) toggle_change(*i);
+}
+
+void DetailWindow::on_ptree_return() {
+  if (const std::optional<std::size_t> i = focused_change()) show_diff_window(working_changes_[*i]);
 }
 
 void DetailWindow::on_ptree_double_click(int x, int y) {

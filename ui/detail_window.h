@@ -19,6 +19,10 @@ class App;
 inline constexpr std::string_view kDetailTitlePrefix = "부분 병합 설정: ";
 inline constexpr std::string_view kDetailGeometry = "1100x700";
 inline constexpr std::string_view kNoChangesText = "변경 사항이 없습니다.";
+// The one row of a copy that could not be read, followed by the reader's
+// error (with line and column): "no changes" would hide that the file was
+// never looked at.
+inline constexpr std::string_view kReadFailedPrefix = "읽기 실패: ";
 
 class DetailWindow {
  public:
@@ -34,6 +38,10 @@ class DetailWindow {
   void populate_ptree();
   void on_ptree_click(int x, int y);
   void on_ptree_double_click(int x, int y);
+  // Space toggles the focused change as a click in its check cell does;
+  // Return opens its diff viewer.
+  void on_ptree_space();
+  void on_ptree_return();
   void cmd_select_all();
   void cmd_deselect_all();
   void cmd_type_select(std::string_view target_type, bool state);
@@ -60,6 +68,9 @@ class DetailWindow {
   void setup_hint();
   void setup_change_list();
   void bind_change_list();
+  // The detail column grows to the widest change (column_fit.h), also when
+  // the list is laid out anew.
+  void fit_detail_column();
 
   // The change row under the pointer: its position in working_changes_ and
   // whether the pointer is in the check column. Nothing for the heading,
@@ -69,10 +80,15 @@ class DetailWindow {
     bool in_check_column;
   };
   std::optional<ChangeCell> change_cell_at(int x, int y);
+  // The position of the list's focus row; nothing for the placeholder.
+  std::optional<std::size_t> focused_change();
+  void toggle_change(std::size_t i);
 
   // New Tcl commands, deleted with the window.
   std::string command(std::function<void()> action);
   std::string pointer_command(std::function<void(int x, int y)> handler);
+  // For a key binding: the action, and Tk's own handling of the key skipped.
+  std::string key_command(std::function<void()> action);
 
   App& app_;
   std::string iid_;    // iid: the entry's file row identifier, its key in the registry
@@ -81,6 +97,8 @@ class DetailWindow {
   // The working copy: a deep copy of the entry's changes, the registry's
   // again on Reset, written back on Save.
   std::vector<ChangeRecord> working_changes_;
+  std::string read_error_;  // the entry's: why its copy could not be read
+  int widest_detail_ = 0;   // pixels, of the widest text of the detail column
   std::vector<std::string> commands_;
   std::vector<std::string> buttons_;
   std::vector<std::string> diff_windows_;

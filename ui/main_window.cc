@@ -14,6 +14,7 @@
 #include "settings/paths_file.h"
 #include "ui/detail_window.h"
 #include "ui/fonts.h"
+#include "ui/paths_file_notice.h"
 
 namespace zavrin::ui {
 
@@ -45,20 +46,37 @@ const std::string& Widgets::path_button(std::string_view key) const {
   return none;
 }
 
-App::App(tk::Interp& interp, tk::Dialogs& dialogs) : tk_(interp), dialogs_(dialogs) {
-  tk_.call({"wm", "title", ".", window_title()});
+App::App(tk::Interp& interp, tk::Dialogs& dialogs)
+    : tk_(interp), dialogs_(dialogs), text_widths_(interp, kMgFont), bold_text_widths_(interp, kMgFontBold) {
+  tk_.set_title(".", window_title());
   tk_.call({"wm", "geometry", ".", kMainGeometry});
   tk_.call({"wm", "resizable", ".", 0, 0});
   set_icon();
   set_fonts();
-  // The folders, then the saved selections; neither touches a widget.
-  load_paths(workspace_.folders);
+  // The folders, then the saved selections; neither touches a widget. A
+  // paths file with a broken line still gives its other folders.
+  const std::string paths_notice = paths_file_notice(
+      load_paths(workspace_.folders, std::filesystem::path(PATHS_INI), BrokenPathsLines::SkipTheLine));
   SettingsLoadResult loaded = load_custom_settings(workspace_.settings, workspace_.settings_file);
   if (!loaded.ok()) {
     std::printf("%s\n", loaded.stdout_line.c_str());
     std::fflush(stdout);
   }
   setup_ui();
+  if (!paths_notice.empty()) warn_once_shown(paths_notice);
+}
+
+void App::warn_once_shown(const std::string& text) {
+  // The main window's <Map> binding also sees the maps of every widget in
+  // it (they carry "." among their binding tags): only its own counts.
+  const std::string on_map = bind_command([this, text](const tk::Args& args) {
+    if (args.empty() || args[0] != ".") return;
+    tk_.call({"bind", ".", "<Map>", ""});
+    // Drawn first, then told.
+    tk_.call({"after", "idle",
+              bind_command([this, text](const tk::Args&) { dialogs_.show_warning(kWarningTitle, text); })});
+  });
+  tk_.call({"bind", ".", "<Map>", on_map + " %W"});
 }
 
 App::~App() {
@@ -193,7 +211,7 @@ void App::setup_controls() {
   widgets_.cb_keep_del = c_row1 + ".cb_keep_del";
   tk_.call({"checkbutton", widgets_.cb_keep_del, "-text",
             "☑ 모드에서 삭제된 항목을 원본으로 복구 유지 (체크 해제 시 실제 삭제 적용)", "-variable",
-            kKeepDeletedVar, "-font", kMgFontBold, "-foreground", "#c62828"});
+            kKeepDeletedVar, "-font", kMgFontBold, "-foreground", "#c62828", "-activeforeground", "#c62828"});
   tk_.call({"pack", widgets_.cb_keep_del, "-side", "left", "-padx", 5});
 
   const std::string c_row3 = c_frame + ".c_row3";
@@ -247,10 +265,10 @@ void App::setup_progress_and_tree() {
   tk_.call({"pack", widgets_.tree, "-side", "left", "-expand", 1, "-fill", "both"});
   tk_.call({widgets_.tree, "heading", "#0", "-text",
             "모드 순서 및 파일 (체크박스 클릭: 적용 여부 전환 / 이름 더블클릭: 상세조회)"});
-  tk_.call({widgets_.tree, "column", "#0", "-width", 850, "-minwidth", 600, "-stretch", 1});
+  tk_.call({widgets_.tree, "column", "#0", "-width", kNameColumnWidth, "-minwidth", 600, "-stretch", 1});
   tk_.call({widgets_.tree, "heading", "status", "-text", "분석 결과"});
-  tk_.call({widgets_.tree, "column", "status", "-width", 250, "-minwidth", 150, "-stretch", 0, "-anchor",
-            "center"});
+  tk_.call({widgets_.tree, "column", "status", "-width", kStatusColumnWidth, "-minwidth", 150, "-stretch", 0,
+            "-anchor", "center"});
   tk_.call({v_sb, "configure", "-command", Word::list({widgets_.tree, "yview"})});
   tk_.call({h_sb, "configure", "-command", Word::list({widgets_.tree, "xview"})});
 
@@ -270,9 +288,14 @@ void App::setup_progress_and_tree() {
   const std::string click = bind_command(
       [this](const tk::Args& args) { on_tree_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", widgets_.tree, "<ButtonRelease-1>", click + " %x %y"});
-  const std::string double_click =
-      bind_command([this](const tk::Args& args) { on_double_click(std::stoi(args.at(1))); });
+  const std::string double_click = tk_.binding_command(
+      [this](const tk::Args& args) { return on_double_click(std::stoi(args.at(0)), std::stoi(args.at(1))); });
   tk_.call({"bind", widgets_.tree, "<Double-1>", double_click + " %x %y"});
+  // The keyboard's way to the same choices.
+  tk_.call({"bind", widgets_.tree, "<KeyPress-space>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_space(); })});
+  tk_.call({"bind", widgets_.tree, "<KeyPress-Return>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_return(); })});
 }
 
 void App::set_ui_lock(bool is_locked) {

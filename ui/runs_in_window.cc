@@ -1,6 +1,9 @@
 // The analysis and merge runs as the window starts and finishes them: the
 // start checks and questions on the UI thread, the run on one worker, the
 // completion boxes when the worker's last hand-over arrives.
+#include <memory>
+#include <utility>
+
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "settings/app_constants.h"
@@ -32,7 +35,7 @@ void App::start_analyze_thread() {
       dialogs_.show_warning(kWarningTitle, kUtilityFolderRequiredText);
       return;
     case AnalysisStart::NoOriginFolder:
-      switch (dialogs_.ask_yes_no_cancel(kOriginQuestionTitle, kOriginQuestionText)) {
+      switch (dialogs_.ask_yes_no_cancel(kOriginQuestionTitle, kOriginQuestionText, tk::Answer::Yes)) {
         case tk::Answer::Cancel:
           return;
         case tk::Answer::No:
@@ -51,6 +54,7 @@ void App::start_analyze_thread() {
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {
   set_ui_lock(false);
+  fit_name_column();
   if (!outcome.ok()) {
     update_ui_progress(0, 100, kAnalysisFailedStatus);
     update_check_status();
@@ -59,9 +63,10 @@ void App::finish_analysis(const AnalysisOutcome& outcome) {
   }
   update_ui_progress(100, 100, kAnalysisDoneStatus);
   update_check_status();
+  focus_first_row();
   // The worker saved the selections silently; a failure is told after the
   // completion.
-  dialogs_.show_info(message_title(), kAnalysisDoneText);
+  dialogs_.show_info(message_title(), analysis_completion_text(outcome));
   tell_settings_save_failure(outcome.settings_save);
 }
 
@@ -79,17 +84,27 @@ void App::start_merge_thread() {
       dialogs_.show_error(kErrorTitle, start.message);
       return;
   }
+  // What "예" moved aside; the run deletes it once the merge is complete, or
+  // puts it back.
+  auto held = std::make_shared<HeldContent>();
   if (start.ask_folder_question) {
     const std::string& save = workspace_.folders.paths.save;
-    const tk::Answer answer = dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save));
-    const FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
+    // "예" empties the folder completely: one Enter must not do that.
+    const tk::Answer answer =
+        dialogs_.ask_yes_no_cancel(message_title(), folder_question_text(save), tk::Answer::Cancel);
+    FolderAnswerResult result = apply_folder_answer(save, folder_answer(answer));
     if (!result.error.empty()) dialogs_.show_error(kErrorTitle, result.error);
     if (!result.ok()) return;
+    *held = std::move(result.held);
   }
   // The check box is locked with the other controls as the worker starts,
   // so this is the choice for the whole run.
   workspace_.keep_deleted = tk_.get_var(kKeepDeletedVar) != "0";
-  start_worker([](Workspace& workspace, RunEvents& events) { run_merge(workspace, events); });
+  start_worker([held](Workspace& workspace, RunEvents& events) {
+    MergeOptions options;
+    options.held = held.get();
+    run_merge(workspace, events, options);
+  });
 }
 
 void App::finish_merge(const MergeOutcome& outcome) {
@@ -100,7 +115,10 @@ void App::finish_merge(const MergeOutcome& outcome) {
     return;
   }
   tk_.call({widgets_.lbl_status, "configure", "-text", kMergeDoneStatus});
-  dialogs_.show_info(message_title(), merge_completion_text(outcome));
+  dialogs_.show_info(message_title(), merge_completion_text(outcome) + "\n\n" +
+                                          std::string(kFilesWrittenPrefix) +
+                                          std::to_string(outcome.written_paths.size()) +
+                                          std::string(kFilesWrittenInfix) + workspace_.folders.paths.save);
   tell_settings_save_failure(outcome.settings_save);
 }
 

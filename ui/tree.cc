@@ -4,6 +4,8 @@
 // the entries when a row is inserted or updated. A row's identifier is its
 // entry's: m_node names a mod row ("MOD|" + mod), f_id a file row and the
 // key of its entry in file_registry.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "engine/unicode_text.h"
 #include "runs/registry.h"
 #include "ui/app.h"
+#include "ui/column_fit.h"
 #include "ui/detail_window.h"
 
 namespace zavrin::ui {
@@ -116,6 +119,8 @@ void App::on_search() {
     const FileEntry* entry;
   };
   std::vector<Match> matched;
+  const int indent = tree_indent();
+  int widest = 0;  // of the rows shown
   for (const ModGroup& group : registry.tree_data) {
     const std::string m_node = mod_row_id(group.mod_name);
     const bool mod_matches = unicode::lower_case(group.mod_name).find(query) != std::string::npos;
@@ -127,6 +132,7 @@ void App::on_search() {
         matched.push_back({&f_id, entry});
     }
     if (matched.empty()) continue;
+    widest = std::max(widest, mod_row_width(group.mod_name));
     const Word mod_row(m_node);
     tk_.call_obj(
         {tree, insert, "", end, id, mod_row, text, mod_row_text(kIconAll, group.mod_name), "-open", 1});
@@ -136,6 +142,7 @@ void App::on_search() {
     for (const Match& match : matched) {
       const std::string state = state_or_all(*match.entry);
       icon.add(state);
+      widest = std::max(widest, file_row_width(*match.entry, indent));
       tk_.call_obj({tree, insert, mod_row, end, id, *match.f_id, text,
                     file_row_text(state_icon(state), match.entry->rel), values,
                     list_word(status_words, match.entry->status), tags,
@@ -143,16 +150,70 @@ void App::on_search() {
     }
     tk_.call_obj({tree, item, mod_row, text, mod_row_text(icon.icon(), mod_name_of_row(m_node))});
   }
+  // The rebuilt rows lost the tree's focus row: the keyboard starts again
+  // at the first one (the highlight stays lost).
+  const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", ""});
+  if (!rows.empty()) tk_.call({widgets_.tree, "focus", rows.front()});
+  fit_name_column_to(widest);
+}
+
+// The texts come from the registry, not from the rows: thousands of calls
+// into Tk would cost about as much as the search's rebuild itself.
+void App::fit_name_column() {
+  const int indent = tree_indent();
+  int widest = 0;
+  for (const ModGroup& group : workspace_.registry.tree_data) {
+    widest = std::max(widest, mod_row_width(group.mod_name));
+    for (const std::string& f_id : group.files) {
+      if (const FileEntry* entry = workspace_.registry.file_registry.find(f_id))
+        widest = std::max(widest, file_row_width(*entry, indent));
+    }
+  }
+  fit_name_column_to(widest);
+}
+
+int App::tree_indent() {
+  // ttk's own indentation when the theme sets none.
+  const std::string indent = tk_.call({"ttk::style", "lookup", "Treeview", "-indent"});
+  return indent.empty() ? 20 : std::atoi(indent.c_str());
+}
+
+int App::mod_row_width(const std::string& mod) { return text_widths_.width(mod_row_text(kIconAll, mod)); }
+
+// The three icons are about equally wide; the inset of fit_name_column_to
+// covers the rest.
+int App::file_row_width(const FileEntry& entry, int indent) {
+  static const std::string icon_and_blank = std::string(kIconAll) + " ";
+  return indent + text_widths_.width(icon_and_blank) + text_widths_.width(entry.rel);
+}
+
+void App::fit_name_column_to(int widest) {
+  // A row's text starts right of its expander, which takes some 18 pixels
+  // in Tk's themes; the rest keeps the end clear of the column's edge.
+  constexpr int kTextInset = 40;
+  fit_to_widest_row(tk_, ListColumn{widgets_.tree, "#0", kNameColumnWidth, kStatusColumnWidth},
+                    widest + kTextInset);
+}
+
+bool App::in_check_zone(const std::string& row, int x, int y) {
+  // A row without children shows no expander: its place counts as the zone.
+  const std::string element = tk_.call({widgets_.tree, "identify", "element", x, y});
+  if (std::string_view(element).ends_with("indicator") &&
+      !tk_.call_list({widgets_.tree, "children", row}).empty()) {
+    return false;
+  }
+  const std::vector<std::string> box = tk_.call_list({widgets_.tree, "bbox", row, "#0"});
+  return box.empty() || x <= std::stoi(box[0]) + 70;
 }
 
 void App::on_tree_click(int x, int y) {
   if (is_processing_) return;
   const std::string row = tk_.call({widgets_.tree, "identify", "row", x, y});
-  if (row.empty()) return;
-  const std::vector<std::string> box = tk_.call_list({widgets_.tree, "bbox", row, "#0"});
-  // The check zone: the first 70 pixels of the row's cell in the tree
-  // column, both bounds included.
-  if (!box.empty() && x > std::stoi(box[0]) + 70) return;
+  if (row.empty() || !in_check_zone(row, x, y)) return;
+  toggle_row(row);
+}
+
+void App::toggle_row(const std::string& row) {
   if (std::string_view(row).starts_with("MOD|")) {
     apply_mod_toggle(row);
   } else if (workspace_.registry.file_registry.contains(row)) {
@@ -184,14 +245,46 @@ void App::apply_file_toggle(const std::string& f_id) {
   update_check_status();
 }
 
-void App::on_double_click(int y) {
-  if (is_processing_) return;
+tk::Propagation App::on_double_click(int x, int y) {
+  if (is_processing_) return tk::Propagation::Continue;
   const std::string iid = tk_.call({widgets_.tree, "identify", "row", 0, y});
+  // Both releases of a double click in the check zone have toggled the row;
+  // opening or closing it as well would hide what was just switched.
+  const tk::Propagation propagation =
+      !iid.empty() && in_check_zone(iid, x, y) ? tk::Propagation::Stop : tk::Propagation::Continue;
   // Mod rows, the heading and the empty area open nothing.
-  if (!workspace_.registry.file_registry.contains(iid)) return;
+  if (workspace_.registry.file_registry.contains(iid)) open_detail_window(iid);
+  return propagation;
+}
+
+void App::open_detail_window(const std::string& f_id) {
   close_popup_if_open();
   detail_popup_.reset();
-  detail_popup_ = std::make_unique<DetailWindow>(*this, iid);
+  detail_popup_ = std::make_unique<DetailWindow>(*this, f_id);
+}
+
+tk::Propagation App::on_tree_space() {
+  // The tree's own Space would open or close the row instead.
+  if (is_processing_) return tk::Propagation::Stop;
+  const std::string row = tk_.call({widgets_.tree, "focus"});
+  if (!row.empty()) toggle_row(row);
+  return tk::Propagation::Stop;
+}
+
+tk::Propagation App::on_tree_return() {
+  if (is_processing_) return tk::Propagation::Stop;
+  const std::string row = tk_.call({widgets_.tree, "focus"});
+  if (!workspace_.registry.file_registry.contains(row)) return tk::Propagation::Continue;
+  open_detail_window(row);
+  return tk::Propagation::Stop;
+}
+
+void App::focus_first_row() {
+  const std::vector<std::string> rows = tk_.call_list({widgets_.tree, "children", ""});
+  if (rows.empty()) return;
+  tk_.call({widgets_.tree, "focus", rows.front()});
+  tk_.call({widgets_.tree, "selection", "set", Word::list({rows.front()})});
+  tk_.call({"focus", widgets_.tree});
 }
 
 }  // namespace zavrin::ui

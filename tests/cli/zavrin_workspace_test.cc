@@ -230,15 +230,17 @@ TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
   EXPECT_EQ(read("out/other.json"), "other");
 }
 
-TEST_F(ZavrinWorkspaceTest, ARefusedMergeHasAlreadyWrittenTheSettingsAndTheReport) {
+TEST_F(ZavrinWorkspaceTest, ASaveFolderInTheGameDataIsRefusedBeforeAnythingIsWritten) {
   const std::string original = read("game/t.json");
   ProgramRun run = zavrin({"merge", "--save", "game", "--clean", "--report", "report.json"});
   EXPECT_EQ(run.status, 1);
-  ASSERT_EQ(lines_of(run.err).size(), 1u) << run.err;
-  EXPECT_NE(run.err.find("원본 Data 폴더"), std::string::npos) << run.err;
+  EXPECT_EQ(
+      lines_of(run.err),
+      std::vector<std::string>{"zavrin: 병합 저장 폴더가 원본 Data 폴더와 겹쳐 병합할 수 없습니다. 다른 저장 "
+                               "폴더를 지정해 주세요. (병합 저장 폴더: game, 원본 Data 폴더: game)"});
   EXPECT_EQ(read("game/t.json"), original);
-  EXPECT_TRUE(exists("report.json"));
-  EXPECT_TRUE(exists("merge_settings.json"));
+  EXPECT_FALSE(exists("report.json"));
+  EXPECT_FALSE(exists("merge_settings.json"));
 }
 
 struct RefusalCase {

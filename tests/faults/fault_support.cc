@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+
 namespace zavrin::test {
 namespace fs = std::filesystem;
 
@@ -45,6 +48,39 @@ std::vector<std::string> file_rows(const RecordingEvents& events) {
     rows.push_back(line.substr(f_id_start, text_start - f_id_start) + " " + line.substr(status_start));
   }
   return rows;
+}
+
+Snapshot snapshot(const fs::path& root) {
+  Snapshot entries;
+  if (!fs::exists(fs::symlink_status(root))) return entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string rel = fs::relative(entry.path(), root).generic_string();
+    const fs::file_status status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      entries[rel] = "link -> " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_directory(status)) {
+      entries[rel] = "folder";
+    } else if (fs::is_regular_file(status)) {
+      std::uint64_t hash = 14695981039346656037ull;
+      for (unsigned char byte : read_file(entry.path())) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+      }
+      char text[17];
+      std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+      entries[rel] = std::string("file ") + text;
+    } else {
+      entries[rel] = "other";
+    }
+  }
+  return entries;
+}
+
+Snapshot protected_snapshot(const WorkspaceFixture& fixture) {
+  Snapshot both;
+  for (const auto& [rel, what] : snapshot(fixture.origin())) both["origin/" + rel] = what;
+  for (const auto& [rel, what] : snapshot(fixture.utility())) both["utility/" + rel] = what;
+  return both;
 }
 
 }  // namespace zavrin::test

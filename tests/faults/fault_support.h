@@ -4,6 +4,8 @@
 // ended in order.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +46,17 @@ void expect_ended_in_order(const RecordingEvents& events, const Registry& regist
 
 // The rows an analysis inserted, one per file row: "<f_id> [<status>] [<tag>]".
 std::vector<std::string> file_rows(const RecordingEvents& events);
+
+// Every entry below `root`, links not followed, by its path relative to
+// `root`: "folder", "link -> <target>", "file <64-bit FNV-1a of its bytes>"
+// or "other". Taken before and after a run, it shows that nothing there
+// changed, was added or went.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::filesystem::path& root);
+
+// The snapshot of what no run may ever change: the fixture's original data
+// folder and its mod manager's folder, each entry under "origin/" or
+// "utility/".
+Snapshot protected_snapshot(const WorkspaceFixture& fixture);
 
 }  // namespace zavrin::test

@@ -68,10 +68,12 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
        "out",
        kMergeFailed + "cannot create a temporary file for out/t.json: Permission denied",
        kOldSaveFolder},
+      // A clean runs to its end or changes nothing: it is refused before
+      // the first entry is moved.
       {"emptying a read-only folder first",
        {"merge", "--clean"},
        "out",
-       kCleanFailed + "out/keep.json: Permission denied",
+       kCleanFailed + "out: Permission denied (아무것도 지우지 않았습니다)",
        kOldSaveFolder},
       // Files written before the failure stay (the merge writes in the order
       // of the paths: t.json, then sub/u.json).
@@ -80,12 +82,11 @@ TEST(SaveFolderFaults, AReadOnlySaveFolderFailsTheMergeWithOneLineAndLosesNothin
        "out/sub",
        kMergeFailed + "cannot create a temporary file for out/sub/u.json: Permission denied",
        {{"keep.json", "the user's own file"}, {"sub/u.json", "old u"}, {"t.json", kMergedT}}},
-      // What was deleted before the failure stays deleted, as the user asked.
       {"emptying a folder with a read-only folder inside",
        {"merge", "--clean"},
        "out/sub",
-       kCleanFailed + "out/sub: Permission denied",
-       {{"sub/u.json", "old u"}, {"t.json", "old t"}}},
+       kCleanFailed + "out/sub: Permission denied (아무것도 지우지 않았습니다)",
+       kOldSaveFolder},
   };
   for (const ReadOnlyCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -134,46 +134,70 @@ TEST(SettingsFileFaults, InnerLevelsOfTheWrongShapeAreReplacedAndTheRestKept) {
   }
 }
 
-struct UnreadablePathsCase {
+struct BrokenPathsCase {
   const char* name;
   std::string bytes;
-  const char* error;  // why it could not be read
+  std::vector<std::string> left_out;  // why each left-out line could not be read
+  bool utility_kept;                  // the utility line itself was readable
 };
 
-// The paths file is only read by the commands. One that cannot be read
-// gives a warning and no folders: the folders given on the command line
-// still work, and without them the start check asks for the mod manager.
-TEST(SettingsFileFaults, AnUnreadablePathsFileIsWarnedAboutAndLeftAsItIs) {
-  const UnreadablePathsCase cases[] = {
-      {"cut off in a key", "[LAST_PATHS]\r\norigin = origin\r\nutil",
-       "line 3: the line is neither a section header, a key line nor a comment"},
-      {"cut off in the header", "[LAST_PAT", "line 1: a key line comes before the first section header"},
-      {"binary", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s, "line 1: the text is not valid UTF-8"},
-      // A Korean folder name in code page 949.
-      {"not UTF-8", "[LAST_PATHS]\r\norigin = D:\\\xb0\xd4\xc0\xd3\r\nutility = utility\r\n",
-       "line 2: the text is not valid UTF-8"},
+// The paths file is only read by the commands. Every line that can be read
+// is used and each line left out is named in a warning: the folders given on
+// the command line still work, and without them the start check asks for the
+// mod manager unless its line survived. The file itself is left as it is.
+TEST(SettingsFileFaults, ABrokenPathsFileKeepsItsReadableLinesAndNamesTheOthers) {
+  const BrokenPathsCase cases[] = {
+      {"cut off in a key",
+       "[LAST_PATHS]\r\norigin = origin\r\nutil",
+       {"line 3: the line is neither a section header, a key line nor a comment"},
+       false},
+      {"cut off in the header",
+       "[LAST_PAT",
+       {"line 1: a key line comes before the first section header"},
+       false},
+      {"binary",
+       "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s,
+       {"line 1: the text is not valid UTF-8", "line 2: a key line comes before the first section header",
+        "line 3: a key line comes before the first section header",
+        "line 4: a key line comes before the first section header"},
+       false},
+      // A Korean folder name in code page 949: that line goes, the utility
+      // folder below it stays.
+      {"not UTF-8",
+       "[LAST_PATHS]\r\norigin = D:\\\xb0\xd4\xc0\xd3\r\nutility = utility\r\n",
+       {"line 2: the text is not valid UTF-8"},
+       true},
   };
-  for (const UnreadablePathsCase& c : cases) {
+  for (const BrokenPathsCase& c : cases) {
     SCOPED_TRACE(c.name);
     WorkspaceFixture fixture;
     fill(fixture);
     const fs::path paths_file = fixture.root() / "paths_config.ini";
     write_file(paths_file, c.bytes);
-    const std::string warning =
-        "zavrin: warning: paths_config.ini could not be read, its folders are not used: paths_config.ini, "s +
-        c.error;
+    std::vector<std::string> warnings;
+    for (const std::string& reason : c.left_out) {
+      warnings.push_back("zavrin: warning: paths_config.ini, " + reason +
+                         "; the line is left out, the others are used");
+    }
 
     ProgramRun with_folders =
         run_zavrin(fixture.root(), {"analyze", "--origin", "origin", "--utility", "utility"});
     EXPECT_EQ(with_folders.status, 0);
     EXPECT_EQ(with_folders.out, "");
-    EXPECT_EQ(lines_of(with_folders.err), (std::vector<std::string>{warning, kSaved}));
+    std::vector<std::string> expected = warnings;
+    expected.push_back(kSaved);
+    EXPECT_EQ(lines_of(with_folders.err), expected);
 
     ProgramRun without = run_zavrin(fixture.root(), {"analyze"});
-    EXPECT_EQ(without.status, 1);
-    const std::string no_utility =
-        "zavrin: 작업을 진행하려면 [2. 모드 유틸리티 폴더]를 반드시 지정해야 합니다.";
-    EXPECT_EQ(lines_of(without.err), (std::vector<std::string>{warning, no_utility}));
+    expected = warnings;
+    if (c.utility_kept) {
+      EXPECT_EQ(without.status, 0);
+      expected.push_back(kSaved);
+    } else {
+      EXPECT_EQ(without.status, 1);
+      expected.push_back("zavrin: 작업을 진행하려면 [2. 모드 유틸리티 폴더]를 반드시 지정해야 합니다.");
+    }
+    EXPECT_EQ(lines_of(without.err), expected);
     EXPECT_EQ(read_file(paths_file), c.bytes);
     EXPECT_EQ(temp_files_below(fixture.root()), std::vector<std::string>{});
   }

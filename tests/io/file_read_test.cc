@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -117,6 +120,21 @@ TEST(ReadFile, FolderThatMayNotBeOpenedIsStillAFolder) {
   fs::permissions(folder / "closed", fs::perms::owner_all);
   EXPECT_EQ(read.error.kind, FileErrorKind::IsDirectory);
   EXPECT_EQ(read.error.reason(), "Permission denied");
+}
+
+TEST(ReadFile, AFileTooLargeForMemoryIsAFailureNotAnAbort) {
+  if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  TempFolder folder;
+  const fs::path path = folder / "huge.json";
+  write_file(path, "");
+  fs::resize_file(path, std::uintmax_t{1} << 30);  // sparse: no disk is used
+  std::optional<std::string> seen = run_with_spare_memory(std::size_t{256} << 20, [&] {
+    FileBytes read = io::read_file(path);
+    return std::to_string(static_cast<int>(read.error.kind)) + " " + read.error.text();
+  });
+  ASSERT_TRUE(seen.has_value()) << "the reading child died";
+  EXPECT_EQ(*seen, std::to_string(static_cast<int>(FileErrorKind::OutOfMemory)) + " cannot read " +
+                       path.string() + ": Not enough memory to read it");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runs/analysis_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <deque>
@@ -259,6 +260,10 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
     EXPECT_TRUE(a.changes.empty()) << rel;
     EXPECT_EQ(a.checked_state, "ALL") << rel;
   }
+  // The entry keeps the reader's reason, with its position, for the window.
+  EXPECT_EQ(entry(workspace, "A", "p.json").read_error, "Expecting value (line 1, column 7)");
+  EXPECT_EQ(entry(workspace, "A", "new.json").read_error, "Expecting value (line 1, column 1)");
+  EXPECT_EQ(entry(workspace, "B", "p.json").read_error, "");
   // The unreadable copy changed nothing: B is compared with the original,
   // and a new path's base is an empty object.
   EXPECT_EQ(entry(workspace, "B", "p.json").changes[0].msg, "[변경] x: (이전) '1' -> (B) '2'");
@@ -340,6 +345,37 @@ TEST(Analysis, UnsafeModNamesArePassedOverLikeMissingFolders) {
   ASSERT_EQ(workspace.registry.tree_data.size(), 1u);
   EXPECT_EQ(workspace.registry.tree_data[0].mod_name, "A");
   EXPECT_EQ(analysis.outcome.total_files, 1u);
+  // Each is named, as a warning and after the completion text.
+  EXPECT_EQ(analysis.outcome.unsafe_mod_names, (Strings{"..", "config/..", "x|y", "."}));
+  EXPECT_EQ(analysis.events->warnings, (Strings{"폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: '..'",
+                                                "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: 'config/..'",
+                                                "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: 'x|y'",
+                                                "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드: '.'"}));
+  EXPECT_EQ(analysis_completion_text(analysis.outcome),
+            "누적 분석이 완료되었습니다.\n기존에 저장된 세팅값이 자동으로 적용되었습니다.\n\n"
+            "폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드:\n'..'\n'config/..'\n'x|y'\n'.'");
+}
+
+TEST(Analysis, AnUnsafeNameIsShownWithoutItsControlCharacters) {
+  EXPECT_EQ(shown_mod_name("a\nb\r\x7F/c"), "'a\\x0Ab\\x0D\\x7F/c'");
+  AnalysisOutcome clean;
+  EXPECT_EQ(analysis_completion_text(clean), kAnalysisDoneText);
+}
+
+TEST(Analysis, APipeOrADeviceInTheOriginalFolderIsNoOriginal) {
+  WorkspaceFixture fixture;
+  fixture.set_mod_list({"A"});
+  ASSERT_EQ(::mkfifo((fixture.origin() / "pipe.json").c_str(), 0666), 0);
+  fs::create_symlink("/dev/null", fixture.origin() / "device.json");
+  fixture.add_mod_file("A", "pipe.json", R"({"a": 1})");
+  fixture.add_mod_file("A", "device.json", R"({"a": 1})");
+  Workspace workspace;
+  fixture.configure(workspace);
+  ASSERT_TRUE(analyse(workspace).outcome.ok());
+  for (const char* rel : {"pipe.json", "device.json"}) {
+    EXPECT_EQ(entry(workspace, "A", rel).tag, "ADDED_FILE") << rel;
+    EXPECT_TRUE(entry(workspace, "A", rel).changes.empty()) << rel;
+  }
 }
 
 TEST(Analysis, ModFoldersThatAreMissingEmptyOrNotFolders) {

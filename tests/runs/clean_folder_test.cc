@@ -3,61 +3,143 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/mounts.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
 
-bool folder_is_empty(const fs::path& folder) {
-  return fs::directory_iterator(folder) == fs::directory_iterator();
+// <root>/save     the folder emptied
+// <root>/outside  what its links lead to
+class CleanFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(outside() / "kept.json", "{}");
+    write_file(outside() / "tree" / "deep.json", "[]");
+    write_file(save() / "a.json", "{}");
+    write_file(save() / "sub" / "deeper" / "b.json", "{}");
+    write_file(save() / "sub" / "c.txt", "x");
+    fs::create_symlink(outside() / "kept.json", save() / "file-link.json");
+    fs::create_directory_symlink(outside() / "tree", save() / "folder-link");
+    fs::create_symlink(root() / "nowhere", save() / "dangling-link");
+    // A link inside a moved folder goes without its target either.
+    fs::create_directory_symlink(outside() / "tree", save() / "sub" / "inner-link");
+  }
+  fs::path root() const { return dir_.path(); }
+  fs::path save() const { return root() / "save"; }
+  fs::path outside() const { return root() / "outside"; }
+
+  static const Names& names_before() {
+    static const Names names = {"a.json", "dangling-link", "file-link.json", "folder-link", "sub"};
+    return names;
+  }
+  const FolderContents& contents_before() const {
+    static const FolderContents contents = {
+        {"a.json", "{}"}, {"sub/c.txt", "x"}, {"sub/deeper/b.json", "{}"}};
+    return contents;
+  }
+  void expect_outside_untouched() const {
+    EXPECT_EQ(folder_contents(outside()), (FolderContents{{"kept.json", "{}"}, {"tree/deep.json", "[]"}}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "nowhere")));
+  }
+  void expect_as_before() const {
+    EXPECT_EQ(entry_names(save()), names_before());
+    EXPECT_EQ(folder_contents(save()), contents_before());
+    EXPECT_TRUE(fs::is_symlink(save() / "file-link.json"));
+    EXPECT_TRUE(fs::is_symlink(save() / "sub" / "inner-link"));
+    expect_outside_untouched();
+  }
+
+  TempFolder dir_;
+};
+
+TEST_F(CleanFolderTest, MovesEverythingAsideAndDiscardDeletesItButNoLinkTarget) {
+  CleanResult cleaned = clean_folder(save().string());
+  ASSERT_TRUE(cleaned.ok()) << cleaned.error;
+  ASSERT_TRUE(cleaned.held.active());
+  // Only the hidden holding folder is left, with everything in it.
+  EXPECT_EQ(entry_names(save()), Names{cleaned.held.holding_name()});
+  EXPECT_EQ(entry_names(save() / cleaned.held.holding_name()), names_before());
+  expect_outside_untouched();
+
+  EXPECT_EQ(cleaned.held.discard(), "");
+  EXPECT_FALSE(cleaned.held.active());
+  EXPECT_TRUE(fs::is_directory(save()));
+  EXPECT_EQ(entry_names(save()), Names{});
+  expect_outside_untouched();
 }
 
-TEST(CleanFolder, DeletesFilesLinksAndFoldersButNoLinkTargetAndKeepsTheFolder) {
-  TempFolder dir;
-  const fs::path save = dir.path() / "save";
-  const fs::path outside = dir.path() / "outside";
-  write_file(outside / "kept.json", "{}");
-  write_file(outside / "tree" / "deep.json", "[]");
-
-  write_file(save / "a.json", "{}");
-  write_file(save / "sub" / "deeper" / "b.json", "{}");
-  write_file(save / "sub" / "c.txt", "x");
-  fs::create_symlink(outside / "kept.json", save / "file-link.json");
-  fs::create_directory_symlink(outside / "tree", save / "folder-link");
-  fs::create_symlink(dir.path() / "nowhere", save / "dangling-link");
-  // A link inside a deleted folder goes without its target either.
-  fs::create_directory_symlink(outside / "tree", save / "sub" / "inner-link");
-
-  const CleanResult result = clean_folder(save.string());
-  ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_TRUE(fs::is_directory(save));
-  EXPECT_TRUE(folder_is_empty(save));
-  EXPECT_EQ(read_file(outside / "kept.json"), "{}");
-  EXPECT_EQ(read_file(outside / "tree" / "deep.json"), "[]");
+TEST_F(CleanFolderTest, RestoreDeletesWhatWasWrittenSinceAndPutsEverythingBack) {
+  CleanResult cleaned = clean_folder(save().string());
+  ASSERT_TRUE(cleaned.ok()) << cleaned.error;
+  // What a merge wrote before it failed, one file replacing an old name.
+  write_file(save() / "a.json", "half of the new");
+  write_file(save() / "new" / "n.json", "new");
+  EXPECT_EQ(cleaned.held.restore(), "");
+  EXPECT_FALSE(cleaned.held.active());
+  expect_as_before();
 }
 
-TEST(CleanFolder, AnEmptyFolderStaysAsItIs) {
-  TempFolder dir;
-  const CleanResult result = clean_folder(dir.str());
-  ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_TRUE(folder_is_empty(dir.path()));
+TEST_F(CleanFolderTest, ContentHeldButNeverEndedComesBack) {
+  { CleanResult cleaned = clean_folder(save().string()); }
+  expect_as_before();
 }
 
-TEST(CleanFolder, AFolderThatCannotBeListedFailsWithItsPath) {
-  TempFolder dir;
-  write_file(dir.path() / "file.json", "{}");
-  for (const fs::path& folder : {dir.path() / "missing", dir.path() / "file.json"}) {
+TEST_F(CleanFolderTest, AMountPointAnywhereInsideRefusesTheCleanAndMovesNothing) {
+  fs::create_directories(save() / "sub" / "deeper" / "mnt");
+  TestMount mount = TestMount::bind(outside() / "tree", save() / "sub" / "deeper" / "mnt");
+  if (!mount.ok()) GTEST_SKIP() << mount.refusal();
+  CleanResult cleaned = clean_folder(save().string());
+  EXPECT_FALSE(cleaned.ok());
+  EXPECT_FALSE(cleaned.held.active());
+  EXPECT_EQ(cleaned.error, "다른 파일 시스템이 연결된 곳(마운트 지점)이 있어 아무것도 지우지 않았습니다: " +
+                               (save() / "sub" / "deeper" / "mnt").string());
+  mount.unmount();
+  fs::remove(save() / "sub" / "deeper" / "mnt");
+  expect_as_before();
+}
+
+TEST_F(CleanFolderTest, AFolderWhoseEntriesMayNotChangeRefusesTheCleanAndMovesNothing) {
+  if (!can_run_unprivileged()) GTEST_SKIP() << "root cannot become nobody here, and root may change anything";
+  open_to_everyone(root());
+  fs::permissions(save() / "sub" / "deeper",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  std::optional<std::string> error = run_unprivileged([&] {
+    CleanResult cleaned = clean_folder(save().string());
+    return cleaned.ok() ? std::string("cleaned") : cleaned.error;
+  });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error,
+            (save() / "sub" / "deeper").string() + ": Permission denied (아무것도 지우지 않았습니다)");
+  expect_as_before();
+}
+
+TEST_F(CleanFolderTest, AnEmptyFolderStaysAsItIsAndHoldsNothing) {
+  TempFolder empty;
+  CleanResult cleaned = clean_folder(empty.str());
+  ASSERT_TRUE(cleaned.ok()) << cleaned.error;
+  EXPECT_FALSE(cleaned.held.active());
+  EXPECT_EQ(entry_names(empty.path()), Names{});
+}
+
+TEST_F(CleanFolderTest, AFolderThatCannotBeListedFailsWithItsPath) {
+  for (const fs::path& folder : {root() / "missing", save() / "a.json"}) {
     SCOPED_TRACE(folder.string());
     const CleanResult result = clean_folder(folder.string());
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error.rfind(folder.string() + ": ", 0), 0u) << result.error;
   }
-  EXPECT_EQ(read_file(dir.path() / "file.json"), "{}");
+  expect_as_before();
 }
 
 }  // namespace

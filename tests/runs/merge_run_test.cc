@@ -60,9 +60,10 @@ class MergeRunTest : public ::testing::Test {
     for (ChangeRecord& change : file.changes) change.selected = state == kStateAll;
   }
 
-  MergeOutcome merge(bool apply_deletions, SettingsSave settings_save = SettingsSave::Skip) {
+  MergeOutcome merge(bool apply_deletions, SettingsSave settings_save = SettingsSave::Skip,
+                     HeldContent* held = nullptr) {
     workspace_.keep_deleted = !apply_deletions;
-    MergeOutcome outcome = run_merge(workspace_, events_, {settings_save});
+    MergeOutcome outcome = run_merge(workspace_, events_, {settings_save, held});
     EXPECT_TRUE(outcome.ok()) << outcome.error;
     return outcome;
   }
@@ -312,10 +313,13 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
   EXPECT_EQ(written("other/x.json"), "other");
 
-  ASSERT_TRUE(apply_folder_answer(save().string(), FolderAnswer::CleanFirst).ok());
-  merge(false);
-  EXPECT_EQ(written("t.json"), crlf_lines({"{", R"(    "a": 2)", "}"}));
-  EXPECT_FALSE(fs::exists(save() / "other"));
+  FolderAnswerResult cleaned = apply_folder_answer(save().string(), FolderAnswer::CleanFirst);
+  ASSERT_TRUE(cleaned.ok());
+  ASSERT_TRUE(cleaned.held.active());
+  merge(false, SettingsSave::Skip, &cleaned.held);
+  EXPECT_FALSE(cleaned.held.active());
+  EXPECT_EQ(folder_contents(save()), (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
+  EXPECT_EQ(entry_names(save()), std::vector<std::string>{"t.json"});
 }
 
 TEST_F(MergeRunTest, MergingTwiceWritesTheSameBytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zavrin::test {
 namespace {
@@ -38,6 +39,13 @@ TEST_P(IniReading, GivesTheDocument) {
   ParseResult result = parse(c.text);
   ASSERT_TRUE(result.ok()) << result.error_text();
   EXPECT_EQ(dump(result.document), c.expected);
+}
+
+TEST_P(IniReading, ReadingOnlyTheReadableLinesGivesTheSameDocument) {
+  const ReadCase& c = GetParam();
+  ReadableLinesResult result = parse_readable_lines(c.text);
+  EXPECT_EQ(dump(result.document), c.expected);
+  EXPECT_TRUE(result.skipped.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +127,67 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EncodedSurrogate", "[s]\nk = \xED\xA0\x80", ErrorKind::NotUtf8, 2},
         FailureCase{"TruncatedSequence", "[s]\nk = \xEB\xAA", ErrorKind::NotUtf8, 2}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+struct SkipCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+  std::vector<SkippedLine> skipped;
+};
+
+class IniReadableLines : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(IniReadableLines, KeepEveryLineThatCanBeReadAndListTheOthers) {
+  const SkipCase& c = GetParam();
+  ReadableLinesResult result = parse_readable_lines(c.text);
+  EXPECT_EQ(dump(result.document), c.expected);
+  ASSERT_EQ(result.skipped.size(), c.skipped.size());
+  for (std::size_t i = 0; i < c.skipped.size(); ++i) {
+    EXPECT_EQ(result.skipped[i].line, c.skipped[i].line) << i;
+    EXPECT_EQ(result.skipped[i].reason, c.skipped[i].reason) << i;
+    EXPECT_EQ(result.skipped[i].text, c.skipped[i].text) << i;
+    EXPECT_EQ(result.skipped[i].continuation, c.skipped[i].continuation) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, IniReadableLines,
+    ::testing::Values(SkipCase{"KeyBeforeSection",
+                               "k = v\n[s]\nj = w",
+                               "[s] j=<w>;",
+                               {{1, ErrorKind::KeyBeforeSection, "k = v"}}},
+                      SkipCase{"UnknownLineBetweenKeys",
+                               "[s]\r\nk = v\r\njunk\r\nj = w\r\n",
+                               "[s] k=<v> j=<w>;",
+                               {{3, ErrorKind::UnknownLine, "junk"}}},
+                      // The first of a repeated key stays; the repeat takes its
+                      // continuation with it.
+                      SkipCase{"RepeatedKeyWithContinuation",
+                               "[s]\nk=1\nK = 3\n  more\n\n  and more\nj=2",
+                               "[s] k=<1> j=<2>;",
+                               {{3, ErrorKind::RepeatedKey, "K = 3"},
+                                {4, ErrorKind::RepeatedKey, "  more", true},
+                                {6, ErrorKind::RepeatedKey, "  and more", true}}},
+                      SkipCase{"RepeatedSectionGoesOnInTheFirst",
+                               "[s]\nk=1\n[t]\nx=1\n[s]\nj=2\nk=9",
+                               "[s] k=<1> j=<2>;[t] x=<1>;",
+                               {{5, ErrorKind::RepeatedSection, "[s]"}, {7, ErrorKind::RepeatedKey, "k=9"}}},
+                      // A Korean folder name in code page 949.
+                      SkipCase{"NotUtf8",
+                               "[s]\r\nk = D:\\\xb0\xd4\r\n  cont\r\nj = b",
+                               "[s] j=<b>;",
+                               {{2, ErrorKind::NotUtf8, "k = D:\\\xb0\xd4"},
+                                {3, ErrorKind::NotUtf8, "  cont", true}}},
+                      SkipCase{"NotUtf8Continuation",
+                               "[s]\nk = a\n  \xff\n  c\nj = b",
+                               "[s] k=<a> j=<b>;",
+                               {{3, ErrorKind::NotUtf8, "  \xff"}, {4, ErrorKind::NotUtf8, "  c", true}}},
+                      SkipCase{"NothingReadable",
+                               "\xEF\xBB\xBF\xEF\xBB\xBF[s]\nk = v",
+                               "",
+                               {{1, ErrorKind::KeyBeforeSection, "\xEF\xBB\xBF\xEF\xBB\xBF[s]"},
+                                {2, ErrorKind::KeyBeforeSection, "k = v"}}}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
 TEST(IniLookup, KeysIgnoreCaseSectionsDoNot) {
   ParseResult result = parse("[Order]\nORIGIN = x\n");

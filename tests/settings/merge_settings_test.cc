@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "io/file_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -328,6 +330,90 @@ TEST(SaveCustomSettings, ChangeKeyWithUnpairedSurrogateSurvivesARestart) {
   MergeSettings restarted;
   ASSERT_TRUE(load_custom_settings(restarted, path).ok());
   EXPECT_EQ(find_saved_file(restarted.saved_settings, "m", "p").selection(key), std::optional<bool>(false));
+}
+
+// --- another window or command saving the same file -------------------------
+
+// The other instance saved between this one's load and its save.
+TEST(SaveCustomSettings, MergesIntoWhatIsOnDiskNow) {
+  TempFolder folder;
+  const fs::path path = folder / "merge_settings.json";
+  MergeSettings settings = loaded_from(R"({
+    "Ours": {"old": {"file_check": "NONE", "changes": {}}},
+    "Both": {"p": {"file_check": "NONE", "changes": {}}, "mine": {"file_check": "NONE", "changes": {}}}
+  })");
+  write_file(path, R"({
+    "Theirs": {"t": {"file_check": "ALL", "changes": {"k": false}}},
+    "Both": {"p": {"file_check": "PARTIAL", "changes": {}}, "q": {"file_check": "ALL", "changes": {}}}
+  })");
+  ASSERT_TRUE(
+      save_custom_settings(settings, {file("Both", "p", "ALL"), file("New", "n", "ALL")}, false, path).ok());
+  // Their paths stay; ours that they lack are added; the analysed paths
+  // take the registry's choice.
+  EXPECT_EQ(tree_text(settings), R"({
+    "Theirs": {
+        "t": {
+            "file_check": "ALL",
+            "changes": {
+                "k": false
+            }
+        }
+    },
+    "Both": {
+        "p": {
+            "file_check": "ALL",
+            "changes": {}
+        },
+        "q": {
+            "file_check": "ALL",
+            "changes": {}
+        },
+        "mine": {
+            "file_check": "NONE",
+            "changes": {}
+        }
+    },
+    "Ours": {
+        "old": {
+            "file_check": "NONE",
+            "changes": {}
+        }
+    },
+    "New": {
+        "n": {
+            "file_check": "ALL",
+            "changes": {}
+        }
+    }
+})");
+  EXPECT_EQ(read_file(path), crlf(tree_text(settings)));
+}
+
+TEST(SaveCustomSettings, AFileMadeUnreadableSinceTheLoadIsKeptFirst) {
+  TempFolder folder;
+  const fs::path path = folder / "merge_settings.json";
+  write_file(path, "{}");
+  MergeSettings settings;
+  ASSERT_TRUE(load_custom_settings(settings, path).ok());
+  write_file(path, "{ half");
+  SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, false, path);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(read_file(folder / "merge_settings.json.unreadable"), "{ half");
+  EXPECT_TRUE(find_saved_file(settings.saved_settings, "m", "p").exists());
+}
+
+TEST(SaveCustomSettings, GivesUpWhenAnotherHolderKeepsTheLock) {
+  TempFolder folder;
+  const fs::path path = folder / "merge_settings.json";
+  write_file(path, "{}");
+  io::LockResult other = io::lock_folder(folder.path(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.ok());
+  MergeSettings settings;
+  SettingsSaveResult result = save_custom_settings(settings, {file("m", "p", "ALL")}, true, path);
+  EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+  EXPECT_EQ(result.error, std::string(kSettingsBusyText) + " (" + path.string() + ")");
+  EXPECT_EQ(read_file(path), "{}");
+  EXPECT_EQ(entry_names(folder.path()), Names{"merge_settings.json"});
 }
 
 // --- an unreadable file is kept before the first save replaces it -----------

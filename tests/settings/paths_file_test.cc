@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -44,6 +45,37 @@ TEST(SavePaths, UnwritablePlaceIsReportedAndChangesNothing) {
   EXPECT_FALSE(result.ok());
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(read_file(folder / "not_a_folder"), "x");
+}
+
+struct LineBreakCase {
+  Paths paths;
+  const char* key;
+  const char* caption;
+};
+
+// Written verbatim, a line break would end the value and start a line of
+// its own: "save = x\r\norigin = C:/elsewhere" would move the original folder.
+TEST(SavePaths, AFolderWithALineBreakIsNotWrittenAtAll) {
+  const LineBreakCase cases[] = {
+      {Paths{"a\nb", "u", "s"}, "origin", "1. 원본 Data 폴더"},
+      {Paths{"o", "u\r", "s"}, "utility", "2. 모드 유틸리티 폴더"},
+      {Paths{"o", "u", "x\r\norigin = C:/elsewhere"}, "save", "3. 병합 저장 폴더"},
+  };
+  for (const LineBreakCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    TempFolder folder;
+    const fs::path file = folder / "paths_config.ini";
+    write_file(file, "kept");
+    PathsSaveResult result = save_paths(c.paths, file);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.folder_with_line_break, c.key);
+    EXPECT_EQ(result.error,
+              std::string("[") + c.caption +
+                  "] 경로에 줄바꿈 문자가 있어 경로 파일(paths_config.ini)에 저장하지 않았습니다. 이 "
+                  "폴더는 프로그램을 닫을 때까지만 쓰입니다.");
+    EXPECT_EQ(read_file(file), "kept");
+    EXPECT_EQ(entry_names(folder.path()), (std::vector<std::string>{"paths_config.ini"}));
+  }
 }
 
 TEST(PathsRoundTrip, UnusualFolderNamesComeBackUnchanged) {
@@ -121,6 +153,54 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"RepeatedKey", "[LAST_PATHS]\norigin = /a\nOrigin = /b\n", false, kUnchanged},
         LoadCase{"KeyBeforeSection", "origin = /o\n[LAST_PATHS]\n", false, kUnchanged}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+struct SkipLinesCase {
+  const char* name;
+  std::string bytes;
+  Paths expected;
+  std::vector<std::size_t> skipped;  // the lines left out
+};
+
+class LoadPathsSkippingLines : public ::testing::TestWithParam<SkipLinesCase> {};
+
+// The window keeps every line that can be read.
+TEST_P(LoadPathsSkippingLines, KeepsTheReadableLines) {
+  const SkipLinesCase& c = GetParam();
+  TempFolder folder;
+  write_file(folder / "paths_config.ini", c.bytes);
+  FolderSettings state = prefilled();
+  PathsLoadResult result = load_paths(state, folder / "paths_config.ini", BrokenPathsLines::SkipTheLine);
+  EXPECT_TRUE(result.found);
+  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(state.paths.origin, c.expected.origin);
+  EXPECT_EQ(state.paths.utility, c.expected.utility);
+  EXPECT_EQ(state.paths.save, c.expected.save);
+  std::vector<std::size_t> lines;
+  for (const ini::SkippedLine& line : result.skipped_lines) lines.push_back(line.line);
+  EXPECT_EQ(lines, c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadPathsSkippingLines,
+    ::testing::Values(
+        SkipLinesCase{"OneBadLine",
+                      "[LAST_PATHS]\r\norigin = /o\r\nutility /u\r\nsave = /s\r\n\r\n",
+                      {"/o", "", "/s"},
+                      {3}},
+        SkipLinesCase{"NotUtf8", "[LAST_PATHS]\norigin = /\xFF\nutility = /u\n", {"", "/u", ""}, {2}},
+        SkipLinesCase{
+            "RepeatedKeyKeepsTheFirst", "[LAST_PATHS]\norigin = /a\nOrigin = /b\n", {"/a", "", ""}, {3}},
+        SkipLinesCase{"KeyBeforeSection", "origin = /o\n[LAST_PATHS]\nsave = /s\n", {"", "", "/s"}, {1}},
+        SkipLinesCase{"WellFormedLeavesNothingOut",
+                      "\xEF\xBB\xBF[LAST_PATHS]\r\norigin = /o\r\nutility = /u\r\nsave = \r\n",
+                      {"/o", "/u", ""},
+                      {}},
+        // Nothing readable is left of the section: nothing changes.
+        SkipLinesCase{"SecondByteOrderMark",
+                      "\xEF\xBB\xBF\xEF\xBB\xBF[LAST_PATHS]\norigin = /o\n",
+                      kUnchanged,
+                      {1, 2}}),
+    [](const ::testing::TestParamInfo<SkipLinesCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadPaths, RememberedUtilityFolderDerivesIniInfo) {
   TempFolder folder;

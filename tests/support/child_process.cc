@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string_view>
 #include <system_error>
 
@@ -66,13 +70,63 @@ std::vector<char*> pointers_to(std::vector<std::string>& words) {
   return pointers;
 }
 
+// Whether nobody may start `program`: every folder above it must let
+// nobody through, which a checkout in root's home or in a private
+// temporary folder does not.
+bool reachable_unprivileged(const std::string& program) {
+  const pid_t child = fork();
+  if (child == 0) _exit(drop_privileges() && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  return child > 0 && wait_for_child(child) == 0;
+}
+
+// The folders of the copies below, removed when the test program ends.
+std::vector<fs::path>& program_copies() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+void remove_program_copies() {
+  for (const fs::path& folder : program_copies()) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+}
+
+// `program` as the unprivileged child starts it: itself where nobody may
+// start it, else a copy in a folder of its own below the system's
+// temporary folder, made once per test program.
+std::string program_for_unprivileged(const std::string& program) {
+  static std::map<std::string, std::string> chosen;
+  if (auto found = chosen.find(program); found != chosen.end()) return found->second;
+  std::string usable = program;
+  if (!reachable_unprivileged(program)) {
+    std::string pattern = (fs::temp_directory_path() / "zavrin-test-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      const fs::path folder = pattern;
+      if (program_copies().empty()) std::atexit(remove_program_copies);
+      program_copies().push_back(folder);
+      const fs::path copy = folder / fs::path(program).filename();
+      std::error_code error;
+      fs::permissions(folder,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec,
+                      error);
+      fs::copy_file(program, copy, error);
+      if (!error) usable = copy.string();
+    }
+  }
+  chosen.emplace(program, usable);
+  return usable;
+}
+
 // Forks `program` with standard output on `out_fd` (or on a file of its own
 // when `out_file` is given) and standard error on `err_fd`.
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup,
             int out_fd, int err_fd) {
   // Everything the child needs is made before the fork: between fork and
   // exec only async-signal-safe calls are allowed.
-  std::vector<std::string> words{program};
+  const std::string started = setup.who == RunAs::Unprivileged ? program_for_unprivileged(program) : program;
+  std::vector<std::string> words{started};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = pointers_to(words);
   std::vector<std::string> environment = environment_without(setup.unset_environment);
@@ -89,7 +143,11 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, co
     _exit(126);
   }
   if (setup.who == RunAs::Unprivileged && !drop_privileges()) _exit(125);
-  execve(program.c_str(), argv.data(), envp.data());
+  if (setup.address_space != 0) {
+    const struct rlimit limit = {setup.address_space, setup.address_space};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+  }
+  execve(started.c_str(), argv.data(), envp.data());
   _exit(127);
 }
 
@@ -150,13 +208,18 @@ void open_to_everyone(const fs::path& root) {
   }
 }
 
-std::optional<std::string> run_unprivileged(const std::function<std::string()>& body) {
+namespace {
+
+// Runs `body` in a forked child after `prepare` and returns what it wrote
+// back; nullopt when `prepare` failed or the child died.
+std::optional<std::string> run_in_child(const std::function<bool()>& prepare,
+                                        const std::function<std::string()>& body) {
   int ends[2];
   if (pipe(ends) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
-    if (!drop_privileges()) _exit(2);
+    if (!prepare()) _exit(2);
     const std::string result = body();
     std::size_t done = 0;
     while (done < result.size()) {
@@ -176,6 +239,29 @@ std::optional<std::string> run_unprivileged(const std::function<std::string()>& 
   close(ends[0]);
   if (child < 0 || wait_for_child(child) != 0) return std::nullopt;
   return result;
+}
+
+}  // namespace
+
+std::optional<std::string> run_unprivileged(const std::function<std::string()>& body) {
+  return run_in_child(drop_privileges, body);
+}
+
+std::optional<std::string> run_with_spare_memory(std::size_t spare,
+                                                 const std::function<std::string()>& body) {
+  return run_in_child(
+      [spare] {
+        // The first figure of statm is the address space in use, in pages.
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        unsigned long pages = 0;
+        const bool known = statm != nullptr && std::fscanf(statm, "%lu", &pages) == 1;
+        if (statm != nullptr) std::fclose(statm);
+        if (!known) return false;
+        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + spare;
+        const struct rlimit limit = {bytes, bytes};
+        return setrlimit(RLIMIT_AS, &limit) == 0;
+      },
+      body);
 }
 
 }  // namespace zavrin::test

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,7 +26,20 @@ struct ChildSetup {
   std::filesystem::path stdout_file;
   // Environment variables the child does not get (e.g. "DISPLAY").
   std::vector<std::string> unset_environment;
+  // When not 0: the most address space the child may have (RLIMIT_AS), so
+  // that a large input ends in an allocation failure instead of filling
+  // the machine's memory.
+  std::size_t address_space = 0;
 };
+
+// Address-space limits are meaningless under AddressSanitizer, which
+// reserves terabytes of shadow memory up front: tests that set one run in
+// the other builds only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceLimits = false;
+#else
+inline constexpr bool kAddressSpaceLimits = true;
+#endif
 
 struct ProgramRun {
   int status = -1;  // the exit status, or 128 + the signal that ended the program
@@ -65,5 +80,10 @@ void open_to_everyone(const std::filesystem::path& root);
 // Runs `body` in a forked child without privileges and returns what it
 // returned; nullopt when the child could not drop them or died.
 std::optional<std::string> run_unprivileged(const std::function<std::string()>& body);
+
+// Runs `body` in a forked child that may grow its address space by no more
+// than `spare` bytes, and returns what it returned; nullopt when the child
+// died (an uncaught std::bad_alloc, say).
+std::optional<std::string> run_with_spare_memory(std::size_t spare, const std::function<std::string()>& body);
 
 }  // namespace zavrin::test

@@ -6,6 +6,7 @@
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
 #include "ui/display_text.h"
+#include "ui/fonts.h"
 #include "window_fixture.h"
 
 namespace zavrin::test {
@@ -36,7 +37,19 @@ class DetailWindowTest : public SampleWindowTest {
   void press(ui::DetailWindow& window, std::size_t button) {
     tk().call({window.buttons().at(button), "invoke"});
   }
-  enum Button { kSelectAll, kDeselectAll, kSave, kReset, kCancel, kAddOn, kAddOff, kChangeOn, kChangeOff };
+  enum Button {
+    kSelectAll,
+    kDeselectAll,
+    kSave,
+    kReset,
+    kCancel,
+    kAddOn,
+    kAddOff,
+    kChangeOn,
+    kChangeOff,
+    kDeleteOn,
+    kDeleteOff
+  };
   std::string text_of(const std::string& text_widget) {
     return tk().call({text_widget, "get", "1.0", "end-1c"});
   }
@@ -56,6 +69,30 @@ TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
   EXPECT_EQ(tk().call({window.ptree(), "item", "1", "-tags"}), info.changes[1].type);
 }
 
+TEST_F(DetailWindowTest, TypeButtonsKeepTheirColourUnderThePointer) {
+  ui::DetailWindow& window = open(file(kAlpha, "items.json"));
+  settle();
+  struct Case {
+    Button button;
+    const char* colour;
+  };
+  const Case cases[] = {{kAddOn, "#2e7d32"},     {kAddOff, "#2e7d32"},   {kChangeOn, "#1565c0"},
+                        {kChangeOff, "#1565c0"}, {kDeleteOn, "#c62828"}, {kDeleteOff, "#c62828"}};
+  for (const Case& c : cases) {
+    const std::string& button = window.buttons().at(c.button);
+    tk().call({"event", "generate", button, "<Enter>"});
+    EXPECT_EQ(option(button, "-state"), "active") << button;
+    EXPECT_EQ(option(button, "-activeforeground"), c.colour) << button;
+    EXPECT_EQ(option(button, "-foreground"), c.colour) << button;
+    tk().call({"event", "generate", button, "<Leave>"});
+    EXPECT_EQ(option(button, "-state"), "normal") << button;
+  }
+  // The red check box of the main window too.
+  tk().call({"event", "generate", w().cb_keep_del, "<Enter>"});
+  EXPECT_EQ(option(w().cb_keep_del, "-state"), "active");
+  EXPECT_EQ(option(w().cb_keep_del, "-activeforeground"), "#c62828");
+}
+
 TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNothing) {
   ui::DetailWindow& window = open(file(kBeta, "same.json"));
   const std::vector<std::string> rows = tk().call_list({window.ptree(), "children", ""});
@@ -64,6 +101,20 @@ TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNoth
             (std::vector<std::string>{"-", "INFO", "변경 사항이 없습니다."}));
   click_cell(window, rows[0], "#1");
   EXPECT_EQ(tk().call({window.ptree(), "set", rows[0], "check"}), "-");
+}
+
+TEST_F(DetailWindowTest, ACopyThatCouldNotBeReadSaysWhyWithLineAndColumn) {
+  ui::DetailWindow& window = open(file(kBeta, "broken.json"));
+  const std::vector<std::string> rows = tk().call_list({window.ptree(), "children", ""});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(tk().call_list({window.ptree(), "item", rows[0], "-values"}),
+            (std::vector<std::string>{"-", "INFO", "읽기 실패: Expecting value (line 1, column 7)"}));
+  // Like the empty list, the row is no change: its check does nothing.
+  click_cell(window, rows[0], "#1");
+  EXPECT_EQ(tk().call({window.ptree(), "set", rows[0], "check"}), "-");
+  press(window, kReset);
+  EXPECT_EQ(tk().call_list({window.ptree(), "item", tk().call({window.ptree(), "children", ""}), "-values"}),
+            (std::vector<std::string>{"-", "INFO", "읽기 실패: Expecting value (line 1, column 7)"}));
 }
 
 TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
@@ -103,6 +154,39 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_FALSE(again.exists());
   EXPECT_FALSE(entry(f_id).changes[0].selected);
   EXPECT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown.back();
+}
+
+TEST_F(DetailWindowTest, SpaceTogglesReturnOpensTheViewerAndEscapeClosesViewerAndWindow) {
+  const std::string f_id = file(kAlpha, "items.json");
+  const std::string settings_before = read_file(workspace_.work() / "merge_settings.json");
+  ui::DetailWindow& window = open(f_id);
+  settle();  // the window is mapped, and takes the keyboard
+  EXPECT_EQ(tk().call({"focus", "-lastfor", window.pop()}), window.ptree());
+  EXPECT_EQ(tk().call({window.ptree(), "focus"}), "0");
+  press_key(window.ptree(), "space");
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☐");
+  press_key(window.ptree(), "Down");
+  press_key(window.ptree(), "space");
+  EXPECT_EQ(tk().call({window.ptree(), "set", "1", "check"}), "☐");
+  EXPECT_TRUE(entry(f_id).changes[1].selected) << "the registry is untouched until Save";
+  // A rebuilt list keeps the keyboard's row.
+  press(window, kSelectAll);
+  EXPECT_EQ(tk().call({window.ptree(), "focus"}), "1");
+
+  press_key(window.ptree(), "Return");
+  ASSERT_EQ(window.diff_windows().size(), 1u);
+  const std::string viewer = window.diff_windows()[0];
+  EXPECT_EQ(tk().call({"wm", "title", viewer}), "데이터 정밀 비교 - " + window.working_changes()[1].type);
+  press_key(viewer, "Escape");
+  EXPECT_EQ(tk().call({"winfo", "exists", viewer}), "0");
+  EXPECT_TRUE(window.exists());
+
+  // Escape is Cancel: the window closes and nothing is written.
+  press_key(window.ptree(), "space");
+  press_key(window.ptree(), "Escape");
+  EXPECT_FALSE(window.exists());
+  EXPECT_TRUE(entry(f_id).changes[1].selected);
+  EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), settings_before);
 }
 
 TEST_F(DetailWindowTest, SaveThatCannotWriteTheSettingsFileKeepsTheChoiceAndShowsTheErrorOnceClosed) {
@@ -166,6 +250,35 @@ Value parse(std::string_view text) {
   return std::move(read.value);
 }
 
+TEST_F(DetailWindowTest, TheViewersTwoHalvesShareItsWidthEquallyAtAnyWidth) {
+  ui::DetailWindow& window = open(file(kAlpha, "items.json"));
+  ChangeRecord record;
+  record.type = "CHANGE";
+  // A long line on the left asks for more room than the right one.
+  record.old_val = Value::string(std::string(400, 'o'));
+  record.new_val = Value::string("n");
+  const std::string viewer = window.show_diff_window(record);
+  auto width = [&](const std::string& widget) {
+    return static_cast<int>(tk().call_int({"winfo", "width", widget}));
+  };
+  for (const char* geometry : {"1100x600", "500x600", "1500x600", "240x300"}) {
+    tk().call({"wm", "geometry", viewer, geometry});
+    settle();
+    const int left = width(viewer + ".text_frame.left_text");
+    const int right = width(viewer + ".text_frame.right_text");
+    EXPECT_LE(std::abs(left - right), 1) << geometry << ": " << left << " vs " << right;
+    EXPECT_GE(left + right, width(viewer + ".text_frame") - 1)
+        << geometry << ": together they fill the frame";
+    // Each caption stands over its half.
+    const int caption_left = static_cast<int>(tk().call_int({"winfo", "x", viewer + ".lbl_frame.left"}));
+    const int caption_right = static_cast<int>(tk().call_int({"winfo", "x", viewer + ".lbl_frame.right"}));
+    const int frame_width = width(viewer + ".lbl_frame");
+    EXPECT_LT(caption_left, frame_width / 2) << geometry;
+    EXPECT_GE(caption_right, frame_width / 2) << geometry;
+  }
+  EXPECT_EQ(tk().call({"winfo", "width", viewer}), "240");
+}
+
 TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjects) {
   ui::DetailWindow& window = open(file(kAlpha, "items.json"));
   struct Case {
@@ -192,6 +305,36 @@ TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjec
     EXPECT_EQ(text_of(viewer + ".text_frame.right_text"), c.right) << c.new_json;
   }
   EXPECT_EQ(std::string(ui::kNoDataText), "\n\n        ( 데이터 없음 / 삭제됨 )");
+}
+
+using LongChangeTest = WindowTest;
+
+// A change wider than the detail column: the column grows to it and the
+// bar reaches its end.
+TEST_F(LongChangeTest, TheDetailColumnGrowsToTheWidestChangeAndTheBarReachesItsEnd) {
+  workspace_.set_mod_list({"Long"});
+  workspace_.add_original("p.json", "{\"a\": 1, \"b\": 1}");
+  workspace_.add_mod_file("Long", "p.json", "{\"a\": \"" + std::string(300, 'v') + "\", \"b\": 2}");
+  workspace_.write_paths_file(/*with_origin=*/true);
+  open_window();
+  analyse();
+  const Box row = cell_box(w().tree, "FILE|Long|p.json");
+  double_click(w().tree, row.x + 200, row.y + row.height / 2);
+  ASSERT_NE(app().detail_popup(), nullptr);
+  ui::DetailWindow& window = *app().detail_popup();
+  settle();
+  const std::string& msg = window.working_changes()[0].msg;
+  ASSERT_EQ(window.working_changes()[0].type, "CHANGE");  // drawn bold
+  const Span text = text_span(window.ptree(), "0", "#3", msg, ui::kMgFontBold);
+  const int inset = text.first - cell_box(window.ptree(), "0", "#3").x;
+  const int view_width = static_cast<int>(tk().call_int({"winfo", "width", window.ptree()}));
+  EXPECT_GT(text.last, view_width);
+  EXPECT_GT(std::stoi(tk().call({window.ptree(), "column", "detail", "-width"})), 1500);
+
+  drag_to_end(tk().call_list({window.ptree(), "cget", "-xscrollcommand"}).at(0));
+  const Box scrolled = cell_box(window.ptree(), "0", "#3");
+  EXPECT_LT(scrolled.x, 0) << "the view moved";
+  EXPECT_LE(scrolled.x + inset + (text.last - text.first), view_width);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "settings/merge_settings.h"
 #include "tests/support/child_process.h"
 #include "ui/fonts.h"
+#include "ui/paths_file_notice.h"
 #include "window_fixture.h"
 
 namespace zavrin::test {
@@ -47,6 +48,40 @@ TEST_F(MainWindowTest, FolderRowsShowTheLoadedPathsAndAKoreanPathSurvives) {
   EXPECT_EQ(app().workspace().folders.ini_info.mods_files_dir, (workspace_.utility() / "files").string());
 }
 
+TEST_F(MainWindowTest, APathsFileWithABrokenLineKeepsTheOtherFoldersAndSaysWhichLineWasLeftOut) {
+  write_file(workspace_.work() / "paths_config.ini",
+             "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() + "\r\nutility " +
+                 workspace_.utility().string() + "\r\nsave = " + workspace_.save().string() + "\r\n\r\n");
+  std::string mapped, save_row;
+  dialogs_.on_show = [&] {
+    mapped = tk().call({"winfo", "ismapped", "."});
+    save_row = option(w().lbls.at("save"), "-text");
+  };
+  open_window();
+  EXPECT_EQ(option(w().lbls.at("origin"), "-text"), workspace_.origin().string());
+  EXPECT_EQ(option(w().lbls.at("utility"), "-text"), "미지정");
+  EXPECT_EQ(option(w().lbls.at("save"), "-text"), workspace_.save().string());
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(ui::kPathsLinesSkippedHeading) +
+                                   "\n3번째 줄 (utility " + workspace_.utility().string() +
+                                   "): 구역 머리글도, \"키 = 값\" 줄도, 주석도 아닙니다");
+  EXPECT_EQ(mapped, "1") << "the box comes after the window has appeared";
+  EXPECT_EQ(save_row, workspace_.save().string());
+  // Nothing is written until a folder changes.
+  EXPECT_NE(read_file(workspace_.work() / "paths_config.ini").find("\r\nutility "), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AnUnreadableSettingsFileKeepsItsStandardOutputLineAndShowsNoBox) {
+  workspace_.write_paths_file(/*with_origin=*/true);
+  write_file(workspace_.work() / "merge_settings.json", "{\"A\": ");
+  testing::internal::CaptureStdout();
+  open_window();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("설정 파일 로드 실패: ", 0), 0u) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+  EXPECT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front();
+}
+
 TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
   open_window();
   dialogs_.directories = {"/data/유틸 😀"};
@@ -61,6 +96,53 @@ TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
   fs::remove(workspace_.work() / "paths_config.ini");
   tk().call({w().path_button("save"), "invoke"});
   EXPECT_EQ(option(w().lbls.at("save"), "-text"), "미지정");
+  EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
+}
+
+TEST_F(MainWindowTest, TheChooserOpensAtTheRowsFolderWhileItExistsElseAtTheWorkingDirectory) {
+  const fs::path gone = workspace_.root() / "지워진 폴더";
+  write_file(workspace_.work() / "paths_config.ini",
+             "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() + "\r\nutility = " + gone.string() +
+                 "\r\nsave = \r\n");
+  fs::create_directories(workspace_.origin());
+  open_window();
+  for (const char* key : {"origin", "utility", "save"}) tk().call({w().path_button(key), "invoke"});
+  EXPECT_EQ(dialogs_.chooser_folders,
+            (std::vector<std::string>{workspace_.origin().string(), workspace_.work().string(),
+                                      workspace_.work().string()}));
+}
+
+// Written verbatim, a line break in a folder would add lines to the paths
+// file; the folder is used, but not remembered, and the window says so.
+TEST_F(MainWindowTest, AFolderWithALineBreakIsUsedButNotRememberedAndTheWindowSaysSo) {
+  workspace_.write_paths_file(/*with_origin=*/true);
+  const std::string before = read_file(workspace_.work() / "paths_config.ini");
+  open_window();
+  const std::string chosen = (workspace_.root() / "two\nlines").string();
+  dialogs_.directories = {chosen};
+  press_button(w().path_button("save"));
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{
+                                "choose_directory",
+                                "warning|주의|[3. 병합 저장 폴더] 경로에 줄바꿈 문자가 있어 경로 "
+                                "파일(paths_config.ini)에 저장하지 않았습니다. 이 폴더는 프로그램을 닫을 "
+                                "때까지만 쓰입니다."}));
+  EXPECT_EQ(app().workspace().folders.paths.save, chosen);
+  EXPECT_EQ(option(w().lbls.at("save"), "-text"), chosen);
+  EXPECT_EQ(read_file(workspace_.work() / "paths_config.ini"), before);
+}
+
+// The working directory inside the chosen original folder: the paths file
+// would be written into the game's data.
+TEST_F(MainWindowTest, APathsFileThatWouldLieInTheGameDataIsNotWrittenAndTheWindowSaysSo) {
+  open_window();
+  dialogs_.directories = {workspace_.root().string()};
+  press_button(w().path_button("origin"));
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(
+      dialogs_.shown[1],
+      "error|오류|경로 파일이 원본 Data 폴더 안에 있어 쓸 수 없습니다. 게임 데이터와 모드 밖의 작업 폴더에서 "
+      "실행해 주세요. (경로 파일: paths_config.ini, 원본 Data 폴더: " +
+          workspace_.root().string() + ")");
   EXPECT_FALSE(fs::exists(workspace_.work() / "paths_config.ini"));
 }
 
@@ -133,6 +215,20 @@ TEST_F(MainWindowTest, SaveButtonBeforeAnyAnalysisWarnsAndLeavesTheFileAlone) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(kNoAnalysisDataText));
   EXPECT_EQ(read_file(workspace_.work() / "merge_settings.json"), "{\"A\": {}}");
+}
+
+TEST_F(MainWindowTest, TheSaveButtonsConfirmationNamesTheFileItWrote) {
+  add_sample_workspace(workspace_);
+  open_window();
+  analyse();
+  fs::remove(workspace_.work() / "merge_settings.json");
+  dialogs_.shown.clear();
+  tk().call({w().btn_save_settings, "invoke"});
+  const fs::path written = fs::canonical(workspace_.work()) / "merge_settings.json";
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "info|" + message_title() + "|" + std::string(kSettingsSavedText) +
+                                   "\n\n저장한 파일: " + written.string());
+  EXPECT_TRUE(fs::is_regular_file(written));
 }
 
 TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {

@@ -1,9 +1,14 @@
 // The analysis and merge runs started from the window's buttons: the start
 // questions and their answers, the lock, the completion boxes, orderly
 // failure, and merged files equal to those of `zavrin merge`.
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "settings/app_constants.h"
+#include "tests/support/mounts.h"
 #include "tests/support/zavrin_program.h"
 #include "ui/window_events.h"
 #include "window_fixture.h"
@@ -59,6 +64,7 @@ TEST_F(RunsInWindowTest, NoOriginQuestionCancelStopsSilently) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0],
             "question|" + std::string(kOriginQuestionTitle) + "|" + std::string(kOriginQuestionText));
+  EXPECT_EQ(dialogs_.question_defaults, (std::vector<tk::Answer>{tk::Answer::Yes}));
   EXPECT_TRUE(children("").empty());
   EXPECT_TRUE(app().workspace().registry.file_registry.empty());
 }
@@ -154,6 +160,86 @@ TEST_F(RunsInWindowTest, SaveFolderThatIsAFileIsAnErrorBeforeAnythingIsLocked) {
   EXPECT_NE(dialogs_.shown[0].find(workspace_.save().string()), std::string::npos) << dialogs_.shown[0];
 }
 
+// The save folder chosen with the folder row's button, through a link or a
+// bind mount of the original folder: the merge button shows the refusal
+// that zavrin prints, before any question, and nothing is touched.
+struct ChosenThroughCase {
+  const char* name;
+  bool bind_mount;
+};
+
+class SaveFolderChosenThroughTest : public RunsInWindowTest,
+                                    public ::testing::WithParamInterface<ChosenThroughCase> {};
+
+TEST_P(SaveFolderChosenThroughTest, IsRefusedWithTheCommandsMessage) {
+  add_sample_workspace(workspace_);
+  const fs::path chosen = workspace_.root() / "chosen";
+  std::optional<TestMount> mount;
+  if (GetParam().bind_mount) {
+    fs::create_directories(chosen);
+    mount.emplace(TestMount::bind(workspace_.origin(), chosen));
+    if (!mount->ok()) GTEST_SKIP() << mount->refusal();
+  } else {
+    fs::create_directory_symlink(workspace_.origin(), chosen);
+  }
+  const FolderContents origin_before = folder_contents(workspace_.origin());
+  open_window();
+  click_analyse();
+  dialogs_.shown.clear();
+  dialogs_.directories = {chosen.string()};
+  dialogs_.answers = {tk::Answer::Yes};
+  press_button(w().path_button("save"));
+  click_merge();
+
+  const std::string refusal =
+      "병합 저장 폴더가 원본 Data 폴더와 겹쳐 병합할 수 없습니다. 다른 저장 폴더를 "
+      "지정해 주세요. (병합 저장 폴더: " +
+      chosen.string() + ", 원본 Data 폴더: " + workspace_.origin().string() + ")";
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{"choose_directory", "error|오류|" + refusal}));
+  EXPECT_EQ(folder_contents(workspace_.origin()), origin_before);
+  EXPECT_EQ(option(w().btn_merge, "-state"), "normal");
+
+  // The command says the same.
+  ProgramRun run = run_zavrin(workspace_.work(), {"merge", "--save", chosen.string(), "--clean"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zavrin: " + refusal + "\n");
+  EXPECT_EQ(folder_contents(workspace_.origin()), origin_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkAndMount, SaveFolderChosenThroughTest,
+                         ::testing::Values(ChosenThroughCase{"link", false},
+                                           ChosenThroughCase{"bind_mount", true}),
+                         [](const ::testing::TestParamInfo<ChosenThroughCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A pipe named like a data file used to make the analysis wait for ever
+// with every control locked.
+TEST_F(RunsInWindowTest, APipeInAModFolderNeitherLocksTheWindowNorStopsTheAnalysis) {
+  add_sample_workspace(workspace_);
+  ASSERT_EQ(::mkfifo((workspace_.mods() / kAlpha / "pipe.json").c_str(), 0666), 0);
+  open_window();
+  click_analyse();
+  EXPECT_FALSE(app().is_processing());
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(kAnalysisDoneText)}));
+  const std::string row = std::string("FILE|") + kAlpha + "|pipe.json";
+  EXPECT_EQ(tk().call({w().tree, "set", row, "status"}), "읽기 실패");
+  EXPECT_EQ(option(w().btn_analyze, "-state"), "normal");
+  EXPECT_EQ(option(w().btn_merge, "-state"), "normal");
+  EXPECT_EQ(option(w().prog, "-value"), "100");
+}
+
+TEST_F(RunsInWindowTest, TheCompletionNamesModsSkippedForTheirNames) {
+  add_sample_workspace(workspace_);
+  write_file(workspace_.utility() / "config" / "config.ini",
+             "[order]\r\n0 = Alpha\r\n1 = ../origin\r\n[flag]\r\n0 = 1\r\n1 = 1\r\n");
+  open_window();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(std::string(kAnalysisDoneText) +
+                                                           "\n\n폴더 이름으로 쓸 수 없는 이름이라 건너뛴 "
+                                                           "모드:\n'../origin'")}));
+}
+
 class MergeQuestionTest : public RunsInWindowTest {
  protected:
   void SetUp() override {
@@ -174,6 +260,8 @@ TEST_F(MergeQuestionTest, CancelMergesNothing) {
   dialogs_.answers = {tk::Answer::Cancel};
   merge();
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{question()}));
+  // One Enter must not empty the folder: Cancel is the focused answer.
+  EXPECT_EQ(dialogs_.question_defaults, (std::vector<tk::Answer>{tk::Answer::Cancel}));
   EXPECT_EQ(folder_contents(workspace_.save()).size(), 1u);
 }
 
@@ -193,6 +281,54 @@ TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
   merge();
   EXPECT_FALSE(fs::exists(workspace_.save() / "old"));
   EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
+  // Nothing of what was emptied away stays, hidden or not.
+  EXPECT_EQ(entry_names(workspace_.save()), (std::vector<std::string>{"extra", "items.json", "same.json"}));
+}
+
+// A mod's copy that the analysis read and that "예" took away (the copy
+// was a link into the save folder): the completion names it.
+TEST_F(MergeQuestionTest, YesThatTakesAwayACopyNamesItInTheCompletion) {
+  write_file(workspace_.save() / "alpha-copy.json", "[{\"id\": 7}]");
+  fs::remove(workspace_.mods() / kAlpha / "extra" / "new.json");
+  fs::create_symlink(workspace_.save() / "alpha-copy.json",
+                     workspace_.mods() / kAlpha / "extra" / "new.json");
+  click_analyse();
+  dialogs_.shown.clear();
+  dialogs_.answers = {tk::Answer::Yes};
+  click_merge();
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(
+      dialogs_.shown[1],
+      info(std::string(kMergeDoneText) +
+           "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nextra/new.json\n"
+           "broken.json\n\n분석한 뒤 읽을 수 없게 되어 병합에 넣지 못한 모드 파일:\nextra/new.json (Alpha)"
+           "\n\n파일 2개를 저장했습니다: " +
+           workspace_.save().string()));
+}
+
+// "예" and then a merge that does not fit on the disk: the folder gets back
+// exactly what it held, and the error says so.
+TEST_F(MergeQuestionTest, YesThenAFailedMergeLeavesTheFolderAsItWas) {
+  workspace_.add_mod_file(kAlpha, "zz/big.json", "{\"s\": \"" + std::string(300 * 1024, 'x') + "\"}");
+  fs::remove_all(workspace_.save());
+  fs::create_directories(workspace_.save());
+  TestMount disk = TestMount::tmpfs(workspace_.save(), 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << disk.refusal();
+  write_file(workspace_.save() / "old" / "stray.json", "{}");
+  write_file(workspace_.save() / "items.json", "old merged");
+  const FolderContents before = folder_contents(workspace_.save());
+  click_analyse();
+  dialogs_.shown.clear();
+  dialogs_.answers = {tk::Answer::Yes};
+  click_merge();
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[0], question());
+  EXPECT_EQ(dialogs_.shown[1], "error|오류|cannot write " + (workspace_.save() / "zz" / "big.json").string() +
+                                   ": No space left on device\n병합 저장 폴더는 병합 전 그대로입니다.");
+  EXPECT_EQ(folder_contents(workspace_.save()), before);
+  EXPECT_EQ(entry_names(workspace_.save()), (std::vector<std::string>{"items.json", "old"}));
+  EXPECT_EQ(option(w().lbl_status, "-text"), "병합 실패");
+  disk.unmount();
 }
 
 struct MergeCase {
@@ -212,10 +348,13 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   tk().call({"set", ui::kKeepDeletedVar, GetParam().keep_deleted ? "1" : "0"});
   merge();
   ASSERT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_EQ(
-      dialogs_.shown[1],
-      info(std::string(kMergeDoneText) +
-           "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"));
+  // The completion text, the unread files, then where the written ones went.
+  EXPECT_EQ(dialogs_.shown[1],
+            info(std::string(kMergeDoneText) +
+                 "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"
+                 "\n\n파일 2개를 저장했습니다: " +
+                 workspace_.save().string()));
+  EXPECT_EQ(folder_contents(workspace_.save()).size(), 2u);
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.

@@ -63,6 +63,42 @@ TEST_F(TkLayerTest, EveryBmpCharacterCrossesAsTclsConversionWouldCarryIt) {
   Tcl_FreeEncoding(utf8);
 }
 
+// Titles reach X11 as strict UTF-8 (a surrogate pair written byte-wise made
+// the window manager cut the title).
+TEST(StrictUtf8, TclsFormBecomesTheUtf8TheWindowSystemReads) {
+  struct Case {
+    std::string tcl_form, strict;
+  };
+  const Case cases[] = {
+      {"한글 ☑ ascii", "한글 ☑ ascii"},
+      {"Rework \xED\xA0\xBD\xED\xB4\xA5)", "Rework 🔥)"},  // the pair of U+1F525
+      {"\xF0\x9F\x94\xA5", "🔥"},                          // already strict
+      {"a\xED\xA0\x80"
+       "b",
+       "a\uFFFDb"},  // a lone high half
+      {"a\xED\xB0\x80"
+       "b",
+       "a\uFFFDb"},                // a lone low half
+      {"\xED\xA0\xBD", "\uFFFD"},  // a high half at the end
+      {"nul\xC0\x80"
+       "byte",
+       "nul\uFFFDbyte"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tk::strict_utf8(c.tcl_form), c.strict) << c.strict;
+}
+
+// A title is the word Tk stores: the strict form on X11.
+TEST_F(TkLayerTest, TitleWordsHoldStrictUtf8OnX11) {
+  const Word word = tk().title_word("Skill Rework 🔥");
+  int length = 0;
+  const char* bytes = Tcl_GetStringFromObj(word.get(), &length);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(length)), "Skill Rework 🔥");
+  tk().call({"toplevel", ".titled"});
+  tk().set_title(".titled", "a 😀 b");
+  EXPECT_EQ(tk().call({"wm", "title", ".titled"}), "a 😀 b");
+}
+
 TEST_F(TkLayerTest, AWordIsNeverEvaluated) {
   tk().call({"set", "::zavrin_probe", "[exit 3]"});
   EXPECT_EQ(tk().get_var("::zavrin_probe"), "[exit 3]");

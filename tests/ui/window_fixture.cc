@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace zavrin::test {
@@ -27,7 +28,9 @@ void ScriptedDialogs::show_error(std::string_view title, std::string_view text) 
   note("error|" + std::string(title) + "|" + std::string(text));
 }
 
-tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text) {
+tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text,
+                                              tk::Answer default_answer) {
+  question_defaults.push_back(default_answer);
   note("question|" + std::string(title) + "|" + std::string(text));
   if (answers.empty()) return tk::Answer::Cancel;
   const tk::Answer answer = answers.front();
@@ -35,7 +38,8 @@ tk::Answer ScriptedDialogs::ask_yes_no_cancel(std::string_view title, std::strin
   return answer;
 }
 
-std::string ScriptedDialogs::choose_directory() {
+std::string ScriptedDialogs::choose_directory(const std::string& initial_folder) {
+  chooser_folders.push_back(initial_folder);
   note("choose_directory");
   if (directories.empty()) return "";
   std::string directory = directories.front();
@@ -118,11 +122,48 @@ void WindowTest::double_click(const std::string& widget, int x, int y) {
   press_release(widget, x, y);
 }
 
+void WindowTest::drag_to_end(const std::string& bar) {
+  tk().call({"update"});
+  const int width = static_cast<int>(tk().call_int({"winfo", "width", bar}));
+  const int y = static_cast<int>(tk().call_int({"winfo", "height", bar})) / 2;
+  int thumb = 0;
+  while (thumb < width && !std::string_view(tk().call({bar, "identify", thumb, y})).ends_with("thumb"))
+    ++thumb;
+  ASSERT_LT(thumb, width) << bar << " shows no thumb: nothing to scroll";
+  event_time_ += 5000;
+  tk().call({"event", "generate", bar, "<ButtonPress-1>", "-x", thumb, "-y", y, "-time", event_time_});
+  tk().call({"event", "generate", bar, "<B1-Motion>", "-x", width + 50, "-y", y, "-time", event_time_ + 10});
+  tk().call(
+      {"event", "generate", bar, "<ButtonRelease-1>", "-x", width + 50, "-y", y, "-time", event_time_ + 20});
+  event_time_ += 30;
+  tk().call({"update"});
+}
+
+void WindowTest::press_button(const std::string& button) {
+  const int x = std::stoi(tk().call({"winfo", "width", button})) / 2;
+  const int y = std::stoi(tk().call({"winfo", "height", button})) / 2;
+  // A Tk button invokes its command on the release only while the pointer
+  // is inside it, which it learns from <Enter>.
+  tk().call({"event", "generate", button, "<Enter>", "-x", x, "-y", y});
+  click(button, x, y);
+  tk().call({"event", "generate", button, "<Leave>"});
+}
+
 void WindowTest::type_search(std::string_view text) {
   tk().call({"focus", "-force", w().search_entry});
   tk().set_var(ui::kSearchVar, text);
   tk().call({"event", "generate", w().search_entry, "<KeyRelease>", "-keysym", "a"});
   tk().call({"update", "idletasks"});
+}
+
+void WindowTest::press_key(const std::string& widget, const std::string& keysym) {
+  tk().call({"focus", "-force", widget});
+  tk().call({"event", "generate", widget, "<KeyPress>", "-keysym", keysym});
+  // The press may have closed the window (Escape).
+  if (tk().call({"winfo", "exists", widget}) == "1") {
+    tk().call({"event", "generate", widget, "<KeyRelease>", "-keysym", keysym});
+  }
+  tk().call({"update"});
 }
 
 WindowTest::Box WindowTest::cell_box(const std::string& tree, const std::string& row,
@@ -142,6 +183,22 @@ WindowTest::Box WindowTest::cell_box(const std::string& tree, const std::string&
   return result;
 }
 
+WindowTest::Span WindowTest::text_span(const std::string& list, const std::string& row,
+                                       const std::string& column, const std::string& text,
+                                       const std::string& font) {
+  const Box box = cell_box(list, row, column);
+  Span span;
+  for (int x = box.x; x < box.x + box.width && span.first < 0; ++x) {
+    if (tk().call({list, "identify", "element", x, box.y + box.height / 2}) == "text") span.first = x;
+  }
+  if (span.first < 0) {
+    ADD_FAILURE() << "row " << row << " shows no text in " << column;
+    return span;
+  }
+  span.last = span.first + static_cast<int>(tk().call_int({"font", "measure", font, text}));
+  return span;
+}
+
 void WindowTest::wait_for_run() {
   pump_until([this] { return !app_->worker_running() && !app_->is_processing(); });
   pump_until([this] { return app_->handover().pending() == 0; });
@@ -155,6 +212,16 @@ void WindowTest::analyse() {
 
 void WindowTest::merge() {
   tk().call({w().btn_merge, "invoke"});
+  wait_for_run();
+}
+
+void WindowTest::click_analyse() {
+  press_button(w().btn_analyze);
+  wait_for_run();
+}
+
+void WindowTest::click_merge() {
+  press_button(w().btn_merge);
   wait_for_run();
 }
 

@@ -29,12 +29,15 @@ class ScriptedDialogs : public tk::Dialogs {
   void show_warning(std::string_view title, std::string_view text) override;
   void show_info(std::string_view title, std::string_view text) override;
   void show_error(std::string_view title, std::string_view text) override;
-  tk::Answer ask_yes_no_cancel(std::string_view title, std::string_view text) override;
-  std::string choose_directory() override;
+  tk::Answer ask_yes_no_cancel(std::string_view title, std::string_view text,
+                               tk::Answer default_answer) override;
+  std::string choose_directory(const std::string& initial_folder) override;
 
   std::deque<tk::Answer> answers;       // taken in order; Cancel when none is left
   std::deque<std::string> directories;  // taken in order; "" (cancelled) when none is left
   std::vector<std::string> shown;
+  std::vector<tk::Answer> question_defaults;  // the focused answer of each question
+  std::vector<std::string> chooser_folders;   // where each chooser opened
   // Runs as each box or chooser is shown, to see the window as it is then.
   std::function<void()> on_show;
 
@@ -79,8 +82,16 @@ class WindowTest : public ::testing::Test {
   // A press and release of the left button at (x, y) inside `widget`.
   void click(const std::string& widget, int x, int y);
   void double_click(const std::string& widget, int x, int y);
+  // Drags the thumb of the horizontal scroll bar `bar` past its far end.
+  void drag_to_end(const std::string& bar);
+  // The pointer moves onto `button`, then a press and release of the left
+  // button in its middle: what a user's click sends a Tk button.
+  void press_button(const std::string& button);
   // A key release in the search entry after typing `text` into it.
   void type_search(std::string_view text);
+  // A press and release of the key `keysym` in `widget`, which gets the
+  // keyboard focus first.
+  void press_key(const std::string& widget, const std::string& keysym);
 
   // The left edge, top and height of a row's cell in column "#0" of `tree`.
   struct Box {
@@ -89,6 +100,14 @@ class WindowTest : public ::testing::Test {
   Box cell_box(const std::string& tree, const std::string& row, const std::string& column = "#0");
 
   std::string row_text(const std::string& row) { return tk().call({w().tree, "item", row, "-text"}); }
+  // Where the text of a row's cell in `column` starts and ends on the
+  // screen, as the list lays the cell out: the text element as the list
+  // identifies it, the end by the width of `text` in `font`.
+  struct Span {
+    int first = -1, last = -1;
+  };
+  Span text_span(const std::string& list, const std::string& row, const std::string& column,
+                 const std::string& text, const std::string& font);
   std::vector<std::string> children(const std::string& row) {
     return tk().call_list({w().tree, "children", row});
   }
@@ -100,6 +119,9 @@ class WindowTest : public ::testing::Test {
   void analyse();
   // Presses the merge button and waits for the run's completion.
   void merge();
+  // The same with real clicks on the buttons.
+  void click_analyse();
+  void click_merge();
   void wait_for_run();
 
   WindowWorkspace workspace_;

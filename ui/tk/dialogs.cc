@@ -8,10 +8,31 @@ namespace zavrin::tk {
 
 TkDialogs::TkDialogs(Interp& interp) : interp_(interp) {}
 
+namespace {
+
+const char* button_name(Answer answer) {
+  switch (answer) {
+    case Answer::Yes:
+      return "yes";
+    case Answer::No:
+      return "no";
+    case Answer::Cancel:
+      break;
+  }
+  return "cancel";
+}
+
+}  // namespace
+
 std::string TkDialogs::message_box(std::string_view icon, std::string_view type, std::string_view title,
-                                   std::string_view text) {
-  return interp_.call(
-      {"tk_messageBox", "-parent", ".", "-icon", icon, "-type", type, "-title", title, "-message", text});
+                                   std::string_view text, std::string_view default_button) {
+  Words words{"tk_messageBox",           "-parent",  ".", "-icon", icon, "-type", type, "-title",
+              interp_.title_word(title), "-message", text};
+  if (!default_button.empty()) {
+    words.emplace_back("-default");
+    words.emplace_back(default_button);
+  }
+  return interp_.call(words);
 }
 
 void TkDialogs::show_warning(std::string_view title, std::string_view text) {
@@ -26,14 +47,16 @@ void TkDialogs::show_error(std::string_view title, std::string_view text) {
   message_box("error", "ok", title, text);
 }
 
-Answer TkDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text) {
-  const std::string answer = message_box("question", "yesnocancel", title, text);
+Answer TkDialogs::ask_yes_no_cancel(std::string_view title, std::string_view text, Answer default_answer) {
+  const std::string answer = message_box("question", "yesnocancel", title, text, button_name(default_answer));
   if (answer == "yes") return Answer::Yes;
   if (answer == "no") return Answer::No;
   return Answer::Cancel;
 }
 
-std::string TkDialogs::choose_directory() { return interp_.call({"tk_chooseDirectory", "-parent", "."}); }
+std::string TkDialogs::choose_directory(const std::string& initial_folder) {
+  return interp_.call({"tk_chooseDirectory", "-parent", ".", "-initialdir", initial_folder, "-mustexist", 1});
+}
 
 void install_korean_dialog_labels(Interp& interp) {
   // Source texts exactly as Tk's msgbox.tcl, tkfbox.tcl and choosedir.tcl

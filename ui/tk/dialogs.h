@@ -18,11 +18,14 @@ class Dialogs {
   virtual void show_warning(std::string_view title, std::string_view text) = 0;
   virtual void show_info(std::string_view title, std::string_view text) = 0;
   virtual void show_error(std::string_view title, std::string_view text) = 0;
-  // Yes / No / Cancel; closing the box counts as Cancel.
-  virtual Answer ask_yes_no_cancel(std::string_view title, std::string_view text) = 0;
-  // The modal directory chooser, without title or starting folder. The
-  // empty string when the user cancelled.
-  virtual std::string choose_directory() = 0;
+  // Yes / No / Cancel; closing the box counts as Cancel. `default_answer`
+  // is the focused button, the one Enter presses: Cancel where Yes would
+  // destroy something.
+  virtual Answer ask_yes_no_cancel(std::string_view title, std::string_view text, Answer default_answer) = 0;
+  // The modal directory chooser, without title, opened at `initial_folder`;
+  // it accepts only a folder that exists. The empty string when the user
+  // cancelled.
+  virtual std::string choose_directory(const std::string& initial_folder) = 0;
 };
 
 // Tk's own boxes (tk_messageBox, tk_chooseDirectory) over the main window.
@@ -33,12 +36,13 @@ class TkDialogs : public Dialogs {
   void show_warning(std::string_view title, std::string_view text) override;
   void show_info(std::string_view title, std::string_view text) override;
   void show_error(std::string_view title, std::string_view text) override;
-  Answer ask_yes_no_cancel(std::string_view title, std::string_view text) override;
-  std::string choose_directory() override;
+  Answer ask_yes_no_cancel(std::string_view title, std::string_view text, Answer default_answer) override;
+  std::string choose_directory(const std::string& initial_folder) override;
 
  private:
+  // `default_button` empty: Tk's default (the first button).
   std::string message_box(std::string_view icon, std::string_view type, std::string_view title,
-                          std::string_view text);
+                          std::string_view text, std::string_view default_button = {});
   Interp& interp_;
 };
 

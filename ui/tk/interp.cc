@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "engine/utf8.h"
+
 namespace zavrin::tk {
 namespace {
 
@@ -68,6 +70,32 @@ std::string obj_text(Tcl_Obj* obj) {
   return result;
 }
 
+std::string strict_utf8(std::string_view tcl_text) {
+  if (same_bytes_inside_tcl(tcl_text.data(), tcl_text.size())) return std::string(tcl_text);
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string out;
+  out.reserve(tcl_text.size());
+  for (std::size_t pos = 0; pos < tcl_text.size();) {
+    if (tcl_text.compare(pos, 2, "\xC0\x80") == 0) {  // Tcl's NUL
+      utf8::append(out, kReplacement);
+      pos += 2;
+      continue;
+    }
+    char32_t c = utf8::decode(tcl_text, pos);
+    if (c >= 0xD800 && c <= 0xDBFF && pos < tcl_text.size()) {
+      std::size_t after_low = pos;
+      const char32_t low = utf8::decode(tcl_text, after_low);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        pos = after_low;
+      }
+    }
+    if (c == utf8::kInvalid || utf8::is_surrogate(c)) c = kReplacement;
+    utf8::append(out, c);
+  }
+  return out;
+}
+
 Tcl_Obj* new_list_obj(const std::vector<std::string>& items) {
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
   for (const std::string& item : items) Tcl_ListObjAppendElement(nullptr, list, new_text_obj(item));
@@ -93,6 +121,20 @@ Interp::StartResult Interp::start(const char* argv0) {
 Interp::Interp(Tcl_Interp* interp) : interp_(interp) {
   Tcl_Preserve(interp_);
   install_bgerror();
+  x11_ = call({"tk", "windowingsystem"}) == "x11";
+}
+
+Word Interp::title_word(std::string_view title) const {
+  Word tcl_form(title);
+  if (!x11_) return tcl_form;
+  int length = 0;
+  const char* bytes = Tcl_GetStringFromObj(tcl_form.get(), &length);
+  const std::string strict = strict_utf8(std::string_view(bytes, static_cast<std::size_t>(length)));
+  return Word(ObjRef(Tcl_NewStringObj(strict.data(), static_cast<int>(strict.size()))));
+}
+
+void Interp::set_title(const std::string& window, std::string_view title) {
+  call({"wm", "title", window, title_word(title)});
 }
 
 Interp::~Interp() {
@@ -147,14 +189,14 @@ long long Interp::call_int(std::initializer_list<Word> words) {
 }
 
 int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const Callback& callback = *static_cast<Callback*>(data);
+  const BindingCallback& callback = *static_cast<BindingCallback*>(data);
   Tcl_Preserve(interp);
   int code = TCL_OK;
   try {
     Args args;
     args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
     for (int i = 1; i < objc; ++i) args.push_back(obj_text(objv[i]));
-    callback(args);
+    if (callback(args) == Propagation::Stop) code = TCL_BREAK;
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interp, new_text_obj(error.what()));
     code = TCL_ERROR;
@@ -167,8 +209,15 @@ int Interp::dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* con
 }
 
 std::string Interp::command(Callback callback) {
+  return binding_command([callback = std::move(callback)](const Args& args) {
+    callback(args);
+    return Propagation::Continue;
+  });
+}
+
+std::string Interp::binding_command(BindingCallback callback) {
   std::string name = "::zavrin_cb" + std::to_string(next_command_++);
-  auto owned = std::make_unique<Callback>(std::move(callback));
+  auto owned = std::make_unique<BindingCallback>(std::move(callback));
   Tcl_CreateObjCommand(interp_, name.c_str(), &Interp::dispatch, owned.get(), nullptr);
   commands_[name] = std::move(owned);
   return name;

@@ -62,6 +62,10 @@ Tcl_Obj* new_text_obj(std::string_view utf8);
 std::string obj_text(Tcl_Obj* obj);
 // A Tcl list of texts.
 Tcl_Obj* new_list_obj(const std::vector<std::string>& items);
+// Tcl's form of a text as strict UTF-8: a surrogate pair becomes the one
+// 4-byte character it stands for; a lone surrogate and Tcl's two-byte NUL
+// become U+FFFD, the replacement character.
+std::string strict_utf8(std::string_view tcl_text);
 
 // One word of a command: text, a number, or a ready object (a list).
 class Word {
@@ -90,6 +94,13 @@ using Words = std::vector<Word>;
 using Args = std::vector<std::string>;
 using Callback = std::function<void(const Args&)>;
 
+// What an event binding's handler tells Tk about the rest of the event:
+// Stop skips the bindings of the widget's class, its toplevel and "all"
+// (as the script "break" does), e.g. the tree's own toggling of a row on a
+// double click.
+enum class Propagation { Continue, Stop };
+using BindingCallback = std::function<Propagation(const Args&)>;
+
 class Interp {
  public:
   struct StartResult {
@@ -106,6 +117,18 @@ class Interp {
 
   Tcl_Interp* raw() const { return interp_; }
 
+  // A window title as one word (for "wm title" and the -title of Tk's
+  // dialogs). Tk on X11 writes a title into _NET_WM_NAME exactly as Tcl
+  // holds it, and Tcl 8.6 holds a character beyond U+FFFF as two 3-byte
+  // surrogate halves, which is not UTF-8: the window manager cut
+  // "(Skill Rework 🔥)" short at the emoji. There the word holds strict
+  // UTF-8, which Tk only stores and writes. Tk for Windows turns the title
+  // into UTF-16, where Tcl's surrogate pair is just right, so elsewhere the
+  // word is Tcl's own form.
+  Word title_word(std::string_view title) const;
+  // "wm title window title" with title_word.
+  void set_title(const std::string& window, std::string_view title);
+
   // Runs one command; throws TclError when it fails. The result is read
   // before anything else is evaluated.
   std::string call(std::initializer_list<Word> words);
@@ -120,6 +143,8 @@ class Interp {
   // identifier, safe inside bind scripts). Exceptions are caught at the
   // boundary and become the command's error.
   std::string command(Callback callback);
+  // The same for the handler of an event binding, which may stop the event.
+  std::string binding_command(BindingCallback callback);
   void delete_command(const std::string& name);
 
   // Texts of errors that reached `interp bgerror` (a failing binding or
@@ -150,9 +175,10 @@ class Interp {
   void check(int code);
 
   Tcl_Interp* interp_;
+  bool x11_ = false;  // Tk draws on an X server
   // Every registered command's callback, by command name; Tcl holds a
   // pointer to it as the command's client data.
-  std::map<std::string, std::unique_ptr<Callback>> commands_;
+  std::map<std::string, std::unique_ptr<BindingCallback>> commands_;
   std::size_t next_command_ = 0;
   std::vector<std::string> background_errors_;
 };

@@ -26,11 +26,11 @@ class QuietDialogs : public tk::Dialogs {
   void show_warning(std::string_view, std::string_view text) override { note(text); }
   void show_info(std::string_view, std::string_view text) override { note(text); }
   void show_error(std::string_view, std::string_view text) override { note(text); }
-  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text) override {
+  tk::Answer ask_yes_no_cancel(std::string_view, std::string_view text, tk::Answer) override {
     note(text);
     return tk::Answer::Yes;
   }
-  std::string choose_directory() override { return ""; }
+  std::string choose_directory(const std::string&) override { return ""; }
 
  private:
   static void note(std::string_view text) {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   if (chosen.empty()) return 1;
   const std::vector<std::string> box = interp.call_list({app.widgets().tree, "bbox", chosen, "#0"});
   if (box.size() != 4) return 1;
-  app.on_double_click(std::stoi(box[1]) + std::stoi(box[3]) / 2);
+  app.on_double_click(std::stoi(box[0]) + 200, std::stoi(box[1]) + std::stoi(box[3]) / 2);
   ui::DetailWindow* detail = app.detail_popup();
   if (detail == nullptr) return 1;
   interp.call({"wm", "geometry", detail->pop(), "+40+120"});
