@@ -419,6 +419,11 @@ TEST(JsonReaderTest, RepeatedKeysResolveLikeSettingEachMemberInTurn) {
     for (int i = 0; i < count; ++i) keys.push_back("k" + std::to_string((i * 7) % distinct));
     return keys;
   };
+  auto long_keys_of = [&](int count, int distinct) {
+    std::vector<std::string> keys = keys_of(count, distinct);
+    for (std::string& key : keys) key = "a long member name " + key;
+    return keys;
+  };
   struct Case {
     const char* name;
     std::vector<std::string> keys;
@@ -437,6 +442,8 @@ TEST(JsonReaderTest, RepeatedKeysResolveLikeSettingEachMemberInTurn) {
       {"wide, repeats", keys_of(60, 25)},
       // Enough members read for an index, too few distinct ones to keep it.
       {"wide read, small result", keys_of(20, 5)},
+      // More distinct long names than a document's first table of them holds.
+      {"many long names", long_keys_of(700, 400)},
   };
   for (ReadMode mode : {ReadMode::Lenient, ReadMode::Strict}) {
     for (const Case& c : cases) {
