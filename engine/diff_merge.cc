@@ -11,6 +11,7 @@
 #include "engine/identifier_queues.h"
 #include "engine/scalar_equality.h"
 #include "engine/text_form.h"
+#include "engine/value_layout.h"
 
 namespace zavrin {
 
@@ -134,7 +135,7 @@ class DiffWalk {
         if (own.is_container() && value.is_container())
           take_flags(result, compare(own, value));
         else
-          change_scalar(own, value, kMemberChanged, result);
+          change_scalar(ValueLayout::bits(base), own, value, kMemberChanged, result);
       }
       route_.resize(mark);
     }
@@ -187,7 +188,7 @@ class DiffWalk {
       append_plain_text(message, value);
       log(kAdd, std::move(message), Value(), value.clone());
     }
-    base.set(key, value.clone());
+    ValueLayout::set_copy(base, key, value);
     record_history();
     result.has_change = true;
   }
@@ -252,7 +253,7 @@ class DiffWalk {
         if (own.is_container() && item.is_container())
           take_flags(result, compare(own, item));
         else
-          compare_scalar(own, item, kValueChanged, result);
+          compare_scalar(ValueLayout::bits(base), own, item, kValueChanged, result);
       } else {
         add_item(base, item, kValueAdded, result);
       }
@@ -301,7 +302,7 @@ class DiffWalk {
 
   [[gnu::noinline]] void add_item(Array& base, const Value& item, std::string_view tag, DiffResult& result) {
     if (!admits(kAdd)) return;
-    base.push_back(item.clone());
+    ValueLayout::append_copy(base, item);
     if (options_.logs != nullptr) {
       std::string message(tag);
       message += route_;
@@ -346,12 +347,14 @@ class DiffWalk {
 
   // ---- scalars, shared by members and unidentified items -------------------
 
-  void compare_scalar(Value& own, const Value& theirs, std::string_view tag, DiffResult& result) {
-    if (!equal_after_normalising_fast(own, theirs)) change_scalar(own, theirs, tag, result);
+  // `container`: the base's array or object that holds `own`.
+  void compare_scalar(const ValueBits& container, Value& own, const Value& theirs, std::string_view tag,
+                      DiffResult& result) {
+    if (!equal_after_normalising_fast(own, theirs)) change_scalar(container, own, theirs, tag, result);
   }
 
-  [[gnu::noinline]] void change_scalar(Value& own, const Value& theirs, std::string_view tag,
-                                       DiffResult& result) {
+  [[gnu::noinline]] void change_scalar(const ValueBits& container, Value& own, const Value& theirs,
+                                       std::string_view tag, DiffResult& result) {
     if (!admits(kChange)) return;
     if (options_.logs != nullptr) {
       const std::string_view previous = previous_label();
@@ -372,7 +375,7 @@ class DiffWalk {
       // The old value is replaced below, so it moves into the log.
       log(kChange, std::move(message), std::move(own), theirs.clone());
     }
-    own = theirs.clone();
+    ValueLayout::replace_with_copy(container, own, theirs);
     record_history();
     result.has_change = true;
   }

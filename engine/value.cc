@@ -855,4 +855,38 @@ void Object::erase(const std::vector<std::string>& keys) {
   rebuild_index(rep, L::capacity(bits_), kept);
 }
 
+// ---- copies into a container -----------------------------------------------------
+
+void ValueLayout::replace_with_copy(const ValueBits& container, Value& slot, const Value& source) {
+  Arena* arena = arena_of(container);
+  ValueBits& bits = L::bits(slot);
+  if (owns(bits)) release_bits(bits);
+  const std::uint8_t flags = arena != nullptr ? kSlot : 0;
+  clear(bits, flags);
+  copy_value(L::bits(source), bits, arena, flags);
+}
+
+void ValueLayout::append_copy(Array& array, const Value& source) {
+  ValueBits& bits = L::bits(array);
+  const std::size_t count = L::count(bits);
+  grow_array(bits, count + 1);
+  Arena* arena = arena_of(bits);
+  const std::uint8_t flags = arena != nullptr ? kSlot : 0;
+  ValueBits& slot = L::bits(array.data()[count]);
+  clear(slot, flags);
+  copy_value(L::bits(source), slot, arena, flags);
+  set_count(bits, static_cast<std::uint32_t>(count + 1));
+}
+
+void ValueLayout::set_copy(Object& object, std::string_view key, const Value& source) {
+  if (Value* existing = object.find(key)) {
+    replace_with_copy(L::bits(object), *existing, source);
+    return;
+  }
+  // A null member first, then the copy in its place: the key is written
+  // once, and a failed copy leaves a null member rather than a broken one.
+  object.set(key, Value());
+  replace_with_copy(L::bits(object), object.value_at(object.size() - 1), source);
+}
+
 }  // namespace zavrin

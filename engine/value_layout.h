@@ -181,6 +181,18 @@ struct ValueLayout {
     return h ^ (h >> 29);
   }
 
+  // ---- copies straight into a container's home ---------------------------
+  // The diff folds a mod's values into a base document: copied once, into
+  // the base's own arena (or onto the heap for a base on the heap), never
+  // first onto the heap and then again into the document.
+  //
+  // Replaces `slot`, an element or member value of `container`, with a
+  // copy of `source` (which must not lie inside `slot`).
+  static void replace_with_copy(const ValueBits& container, Value& slot, const Value& source);
+  static void append_copy(Array& array, const Value& source);
+  // Sets `key` of `object` to a copy of `source`.
+  static void set_copy(Object& object, std::string_view key, const Value& source);
+
   // ---- keys ----------------------------------------------------------------------
   static std::uint64_t key_word(const Key& k) { return k.word(); }
   static void set_key_word(Key& k, std::uint64_t w) { std::memcpy(k.bytes_, &w, sizeof w); }
