@@ -166,16 +166,18 @@ class DiffWalk {
   }
 
   // Versions of one table mostly share the member layout, so the member at
-  // the same position is tried before the lookup.
-  static std::uint32_t base_position(const Object& object, std::size_t hint, std::string_view key) {
+  // the same position is tried before the lookup. Keys are compared as keys:
+  // two short ones are equal exactly when their words are, with no look at
+  // their text.
+  static std::uint32_t base_position(const Object& object, std::size_t hint, const Key& key) {
     if (hint < object.size() && object.members()[hint].first == key) return static_cast<std::uint32_t>(hint);
-    const std::size_t position = object.position(key);
+    const std::size_t position = object.position(key.view());
     return position == Object::npos ? kNoPosition : static_cast<std::uint32_t>(position);
   }
 
-  static bool has_member(const Object& object, std::size_t hint, std::string_view key) {
+  static bool has_member(const Object& object, std::size_t hint, const Key& key) {
     if (hint < object.size() && object.members()[hint].first == key) return true;
-    return object.contains(key);
+    return object.contains(key.view());
   }
 
   [[gnu::noinline]] void add_member(Object& base, std::string_view key, const Value& value,
@@ -198,8 +200,9 @@ class DiffWalk {
     // Members added above sit at the end and are in the mod, so they are
     // never candidates.
     for (std::size_t i = 0; i < base.size(); ++i) {
-      const std::string_view key = base.members()[i].first.view();
-      if (is_excluded_key(key) || has_member(mod, i, key)) continue;
+      const Key& name = base.members()[i].first;
+      const std::string_view key = name.view();
+      if (is_excluded_key(key) || has_member(mod, i, name)) continue;
       const std::size_t mark = push_member(key);
       if (admits(kDelete)) {
         if (options_.logs != nullptr) {

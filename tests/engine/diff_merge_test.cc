@@ -67,6 +67,12 @@ const RouteCase kRouteCases[] = {
      R"({"m": [[1], [3, 4]]})",
      {"CHANGE|m[Index:1][Index:0]", "ADD|m[Index:1][Index:1]"}},
     {"unidentified object item", R"({"l": [{"x": 1}]})", R"({"l": [{"x": 2}]})", {"CHANGE|l[Index:0]/x"}},
+    // Names longer than a key holds in place, at the same and at other
+    // positions in two documents: the same members all the same.
+    {"long names",
+     R"({"a long name": 1, "another long name": {"x": 1}, "a third long name": 3})",
+     R"({"another long name": {"x": 2}, "a long name": 1, "a third long name": 3})",
+     {"CHANGE|another long name/x"}},
     {"array inside an item",
      R"([{"id": 1, "tags": ["a"]}])",
      R"([{"id": 1, "tags": ["b"]}])",
