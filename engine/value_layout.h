@@ -181,6 +181,43 @@ struct ValueLayout {
     return h ^ (h >> 29);
   }
 
+  // The position of the member named by `word`, a short key's word (see
+  // inline_key_word), in `object`; `hash` is hash_text of its text. -1 when
+  // there is none. For a few names asked of every row of a table: their
+  // words and hashes are made once, and the row's index is read in line.
+  static std::ptrdiff_t find_short_key(const ValueBits& object, std::uint64_t word, std::uint64_t hash) {
+    const std::uint32_t n = count(object);
+    if (n == 0) return -1;
+    unsigned char* rep = pointer(object);
+    const Member* all = members(rep);
+    const std::size_t capacity_of_object = capacity(object);
+    if (!has_index(capacity_of_object)) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (key_word(all[i].first) == word) return i;
+      return -1;
+    }
+    const unsigned char* index = index_of(rep, capacity_of_object);
+    const std::size_t mask = index_slots(capacity_of_object) - 1;
+    switch (index_width(capacity_of_object)) {
+      case 1:
+        return probe_word<std::uint8_t>(index, mask, all, word, hash);
+      case 2:
+        return probe_word<std::uint16_t>(index, mask, all, word, hash);
+      default:
+        return probe_word<std::uint32_t>(index, mask, all, word, hash);
+    }
+  }
+  template <typename Entry>
+  static std::ptrdiff_t probe_word(const unsigned char* index, std::size_t mask, const Member* all,
+                                   std::uint64_t word, std::uint64_t hash) {
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      Entry entry;
+      std::memcpy(&entry, index + slot * sizeof(Entry), sizeof entry);
+      if (entry == 0) return -1;
+      if (key_word(all[entry - 1].first) == word) return static_cast<std::ptrdiff_t>(entry - 1);
+    }
+  }
+
   // ---- copies straight into a container's home ---------------------------
   // The diff folds a mod's values into a base document: copied once, into
   // the base's own arena (or onto the heap for a base on the heap), never
