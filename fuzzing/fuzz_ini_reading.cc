@@ -130,7 +130,7 @@ void check_paths_file(const ini::Document& document) {
 void check_readable_lines(std::string_view bytes, const ini::ParseResult& whole) {
   const ini::ReadableLinesResult read = ini::parse_readable_lines(bytes);
   check_document(read.document);
-  if (whole.ok) {
+  if (whole.ok()) {
     fuzz::check(read.skipped.empty(), "text that reads whole leaves no line out");
     fuzz::check(same_documents(read.document, whole.document),
                 "text that reads whole gives the same document");
