@@ -27,6 +27,13 @@
 //   Near-linear: load_lenient/20 costs at most 13x load_lenient/2.
 //   load_*_kept/20    the same two with the document freed off the clock:
 //                     the reading alone.
+//   load_lenient_rows/50000, load_rapidjson_rows/50000  the same two on the
+//                     50,000-row table of the diff benchmarks: short rows of
+//                     small values, the shape of most game tables. Target:
+//                     load_lenient at least 1.0x. Their "memory" counter is
+//                     the bytes the document holds per byte of text (target
+//                     <= 2x); RapidJSON's is its allocator's capacity.
+//   load_*_compact/50000  the same table without white space.
 //   write_file_text/20  file_text of the 20 MB document (MB/s of output).
 //   diff_merge_logged   deep_diff_merge of the 50,000-row mod into a fresh
 //                     copy of its base, logging every change, deletions
@@ -105,6 +112,51 @@ const DiffPair& diff_pair(std::int64_t rows) {
   return *slot;
 }
 
+// The base table of a diff pair, as hand-edited text.
+TextTable& row_table(std::int64_t rows) {
+  static std::map<std::int64_t, std::unique_ptr<TextTable>> tables;
+  auto& slot = tables[rows];
+  if (!slot) {
+    slot = std::make_unique<TextTable>();
+    slot->document = diff_pair(rows).base.clone();
+    slot->text = render_text(slot->document, TextStyle::hand_edited(kSeed));
+  }
+  return *slot;
+}
+
+// The same table without a byte of white space, as tools write tables:
+// nothing but values, the hardest case for the memory a document takes.
+TextTable& compact_row_table(std::int64_t rows) {
+  static std::map<std::int64_t, std::unique_ptr<TextTable>> tables;
+  auto& slot = tables[rows];
+  if (!slot) {
+    const TextTable& spaced = row_table(rows);
+    // The plain layout (no comments) less every blank outside strings.
+    const std::string laid_out = render_text(spaced.document, TextStyle::plain());
+    std::string compact;
+    compact.reserve(laid_out.size());
+    bool in_string = false;
+    for (std::size_t i = 0; i < laid_out.size(); ++i) {
+      const char c = laid_out[i];
+      if (in_string) {
+        compact += c;
+        if (c == '\\') {
+          compact += laid_out[++i];
+        } else if (c == '"') {
+          in_string = false;
+        }
+      } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        compact += c;
+        in_string = c == '"';
+      }
+    }
+    slot = std::make_unique<TextTable>();
+    slot->document = spaced.document.clone();
+    slot->text = std::move(compact);
+  }
+  return *slot;
+}
+
 // Values of every kind, containers included: what the diff walks.
 std::size_t count_values(const Value& value) {
   std::size_t n = 1;
@@ -119,8 +171,7 @@ std::size_t count_values(const Value& value) {
 // `timed_free`: whether freeing the document counts. It does in the headline
 // figures (a document is read to be used and dropped); the *_kept runs free
 // it with the clock stopped, to show the reading alone.
-void run_load_lenient(benchmark::State& state, bool timed_free) {
-  TextTable& table = text_table(state.range(0));
+void run_load_lenient(benchmark::State& state, TextTable& table, bool timed_free) {
   if (!table.checked) {
     zavrin::LoadResult first = zavrin::load_lenient_bytes(table.text);
     if (!first.ok()) {
@@ -133,6 +184,7 @@ void run_load_lenient(benchmark::State& state, bool timed_free) {
     }
     table.checked = true;
   }
+  std::size_t memory = 0;
   for (auto _ : state) {
     zavrin::LoadResult result = zavrin::load_lenient_bytes(table.text);
     if (!result.ok()) {
@@ -140,6 +192,7 @@ void run_load_lenient(benchmark::State& state, bool timed_free) {
       break;
     }
     benchmark::DoNotOptimize(result.document);
+    memory = result.document.document_memory();
     if (!timed_free) {
       state.PauseTiming();
       result = zavrin::LoadResult();
@@ -148,10 +201,11 @@ void run_load_lenient(benchmark::State& state, bool timed_free) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(table.text.size()));
   state.counters["MB"] = static_cast<double>(table.text.size()) / (1 << 20);
+  state.counters["memory"] = static_cast<double>(memory) / static_cast<double>(table.text.size());
 }
 
-void run_load_rapidjson(benchmark::State& state, bool timed_free) {
-  const TextTable& table = text_table(state.range(0));
+void run_load_rapidjson(benchmark::State& state, const TextTable& table, bool timed_free) {
+  std::size_t memory = 0;
   for (auto _ : state) {
     auto document = std::make_unique<rapidjson::Document>();
     document->Parse<kRapidJsonFlags>(table.text.data(), table.text.size());
@@ -163,6 +217,7 @@ void run_load_rapidjson(benchmark::State& state, bool timed_free) {
       break;
     }
     benchmark::DoNotOptimize(*document);
+    memory = document->GetAllocator().Capacity();
     if (!timed_free) {
       state.PauseTiming();
       document.reset();
@@ -171,12 +226,27 @@ void run_load_rapidjson(benchmark::State& state, bool timed_free) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(table.text.size()));
   state.counters["MB"] = static_cast<double>(table.text.size()) / (1 << 20);
+  state.counters["memory"] = static_cast<double>(memory) / static_cast<double>(table.text.size());
 }
 
-void load_lenient(benchmark::State& state) { run_load_lenient(state, true); }
-void load_lenient_kept(benchmark::State& state) { run_load_lenient(state, false); }
-void load_rapidjson(benchmark::State& state) { run_load_rapidjson(state, true); }
-void load_rapidjson_kept(benchmark::State& state) { run_load_rapidjson(state, false); }
+void load_lenient(benchmark::State& state) { run_load_lenient(state, text_table(state.range(0)), true); }
+void load_lenient_kept(benchmark::State& state) {
+  run_load_lenient(state, text_table(state.range(0)), false);
+}
+void load_rapidjson(benchmark::State& state) { run_load_rapidjson(state, text_table(state.range(0)), true); }
+void load_rapidjson_kept(benchmark::State& state) {
+  run_load_rapidjson(state, text_table(state.range(0)), false);
+}
+void load_lenient_rows(benchmark::State& state) { run_load_lenient(state, row_table(state.range(0)), true); }
+void load_rapidjson_rows(benchmark::State& state) {
+  run_load_rapidjson(state, row_table(state.range(0)), true);
+}
+void load_lenient_compact(benchmark::State& state) {
+  run_load_lenient(state, compact_row_table(state.range(0)), true);
+}
+void load_rapidjson_compact(benchmark::State& state) {
+  run_load_rapidjson(state, compact_row_table(state.range(0)), true);
+}
 
 void write_file_text(benchmark::State& state) {
   const TextTable& table = text_table(state.range(0));
@@ -267,6 +337,10 @@ BENCHMARK(load_lenient)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_rapidjson)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_lenient_kept)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_rapidjson_kept)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_lenient_rows)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_rapidjson_rows)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_lenient_compact)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_rapidjson_compact)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(write_file_text)->Arg(20)->Unit(benchmark::kMillisecond);
 // The smaller table shows the cost per row apart from cache effects.
 BENCHMARK(diff_merge_logged)->Arg(5000)->Arg(kDiffRows)->Unit(benchmark::kMillisecond);
@@ -292,6 +366,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (bytes != run.counters.end()) f.mb_per_second = bytes->second.value / (1 << 20);
       auto mb = run.counters.find("MB");
       if (mb != run.counters.end()) f.megabytes = mb->second.value;
+      auto memory = run.counters.find("memory");
+      if (memory != run.counters.end()) f.memory = memory->second.value;
     }
   }
 
@@ -318,6 +394,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                   ours->megabytes, small->megabytes, ours->megabytes / small->megabytes, ratio,
                   mark(ratio <= 13));
     }
+    const std::string row_arg = "/" + std::to_string(kDiffRows);
+    for (const char* layout : {"rows", "compact"}) {
+      const Figures* rows_ours = find(std::string("load_lenient_") + layout + row_arg);
+      const Figures* rows_yardstick = find(std::string("load_rapidjson_") + layout + row_arg);
+      if (!rows_ours || !rows_yardstick || rows_yardstick->mb_per_second <= 0) continue;
+      const double ratio = rows_ours->mb_per_second / rows_yardstick->mb_per_second;
+      std::printf("  lenient load, %lld-row table (%s): %.1f MB/s vs %.1f MB/s: %.2fx (target >= 1.0x) %s\n",
+                  static_cast<long long>(kDiffRows), layout, rows_ours->mb_per_second,
+                  rows_yardstick->mb_per_second, ratio, mark(ratio >= 1.0));
+      std::printf("    document memory per byte of text: %.2fx, RapidJSON %.2fx (target <= 2x) %s\n",
+                  rows_ours->memory, rows_yardstick->memory, mark(rows_ours->memory <= 2));
+    }
     if (const Figures* write = find("write_file_text/20")) {
       std::printf("  file_text %.1f MB/s\n", write->mb_per_second);
     }
@@ -343,6 +431,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double seconds = 0;
     double mb_per_second = 0;
     double megabytes = 0;
+    double memory = 0;  // bytes held per byte of text
     bool from_median = false;
   };
 

@@ -68,23 +68,20 @@ function(zavrin_tests layer)
     list(REMOVE_ITEM tests ${posix_only})
     list(REMOVE_ITEM support ${posix_only})
   endif()
-  zavrin_native_path(source_dir "${PROJECT_SOURCE_DIR}")
-  zavrin_native_path(binary_dir "${PROJECT_BINARY_DIR}")
+  # The folder's helpers (fixtures shared by its tests) are compiled once,
+  # not once per test program.
+  set(support_library)
+  if(support)
+    set(support_library ${layer}_test_helpers)
+    add_library(${support_library} STATIC ${support})
+    zavrin_test_settings(${support_library} "${ARG_DEPS}" "${ARG_PROGRAMS}")
+  endif()
   foreach(test_source ${tests})
     get_filename_component(test_name ${test_source} NAME_WE)
     set(target ${layer}_${test_name})
-    add_executable(${target} ${test_source} ${support})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
-    target_compile_definitions(${target} PRIVATE
-      ZAVRIN_SOURCE_DIR="${source_dir}"
-      ZAVRIN_BINARY_DIR="${binary_dir}")
-    foreach(program ${ARG_PROGRAMS})
-      string(MAKE_C_IDENTIFIER ${program} program_id)
-      string(TOUPPER ${program_id} program_id)
-      add_dependencies(${target} ${program})
-      target_compile_definitions(${target} PRIVATE
-        ${program_id}_EXECUTABLE="${ZAVRIN_NATIVE_ROOT}$<TARGET_FILE:${program}>")
-    endforeach()
+    add_executable(${target} ${test_source})
+    target_link_libraries(${target} PRIVATE ${support_library})
+    zavrin_test_settings(${target} "${ARG_DEPS}" "${ARG_PROGRAMS}")
     # Labels: the layer; "posix" for a program that exists only on POSIX
     # systems, "windows" for one that exists only on Windows.
     set(labels ${layer})
@@ -114,4 +111,27 @@ function(zavrin_native_path out path)
     set(path "${ZAVRIN_NATIVE_ROOT}${path}")
   endif()
   set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# What every test program and its folder's helpers compile and link with.
+# The test code itself is compiled with -Og: it is mostly GoogleTest's
+# macros, which take the optimiser long and gain nothing from it; the code
+# under test keeps the build's own optimisation in its libraries.
+function(zavrin_test_settings target deps programs)
+  target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main Threads::Threads)
+  zavrin_native_path(source_dir "${PROJECT_SOURCE_DIR}")
+  zavrin_native_path(binary_dir "${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${target} PRIVATE
+    ZAVRIN_SOURCE_DIR="${source_dir}"
+    ZAVRIN_BINARY_DIR="${binary_dir}")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+  foreach(program ${programs})
+    string(MAKE_C_IDENTIFIER ${program} program_id)
+    string(TOUPPER ${program_id} program_id)
+    add_dependencies(${target} ${program})
+    target_compile_definitions(${target} PRIVATE
+      ${program_id}_EXECUTABLE="${ZAVRIN_NATIVE_ROOT}$<TARGET_FILE:${program}>")
+  endforeach()
 endfunction()

@@ -11,6 +11,7 @@
 #include "engine/identifier_queues.h"
 #include "engine/scalar_equality.h"
 #include "engine/text_form.h"
+#include "engine/value_layout.h"
 
 namespace zavrin {
 
@@ -134,7 +135,7 @@ class DiffWalk {
         if (own.is_container() && value.is_container())
           take_flags(result, compare(own, value));
         else
-          change_scalar(own, value, kMemberChanged, result);
+          change_scalar(ValueLayout::bits(base), own, value, kMemberChanged, result);
       }
       route_.resize(mark);
     }
@@ -156,28 +157,30 @@ class DiffWalk {
   // of their keys (the byte order of UTF-8). The stack is shared with the
   // nested calls, which push past the caller's part and pop back before
   // returning.
-  [[gnu::noinline]] void sort_members(const std::vector<Object::Member>& members, std::size_t first) {
+  [[gnu::noinline]] void sort_members(const MemberList& members, std::size_t first) {
     std::sort(member_order_.begin() + static_cast<std::ptrdiff_t>(first), member_order_.end(),
               [&members](const MemberSortKey& a, const MemberSortKey& b) {
                 if (a.prefix != b.prefix) return a.prefix < b.prefix;
-                return members[a.position].first < members[b.position].first;
+                return members[a.position].first.view() < members[b.position].first.view();
               });
   }
 
   // Versions of one table mostly share the member layout, so the member at
-  // the same position is tried before the lookup.
-  static std::uint32_t base_position(const Object& object, std::size_t hint, std::string_view key) {
+  // the same position is tried before the lookup. Keys are compared as keys:
+  // two short ones are equal exactly when their words are, with no look at
+  // their text.
+  static std::uint32_t base_position(const Object& object, std::size_t hint, const Key& key) {
     if (hint < object.size() && object.members()[hint].first == key) return static_cast<std::uint32_t>(hint);
-    const std::size_t position = object.position(key);
+    const std::size_t position = object.position(key.view());
     return position == Object::npos ? kNoPosition : static_cast<std::uint32_t>(position);
   }
 
-  static bool has_member(const Object& object, std::size_t hint, std::string_view key) {
+  static bool has_member(const Object& object, std::size_t hint, const Key& key) {
     if (hint < object.size() && object.members()[hint].first == key) return true;
-    return object.contains(key);
+    return object.contains(key.view());
   }
 
-  [[gnu::noinline]] void add_member(Object& base, const std::string& key, const Value& value,
+  [[gnu::noinline]] void add_member(Object& base, std::string_view key, const Value& value,
                                     DiffResult& result) {
     if (!admits(kAdd)) return;
     if (options_.logs != nullptr) {
@@ -187,7 +190,7 @@ class DiffWalk {
       append_plain_text(message, value);
       log(kAdd, std::move(message), Value(), value.clone());
     }
-    base.set(key, value.clone());
+    ValueLayout::set_copy(base, key, value);
     record_history();
     result.has_change = true;
   }
@@ -197,8 +200,9 @@ class DiffWalk {
     // Members added above sit at the end and are in the mod, so they are
     // never candidates.
     for (std::size_t i = 0; i < base.size(); ++i) {
-      const std::string& key = base.members()[i].first;
-      if (is_excluded_key(key) || has_member(mod, i, key)) continue;
+      const Key& name = base.members()[i].first;
+      const std::string_view key = name.view();
+      if (is_excluded_key(key) || has_member(mod, i, name)) continue;
       const std::size_t mark = push_member(key);
       if (admits(kDelete)) {
         if (options_.logs != nullptr) {
@@ -206,7 +210,7 @@ class DiffWalk {
           message += route_;
           log(kDelete, std::move(message), deleted_value(base.value_at(i)), Value());
         }
-        doomed.push_back(key);
+        doomed.emplace_back(key);
         result.has_deletion = true;
       }
       route_.resize(mark);
@@ -252,7 +256,7 @@ class DiffWalk {
         if (own.is_container() && item.is_container())
           take_flags(result, compare(own, item));
         else
-          compare_scalar(own, item, kValueChanged, result);
+          compare_scalar(ValueLayout::bits(base), own, item, kValueChanged, result);
       } else {
         add_item(base, item, kValueAdded, result);
       }
@@ -301,7 +305,7 @@ class DiffWalk {
 
   [[gnu::noinline]] void add_item(Array& base, const Value& item, std::string_view tag, DiffResult& result) {
     if (!admits(kAdd)) return;
-    base.push_back(item.clone());
+    ValueLayout::append_copy(base, item);
     if (options_.logs != nullptr) {
       std::string message(tag);
       message += route_;
@@ -346,12 +350,14 @@ class DiffWalk {
 
   // ---- scalars, shared by members and unidentified items -------------------
 
-  void compare_scalar(Value& own, const Value& theirs, std::string_view tag, DiffResult& result) {
-    if (!equal_after_normalising_fast(own, theirs)) change_scalar(own, theirs, tag, result);
+  // `container`: the base's array or object that holds `own`.
+  void compare_scalar(const ValueBits& container, Value& own, const Value& theirs, std::string_view tag,
+                      DiffResult& result) {
+    if (!equal_after_normalising_fast(own, theirs)) change_scalar(container, own, theirs, tag, result);
   }
 
-  [[gnu::noinline]] void change_scalar(Value& own, const Value& theirs, std::string_view tag,
-                                       DiffResult& result) {
+  [[gnu::noinline]] void change_scalar(const ValueBits& container, Value& own, const Value& theirs,
+                                       std::string_view tag, DiffResult& result) {
     if (!admits(kChange)) return;
     if (options_.logs != nullptr) {
       const std::string_view previous = previous_label();
@@ -372,7 +378,7 @@ class DiffWalk {
       // The old value is replaced below, so it moves into the log.
       log(kChange, std::move(message), std::move(own), theirs.clone());
     }
-    own = theirs.clone();
+    ValueLayout::replace_with_copy(container, own, theirs);
     record_history();
     result.has_change = true;
   }

@@ -3,12 +3,15 @@
 #include "engine/identifier.h"
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/quick_trim.h"
 #include "engine/text_form.h"
+#include "engine/value_layout.h"
 
 namespace zavrin {
 
@@ -19,29 +22,37 @@ namespace {
 // its index, and only for the members the rules get to: every row of a
 // table is looked at before the comparison proper, and scanning a wide row
 // would read all of it.
+//
+// The five names are short, so a member has one of them exactly when its
+// key's word is that name's word: one comparison each, never the text.
+struct MemberName {
+  explicit MemberName(std::string_view name)
+      : word(ValueLayout::inline_key_word(name)), hash(ValueLayout::hash_text(name.data(), name.size())) {}
+  std::uint64_t word;
+  std::uint64_t hash;
+};
+
+const MemberName kKey("Key");
+const MemberName kIdLower("id");
+const MemberName kIdUpper("ID");
+const MemberName kNameLower("name");
+const MemberName kNameUpper("Name");
+
 class ScannedMembers {
  public:
   explicit ScannedMembers(const Object& item) {
     for (const auto& [name, value] : item) {
-      switch (name.size()) {
-        case 2:
-          if (name == "id")
-            id_lower_ = &value;
-          else if (name == "ID")
-            id_upper_ = &value;
-          break;
-        case 3:
-          if (name == "Key") key_ = &value;
-          break;
-        case 4:
-          if (name == "name")
-            name_lower_ = &value;
-          else if (name == "Name")
-            name_upper_ = &value;
-          break;
-        default:
-          break;
-      }
+      const std::uint64_t word = ValueLayout::key_word(name);
+      if (word == kIdLower.word)
+        id_lower_ = &value;
+      else if (word == kIdUpper.word)
+        id_upper_ = &value;
+      else if (word == kKey.word)
+        key_ = &value;
+      else if (word == kNameLower.word)
+        name_lower_ = &value;
+      else if (word == kNameUpper.word)
+        name_upper_ = &value;
     }
   }
   const Value* key() const { return key_; }
@@ -57,18 +68,6 @@ class ScannedMembers {
   const Value* name_upper_ = nullptr;
 };
 
-struct MemberName {
-  explicit MemberName(std::string_view name) : text(name), hash(Object::key_hash(name)) {}
-  std::string_view text;
-  std::size_t hash;
-};
-
-const MemberName kKey("Key");
-const MemberName kIdLower("id");
-const MemberName kIdUpper("ID");
-const MemberName kNameLower("name");
-const MemberName kNameUpper("Name");
-
 class IndexedMembers {
  public:
   explicit IndexedMembers(const Object& item) : item_(item) {}
@@ -81,7 +80,10 @@ class IndexedMembers {
   const Value* name_upper() const { return find(kNameUpper); }
 
  private:
-  const Value* find(const MemberName& name) const { return item_.find(name.text, name.hash); }
+  const Value* find(const MemberName& name) const {
+    const std::ptrdiff_t at = ValueLayout::find_short_key(ValueLayout::bits(item_), name.word, name.hash);
+    return at < 0 ? nullptr : &item_.members()[static_cast<std::size_t>(at)].second;
+  }
   const Object& item_;
 };
 

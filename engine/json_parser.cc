@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/byte_scan.h"
+#include "engine/document_builder.h"
 #include "engine/source_text.h"
 #include "engine/utf8.h"
 
@@ -66,17 +66,6 @@ double out_of_range_real(const char* begin, const char* end) {
   return negative ? -magnitude : magnitude;
 }
 
-// The elements gathered in a reused buffer, as an array of exactly their
-// size; the buffer keeps its capacity for the next array at its level.
-// (Objects do the same through Object::from_members.)
-Array take_items(Array& buffer) {
-  Array items;
-  items.reserve(buffer.size());
-  std::move(buffer.begin(), buffer.end(), std::back_inserter(items));
-  buffer.clear();
-  return items;
-}
-
 class Parser {
  public:
   Parser(std::string_view text, const ParseOptions& options)
@@ -85,23 +74,16 @@ class Parser {
         end_(begin_ + text.size()),
         strict_(options.mode == ReadMode::Strict),
         extras_(options.extras_between_tokens),
-        check_utf8_(options.check_utf8) {}
+        check_utf8_(options.check_utf8),
+        builder_(text.size()) {}
 
   ParseOutcome run();
 
  private:
-  // One open array or object. The parser keeps these on a heap stack of its
-  // own instead of recursing, so the depth of the input never touches the
-  // thread's stack.
-  //
-  // Scalars are read straight into their place at the end of the innermost
-  // frame's elements (an object's member is added when its name is read),
-  // so a value is moved only when its container closes.
-  struct Frame {
-    bool is_object = false;
-    Array items;
-    std::vector<Object::Member> members;
-  };
+  // The open arrays and objects are the builder's, on a heap stack of its
+  // own instead of the thread's, so the depth of the input never touches
+  // the thread's stack. Scalars are read straight into their place (an
+  // object's member is made when its name is read).
 
   bool fail(const char* at, std::string message, ReadErrorKind kind = ReadErrorKind::Syntax) {
     error_at_ = at;
@@ -156,11 +138,11 @@ class Parser {
   }
 
   const char* find_string_stop(const char* from) const;
-  bool parse_member_name(Frame& object);
-  bool parse_string(std::string& out);
+  bool parse_member_name();
+  bool parse_string(std::string_view& out);
   bool parse_escape(const char*& c, std::string& out);
-  bool parse_number(Value& out);
-  bool parse_scalar(Value& out);
+  bool parse_number(ValueBits& out);
+  bool parse_scalar(ValueBits& out);
 
   const char* begin_;
   const char* p_;
@@ -169,26 +151,28 @@ class Parser {
   bool extras_;
   bool check_utf8_;
   const char* error_at_ = nullptr;
+  std::string text_;  // a string with escapes or line ends, decoded
   std::string message_;
   ReadErrorKind kind_ = ReadErrorKind::Syntax;
+  DocumentBuilder builder_;
 };
 
 ParseOutcome Parser::run() {
   ParseOutcome outcome;
   bool finished = false;  // the whole text was one document
-  // Frames above `depth` stay allocated, so their element buffers are
-  // reused by the next container opened at that level.
-  std::vector<Frame> frames;
-  frames.reserve(32);
-  std::size_t depth = 0;
-  Value value;          // the value just completed, when not read in place
-  bool placed = false;  // it was read in place
   for (;;) {
-    // A value starts here.
+    // A value starts here; first the place it goes.
     skip_blanks();
+    ValueBits* slot;
+    if (builder_.depth() == 0)
+      slot = &builder_.top();
+    else if (builder_.innermost_is_object())
+      slot = &builder_.last_member_value();
+    else
+      slot = &builder_.new_element();
     bool complete = true;
     if (at('[') || at('{')) {
-      if (depth >= kMaxNesting) {
+      if (builder_.depth() >= kMaxNesting) {
         fail(p_, "Document nested deeper than " + std::to_string(kMaxNesting) + " levels",
              ReadErrorKind::TooDeep);
         break;
@@ -198,73 +182,54 @@ ParseOutcome Parser::run() {
       skip_blanks();
       if (at(is_object ? '}' : ']')) {
         ++p_;
-        value = is_object ? Value::object() : Value::array();
+        builder_.set_empty_container(*slot, is_object);
       } else {
-        if (depth == frames.size()) frames.emplace_back();
-        Frame& opened = frames[depth++];
-        opened.is_object = is_object;
-        if (is_object && !parse_member_name(opened)) break;
+        builder_.open(is_object);
+        if (is_object && !parse_member_name()) break;
         complete = false;
       }
-    } else {
-      Value* slot = &value;
-      if (depth > 0) {
-        Frame& top = frames[depth - 1];
-        slot = top.is_object ? &top.members.back().second : &top.items.emplace_back();
-      }
-      if (!parse_scalar(*slot)) break;
-      placed = true;
+    } else if (!parse_scalar(*slot)) {
+      break;
     }
     if (!complete) continue;
 
-    // A complete value: give it to the enclosing container, and close every
-    // container that ends right after it.
+    // A complete value: close every container that ends right after it.
     bool expect_value = false;
     while (!expect_value) {
-      if (depth == 0) {
-        skip_blanks();
+      skip_blanks();
+      if (builder_.depth() == 0) {
         if (p_ != end_) {
           fail(p_, "Extra data after the document");
         } else {
           finished = true;
-          outcome.value = std::move(value);
         }
         break;
       }
-      Frame& top = frames[depth - 1];
-      if (!placed) {
-        if (top.is_object)
-          top.members.back().second = std::move(value);
-        else
-          top.items.push_back(std::move(value));
-      }
-      placed = false;
-      skip_blanks();
-      const char close = top.is_object ? '}' : ']';
+      const bool is_object = builder_.innermost_is_object();
+      const char close = is_object ? '}' : ']';
       if (at(',')) {
         ++p_;
         skip_blanks();
         // A trailing comma: the one-scan path reads it as the bracket alone.
         if (!(extras_ && at(close))) {
-          if (top.is_object && !parse_member_name(top)) break;
+          if (is_object && !parse_member_name()) break;
           expect_value = true;
           continue;
         }
       }
       if (at(close)) {
         ++p_;
-        value = top.is_object ? Value::object(Object::from_members(top.members))
-                              : Value::array(take_items(top.items));
-        --depth;
+        builder_.close();
       } else {
-        fail(p_,
-             top.is_object ? "Expecting ',' or '}' after a member" : "Expecting ',' or ']' after an element");
+        fail(p_, is_object ? "Expecting ',' or '}' after a member" : "Expecting ',' or ']' after an element");
         break;
       }
     }
     if (!expect_value) break;
   }
-  if (!finished) {
+  if (finished) {
+    outcome.value = builder_.finish();
+  } else {
     outcome.kind = kind_;
     outcome.message = std::move(message_);
     outcome.offset = static_cast<std::size_t>(error_at_ - begin_);
@@ -293,10 +258,13 @@ bool Parser::skip_comment() {
   return false;
 }
 
-// Reads a member name into a new member at the end of `object`'s.
-bool Parser::parse_member_name(Frame& object) {
+// Reads a member name into a new member at the end of the innermost
+// object's.
+bool Parser::parse_member_name() {
   if (!at('"')) return fail(p_, "Expecting a member name in double quotes");
-  if (!parse_string(object.members.emplace_back().first)) return false;
+  std::string_view name;
+  if (!parse_string(name)) return false;
+  builder_.new_member(name);
   skip_blanks();
   if (!at(':')) return fail(p_, "Expecting ':' after a member name");
   ++p_;
@@ -311,28 +279,33 @@ const char* Parser::find_string_stop(const char* from) const {
   return byte_scan::find_first<'"', '\\', '\r', false>(from, end_);
 }
 
-bool Parser::parse_string(std::string& out) {
+// A string without escapes or line ends is its text in the input; any
+// other is decoded into text_. Either way `out` is valid until the next
+// string is read.
+bool Parser::parse_string(std::string_view& out) {
   const char* open = p_;
   const char* run = p_ + 1;
   const char* stop = find_string_stop(run);
   if (!valid_run(run, stop)) return fail(run, std::string(kInvalidUtf8Text), ReadErrorKind::InvalidUtf8);
   if (stop < end_ && *stop == '"') {
-    out.assign(run, stop);
+    out = std::string_view(run, static_cast<std::size_t>(stop - run));
     p_ = stop + 1;
     return true;
   }
-  out.assign(run, stop);
+  std::string& text = text_;
+  text.assign(run, stop);
   for (const char* c = stop;;) {
     if (c >= end_) return fail(open, "Unterminated string");
     if (*c == '"') {
       p_ = c + 1;
+      out = text;
       return true;
     }
     if (*c == '\\') {
-      if (!parse_escape(c, out)) return false;
+      if (!parse_escape(c, text)) return false;
     } else if (!strict_) {
       // A raw CR: CR LF and a lone CR are one LF, as in unified text.
-      out.push_back('\n');
+      text.push_back('\n');
       ++c;
       if (c < end_ && *c == '\n') ++c;
     } else {
@@ -342,7 +315,7 @@ bool Parser::parse_string(std::string& out) {
     }
     stop = find_string_stop(c);
     if (!valid_run(c, stop)) return fail(c, std::string(kInvalidUtf8Text), ReadErrorKind::InvalidUtf8);
-    out.append(c, stop);
+    text.append(c, stop);
     c = stop;
   }
 }
@@ -401,7 +374,7 @@ bool Parser::parse_escape(const char*& c, std::string& out) {
   return true;
 }
 
-bool Parser::parse_number(Value& out) {
+bool Parser::parse_number(ValueBits& out) {
   const char* start = p_;
   const char* c = p_;
   bool negative = *c == '-';
@@ -433,13 +406,20 @@ bool Parser::parse_number(Value& out) {
   p_ = c;
 
   if (!real) {
-    // Up to 18 digits always fit in 64 bits; longer ones take the exact path.
+    // Up to 18 digits always fit in 64 bits; longer ones may not. (JSON
+    // allows no leading zeros, so the text is already canonical.)
     if (digits_end - digits <= 18) {
       std::int64_t magnitude = 0;
       for (const char* d = digits; d < digits_end; ++d) magnitude = magnitude * 10 + (*d - '0');
-      out = Value::integer(negative ? -magnitude : magnitude);
+      builder_.set_integer(out, negative ? -magnitude : magnitude);
+      return true;
+    }
+    std::int64_t exact = 0;
+    auto [end, error] = std::from_chars(start, c, exact);
+    if (error == std::errc() && end == c) {
+      builder_.set_integer(out, exact);
     } else {
-      out = Value::integer_from_digits(std::string_view(start, static_cast<std::size_t>(c - start)));
+      builder_.set_big_integer(out, std::string_view(start, static_cast<std::size_t>(c - start)));
     }
     return true;
   }
@@ -450,45 +430,48 @@ bool Parser::parse_number(Value& out) {
   } else if (error != std::errc() || end != c) {
     return fail(start, "Invalid number");
   }
-  out = Value::real(number);
+  builder_.set_real(out, number);
   return true;
 }
 
-bool Parser::parse_scalar(Value& out) {
+bool Parser::parse_scalar(ValueBits& out) {
   if (p_ >= end_) return fail(p_, "Expecting value");
   switch (*p_) {
-    case '"':
-      out = Value::string(std::string());
-      return parse_string(out.as_string());
+    case '"': {
+      std::string_view text;
+      if (!parse_string(text)) return false;
+      builder_.set_string(out, text);
+      return true;
+    }
     case 't':
       if (!matches("true", 4)) break;
       p_ += 4;
-      out = Value::boolean(true);
+      builder_.set_bool(out, true);
       return true;
     case 'f':
       if (!matches("false", 5)) break;
       p_ += 5;
-      out = Value::boolean(false);
+      builder_.set_bool(out, false);
       return true;
     case 'n':
       if (!matches("null", 4)) break;
       p_ += 4;
-      out = Value::null();
+      builder_.set_null(out);
       return true;
     case 'N':
       if (!matches("NaN", 3)) break;
       p_ += 3;
-      out = Value::real(std::numeric_limits<double>::quiet_NaN());
+      builder_.set_real(out, std::numeric_limits<double>::quiet_NaN());
       return true;
     case 'I':
       if (!matches("Infinity", 8)) break;
       p_ += 8;
-      out = Value::real(std::numeric_limits<double>::infinity());
+      builder_.set_real(out, std::numeric_limits<double>::infinity());
       return true;
     case '-':
       if (matches("-Infinity", 9)) {
         p_ += 9;
-        out = Value::real(-std::numeric_limits<double>::infinity());
+        builder_.set_real(out, -std::numeric_limits<double>::infinity());
         return true;
       }
       return parse_number(out);

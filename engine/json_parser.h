@@ -30,7 +30,7 @@ struct ParseOptions {
 };
 
 struct ParseOutcome {
-  Value value;
+  Value value;                               // a document (see value.h): its top owns the arena it is held in
   ReadErrorKind kind = ReadErrorKind::None;  // when !ok(): Syntax, InvalidUtf8 or TooDeep
   std::string message;                       // when !ok: what is wrong
   std::size_t offset = 0;                    // when !ok: byte offset in the parsed text
@@ -42,8 +42,9 @@ struct ParseOutcome {
 // unless options.check_utf8 is set (string contents are copied without
 // decoding them again). CR and CR LF
 // inside strings read as LF, as after line-end unification. Throws nothing
-// but std::bad_alloc. Nesting is limited to kMaxNesting and the parser keeps
-// its own stack, so no input can exhaust the thread's stack.
+// but std::bad_alloc (and std::length_error for a string or container of
+// more than 2^32 - 1 parts). Nesting is limited to kMaxNesting and the parser
+// keeps its own stack, so no input can exhaust the thread's stack.
 ParseOutcome parse_valid_utf8(std::string_view text, const ParseOptions& options);
 
 }  // namespace zavrin

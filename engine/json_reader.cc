@@ -21,7 +21,10 @@ ReadResult parse_checked(std::string_view text, ReadMode mode) {
   ParseOutcome outcome = parse_valid_utf8(text, ParseOptions{mode, false});
   if (!outcome.ok()) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
   ReadResult result;
-  result.value = std::move(outcome.value);
+  // The settings file is rewritten in place after every analysis and every
+  // change of a selection: on the heap, whatever is replaced is freed,
+  // where a document would keep it until it goes.
+  result.value = mode == ReadMode::Strict ? outcome.value.clone() : std::move(outcome.value);
   return result;
 }
 

@@ -32,7 +32,8 @@ struct ReadResult {
 };
 
 // Reads complete text (already UTF-8 and with LF line ends) in `mode`.
-// Positions in errors refer to `text` itself.
+// Positions in errors refer to `text` itself. A lenient reading gives a
+// document (one arena, see value.h), a strict one a value on the heap.
 ReadResult parse_json(std::string_view text, ReadMode mode);
 
 // The whole strict pipeline on the bytes of a file: UTF-8 check (a byte-order

@@ -32,7 +32,7 @@ bool needs_attention(unsigned char c) { return kAttention.flag[c]; }
 // Writes a key or string in double quotes. Only quotes, backslashes, control
 // characters and what UTF-8 cannot carry change; every other byte, DEL and
 // non-ASCII characters included, is copied as it is.
-void append_string(std::string& out, const std::string& text) {
+void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
   const char* data = text.data();
   const std::size_t size = text.size();
@@ -115,7 +115,7 @@ class SizeEstimate {
   }
   // Comma, line break and indentation of the element's own line.
   void item(std::size_t, std::size_t depth) { size_ += 1 + line_end_size_ + depth * 4; }
-  void member(const std::string& key, std::size_t, std::size_t depth) {
+  void member(std::string_view key, std::size_t, std::size_t depth) {
     size_ += 1 + line_end_size_ + depth * 4 + key.size() + 4;
   }
   void leave(const Value&, std::size_t) {}
@@ -157,7 +157,7 @@ class Writer {
     if (index > 0) out_.push_back(',');
     new_line(depth);
   }
-  void member(const std::string& key, std::size_t index, std::size_t depth) {
+  void member(std::string_view key, std::size_t index, std::size_t depth) {
     item(index, depth);
     append_string(out_, key);
     out_.append(": ");

@@ -149,8 +149,8 @@ bool equal_after_normalising(const Value& a, const Value& b) {
       return a.as_real() == b.as_real() || (std::isnan(a.as_real()) && std::isnan(b.as_real()));
   }
   if (!a.is_string() || !b.is_string()) return scalars_equal(a, b);
-  const std::string& x = a.as_string();
-  const std::string& y = b.as_string();
+  const std::string_view x = a.as_string();
+  const std::string_view y = b.as_string();
   if (x == y) return true;
   if (!has_inner_rewrites(x) && !has_inner_rewrites(y)) return quick_trim(x) == quick_trim(y);
   return normalized_text(x) == normalized_text(y);

@@ -40,9 +40,9 @@ void append_hex_escape(std::string& out, char letter, char32_t value, int digits
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
 }
 
-void append_quoted_string(std::string& out, const std::string& text) {
-  const bool has_single = text.find('\'') != std::string::npos;
-  const bool has_double = text.find('"') != std::string::npos;
+void append_quoted_string(std::string& out, std::string_view text) {
+  const bool has_single = text.find('\'') != std::string_view::npos;
+  const bool has_double = text.find('"') != std::string_view::npos;
   const char quote = has_single && !has_double ? '"' : '\'';
   out.push_back(quote);
   std::size_t pos = 0;
@@ -55,7 +55,7 @@ void append_quoted_string(std::string& out, const std::string& text) {
       if (c < 0x20 || c >= 0x7F || c == '\\' || c == static_cast<unsigned char>(quote)) break;
       ++pos;
     }
-    out.append(text, run_start, pos - run_start);
+    out.append(text.substr(run_start, pos - run_start));
     if (pos == text.size()) break;
 
     const std::size_t start = pos;
@@ -77,7 +77,7 @@ void append_quoted_string(std::string& out, const std::string& text) {
     } else if (cp == '\t') {
       out.append("\\t");
     } else if (is_printable(cp)) {
-      out.append(text, start, pos - start);
+      out.append(text.substr(start, pos - start));
     } else if (cp < 0x100) {
       append_hex_escape(out, 'x', cp, 2);
     } else if (cp < 0x10000) {
@@ -119,7 +119,7 @@ class ContainerText {
   void item(std::size_t index, std::size_t) {
     if (index > 0) out_.append(", ");
   }
-  void member(const std::string& key, std::size_t index, std::size_t depth) {
+  void member(std::string_view key, std::size_t index, std::size_t depth) {
     item(index, depth);
     append_quoted_string(out_, key);
     out_.append(": ");

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/value.h"
@@ -19,7 +19,7 @@ namespace zavrin {
 //    must then be a container; false passes over it.
 //  - void item(std::size_t index, std::size_t depth): before the element
 //    at `index` of an array walked into;
-//  - void member(const std::string& key, std::size_t index, std::size_t depth):
+//  - void member(std::string_view key, std::size_t index, std::size_t depth):
 //    before the value of the member at `index` of an object walked into.
 //    For both, `depth` counts the containers around the element, its own
 //    container included.
@@ -55,8 +55,8 @@ void walk_value(const Value& top, Visitor& visitor) {
       visitor.item(index, depth);
       element = &container.as_array()[index];
     } else {
-      const Object::Member& member = container.as_object().members()[index];
-      visitor.member(member.first, index, depth);
+      const Member& member = container.as_object().members()[index];
+      visitor.member(member.first.view(), index, depth);
       element = &member.second;
     }
     if (visitor.enter(*element, depth)) stack.push_back(Frame{element, 0, count_of(*element)});

@@ -55,9 +55,10 @@ Value edited(const Value& v, Rng& rng) {
     case Kind::String: {
       const auto roll = rng.below(20);
       // Edits that only touch spacing: the diff must see through them.
-      if (roll == 0) return Value::string(v.as_string() + " ");
-      if (roll == 1) return Value::string("\u00A0" + v.as_string());
-      if (roll < 10) return Value::string(v.as_string() + " (수정)");
+      const std::string text(v.as_string());
+      if (roll == 0) return Value::string(text + " ");
+      if (roll == 1) return Value::string("\u00A0" + text);
+      if (roll < 10) return Value::string(text + " (수정)");
       return Value::string(std::string(rng.pick(kEditedTexts)));
     }
     default:
@@ -103,7 +104,7 @@ void churn_members(Value& row, Rng& rng, double rate) {
   Object& members = row.as_object();
   if (rng.chance(rate)) members.set("modNote", Value::string("모드에서 추가한 항목"));
   if (rng.chance(rate) && members.size() > 2) {
-    const std::string& last = members.members().back().first;
+    const std::string last(members.members().back().first);
     if (!is_identifier_member(last)) members.erase({last});
   }
 }

@@ -1,6 +1,7 @@
 #include "io/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,22 @@ fs::path follow_links(const fs::path& target, WriteResult& result) {
   return fs::path();
 }
 
+// Writes `bytes` into the device or pipe at `destination` as it stands.
+WriteResult write_into_special_file(const fs::path& destination, std::string_view bytes) {
+  // O_NONBLOCK: opening a pipe nobody reads fails (ENXIO) instead of
+  // waiting; the writes themselves then block as usual.
+  posix::Descriptor fd(::open(destination.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.is_open()) return posix::write_failure("cannot open", destination, errno);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return posix::write_failure("cannot write", destination, errno);
+  }
+  if (int error = posix::write_all(fd.get(), bytes); error != 0) {
+    return posix::write_failure("cannot write", destination, error);
+  }
+  return {};
+}
+
 }  // namespace
 
 fs::path resolve_write_target(const fs::path& target, std::string& error) {
@@ -49,6 +66,16 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
   WriteResult result;
   fs::path destination = follow_links(target, result);
   if (destination.empty()) return result;
+
+  struct stat existing {};
+  if (::stat(destination.c_str(), &existing) == 0) {
+    if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
+      return write_into_special_file(destination, bytes);
+    }
+    if (S_ISBLK(existing.st_mode) || S_ISSOCK(existing.st_mode)) {
+      return posix::write_failure("cannot write", destination, ENOTSUP);
+    }
+  }
 
   const fs::path folder = destination.parent_path();
   // O_PATH: the folder need not be readable, as for any write into it.

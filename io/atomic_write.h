@@ -22,6 +22,12 @@ namespace zavrin::io {
 // file gets the usual permissions (0666 less the umask); a replaced file
 // keeps its permission bits.
 //
+// A target that is a character device or a named pipe (/dev/null,
+// /dev/stdout, a pipe a script reads from) is written into as it stands,
+// never replaced: renaming over it would put a plain file where the system
+// or the reader expects the device. A pipe without a reader fails at once
+// instead of waiting for one; a block device or a socket is refused.
+//
 // On failure the temporary file is removed, the target is left as it was,
 // and the error text says what went wrong.
 WriteResult atomic_write(const std::filesystem::path& target, std::string_view bytes, Durability durability);

@@ -126,7 +126,8 @@ Object& object_member(Object& parent, std::string_view key) {
     parent.set(std::string(key), Value::object());
     member = parent.find(key);
   } else if (!member->is_object()) {
-    *member = Value::object();
+    parent.set(key, Value::object());
+    member = parent.find(key);
   }
   return member->as_object();
 }
@@ -255,16 +256,16 @@ std::optional<bool> SavedFile::selection(std::string_view change_key) const {
   return selected->as_bool();
 }
 
-const std::string* SavedFile::file_check() const {
-  if (entry_ == nullptr) return nullptr;
+std::optional<std::string_view> SavedFile::file_check() const {
+  if (entry_ == nullptr) return std::nullopt;
   const Value* state = entry_->find("file_check");
-  if (state == nullptr || !state->is_string()) return nullptr;
-  return &state->as_string();
+  if (state == nullptr || !state->is_string()) return std::nullopt;
+  return state->as_string();
 }
 
 std::string SavedFile::restored_file_state() const {
-  const std::string* state = file_check();
-  return state ? *state : std::string("ALL");
+  const std::optional<std::string_view> state = file_check();
+  return state ? std::string(*state) : std::string("ALL");
 }
 
 }  // namespace zavrin

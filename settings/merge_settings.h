@@ -173,8 +173,8 @@ class SavedFile {
   // A change record's restored selection: saved, or selected when absent.
   bool restored_selection(std::string_view change_key) const { return selection(change_key).value_or(true); }
   // The saved "file_check" when it is a string (taken as stored, also when
-  // it is none of the three states); nullptr otherwise.
-  const std::string* file_check() const;
+  // it is none of the three states); nullopt otherwise.
+  std::optional<std::string_view> file_check() const;
   // The restored state of a file without change records: the saved
   // "file_check", or "ALL" when none is usable.
   std::string restored_file_state() const;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "io/path_text.h"
 #include "io/windows/system_error.h"
@@ -17,6 +18,49 @@ namespace fs = std::filesystem;
 
 std::string system_error_text(const std::string& what, const fs::path& path, const std::error_code& error) {
   return what + " " + utf8_of(path) + ": " + error.message();
+}
+
+WriteResult write_failure(const std::string& what, const fs::path& path, const std::error_code& error) {
+  WriteResult result;
+  result.error = system_error_text(what, path, error);
+  result.cause = error;
+  result.path = path;
+  return result;
+}
+
+// A device or a pipe named as the target (NUL, CON, \\.\pipe\report) is
+// written into as it stands: a file moved over its name would not be what
+// the reader gets. True when `destination` is one and `result` tells how the
+// write went; false for a file on a disk (or nothing there yet), which is
+// replaced as usual.
+bool wrote_into_device(const fs::path& destination, std::string_view bytes, WriteResult& result) {
+  // OPEN_EXISTING never creates nor truncates; a file this fails on (read
+  // only, held, a folder) is left to the ordinary replace, which says why.
+  // Every kind of sharing: while this handle is open, another program
+  // may still read the file or replace it.
+  windows::Handle handle(CreateFileW(destination.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.is_open()) {
+    // A pipe whose every end is taken: nobody is waiting for these bytes,
+    // so fail now rather than wait for a reader.
+    if (GetLastError() == ERROR_PIPE_BUSY) {
+      result = write_failure("cannot open", destination,
+                             std::make_error_code(std::errc::no_such_device_or_address));
+      return true;
+    }
+    return false;
+  }
+  const DWORD type = GetFileType(handle.get());
+  if (type == FILE_TYPE_DISK) return false;
+  if (DWORD error = windows::write_all(handle.get(), bytes); error != 0) {
+    result = write_failure("cannot write", destination, windows::error_from(error));
+    return true;
+  }
+  if (DWORD error = handle.close(); error != 0) {
+    result = write_failure("cannot write", destination, windows::error_from(error));
+  }
+  return true;
 }
 
 // Random enough that two processes (or threads) writing into one folder at
@@ -44,6 +88,30 @@ fs::path without_long_prefix(std::wstring name) {
   if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return fs::path(L"\\\\" + name.substr(8));
   if (name.rfind(L"\\\\?\\", 0) == 0) return fs::path(name.substr(4));
   return fs::path(name);
+}
+
+// A file cannot be replaced while any program has it open, even one that
+// shares it for deletion: another copy of this program reading the settings
+// file, the indexer, a virus scanner. They hold it briefly, so the move is
+// tried again for a while; a read-only file (refused on purpose) is not.
+bool replace_with(const fs::path& temp, const fs::path& destination, DWORD flags) {
+  constexpr auto kPatience = std::chrono::seconds(5);
+  constexpr auto kPause = std::chrono::milliseconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    if (MoveFileExW(temp.c_str(), destination.c_str(), flags)) return true;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(destination.c_str());
+    const bool held_open = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+                           attributes != INVALID_FILE_ATTRIBUTES &&
+                           (attributes & FILE_ATTRIBUTE_READONLY) == 0 &&
+                           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!held_open || std::chrono::steady_clock::now() >= give_up) {
+      SetLastError(error);
+      return false;
+    }
+    std::this_thread::sleep_for(kPause);
+  }
 }
 
 }  // namespace
@@ -82,6 +150,7 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
   WriteResult result;
   fs::path destination = resolve_write_target(target, result.error);
   if (destination.empty()) return result;
+  if (wrote_into_device(destination, bytes, result)) return result;
 
   fs::path folder = destination.parent_path();
   const std::wstring base_name = L"." + destination.filename().native() + L".tmp-";
@@ -102,21 +171,30 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
     file = windows::Handle(
         CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_open() && GetLastError() != ERROR_FILE_EXISTS) {
-      result.error =
-          system_error_text("cannot create a temporary file for", destination, windows::last_error());
-      return result;
+      const DWORD error = GetLastError();
+      // Windows says "path not found" where the folder is a file; POSIX
+      // systems say what it is.
+      const DWORD folder_attributes =
+          folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+      if (error == ERROR_PATH_NOT_FOUND && folder_attributes != INVALID_FILE_ATTRIBUTES &&
+          (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return write_failure("cannot create a temporary file for", destination,
+                             std::make_error_code(std::errc::not_a_directory));
+      }
+      return write_failure("cannot create a temporary file for", destination, windows::error_from(error));
     }
   }
   if (!file.is_open()) {
     result.error = "cannot find a free temporary file name beside " + utf8_of(destination);
+    result.cause = std::make_error_code(std::errc::file_exists);
+    result.path = destination;
     return result;
   }
 
   const auto abandon = [&](const std::string& what, DWORD error) {
     file.close();
     DeleteFileW(temp.c_str());
-    result.error = system_error_text(what, destination, windows::error_from(error));
-    return result;
+    return write_failure(what, destination, windows::error_from(error));
   };
 
   if (DWORD error = windows::write_all(file.get(), bytes); error != 0) return abandon("cannot write", error);
@@ -128,8 +206,7 @@ WriteResult atomic_write(const fs::path& target, std::string_view bytes, Durabil
   // the new name is on disk.
   const DWORD flags =
       MOVEFILE_REPLACE_EXISTING | (durability == Durability::Sync ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!MoveFileExW(temp.c_str(), destination.c_str(), flags))
-    return abandon("cannot replace", GetLastError());
+  if (!replace_with(temp, destination, flags)) return abandon("cannot replace", GetLastError());
   return result;
 }
 

@@ -67,6 +67,12 @@ const RouteCase kRouteCases[] = {
      R"({"m": [[1], [3, 4]]})",
      {"CHANGE|m[Index:1][Index:0]", "ADD|m[Index:1][Index:1]"}},
     {"unidentified object item", R"({"l": [{"x": 1}]})", R"({"l": [{"x": 2}]})", {"CHANGE|l[Index:0]/x"}},
+    // Names longer than a key holds in place, at the same and at other
+    // positions in two documents: the same members all the same.
+    {"long names",
+     R"({"a long name": 1, "another long name": {"x": 1}, "a third long name": 3})",
+     R"({"another long name": {"x": 2}, "a long name": 1, "a third long name": 3})",
+     {"CHANGE|another long name/x"}},
     {"array inside an item",
      R"([{"id": 1, "tags": ["a"]}])",
      R"([{"id": 1, "tags": ["b"]}])",
@@ -219,7 +225,7 @@ TEST(DiffOrderTest, MembersAreWalkedInCodePointOrderOfTheirKeys) {
             (Strings{"ADD|10", "ADD|9", "ADD|B", "ADD|a", "ADD|\u00e9", "ADD|\uFFFF", "ADD|\U0001F600"}));
   // New members go to the end of the base in that order.
   Strings keys;
-  for (const auto& member : base.as_object()) keys.push_back(member.first);
+  for (const auto& member : base.as_object()) keys.emplace_back(member.first);
   EXPECT_EQ(keys, (Strings{"z", "10", "9", "B", "a", "\u00e9", "\uFFFF", "\U0001F600"}));
 }
 
@@ -612,7 +618,7 @@ void scribble(Value& value) {
     for (std::size_t i = 0; i < object.size(); ++i) scribble(object.value_at(i));
     object.set("scribbled", Value::integer(1));
   } else if (value.is_string()) {
-    value.as_string() += "!";
+    value = Value::string(std::string(value.as_string()) + "!");
   }
 }
 

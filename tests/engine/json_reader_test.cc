@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/json_writer.h"
 #include "engine/utf8.h"
 #include "tests/support/worker_thread.h"
 
@@ -33,7 +36,7 @@ std::string describe(const Value& value) {
     }
     case Kind::String: {
       std::string out = "\"";
-      const std::string& text = value.as_string();
+      const std::string_view text = value.as_string();
       for (std::size_t pos = 0; pos < text.size();) {
         char32_t cp = utf8::decode(text, pos);
         if (cp >= 0x20 && cp < 0x7F && cp != '"' && cp != '\\') {
@@ -428,6 +431,74 @@ TEST(JsonReaderTest, WideDocumentsKeepEveryMemberInOrder) {
   for (int i = 0; i < 5000; ++i) {
     EXPECT_EQ(object.members()[i].first, "k" + std::to_string(i));
     EXPECT_EQ(object.members()[i].second.as_int64(), i == 17 ? -1 : i);
+  }
+}
+
+// A reader gathers an object's members before it holds them: it must give
+// exactly the object that setting each member in turn gives (first
+// position, last value) and lookups that find them, in both modes.
+TEST(JsonReaderTest, RepeatedKeysResolveLikeSettingEachMemberInTurn) {
+  auto keys_of = [](int count, int distinct) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back("k" + std::to_string((i * 7) % distinct));
+    return keys;
+  };
+  auto long_keys_of = [&](int count, int distinct) {
+    std::vector<std::string> keys = keys_of(count, distinct);
+    for (std::string& key : keys) key = "a long member name " + key;
+    return keys;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"small, no repeats", {"b", "a", "c"}},
+      {"small, repeats", {"b", "a", "b", "c", "a", "b"}},
+      // Keys that agree in their first bytes, and ones that differ only in
+      // their length or in a zero byte; keys on both sides of the length
+      // that is held in place.
+      {"small, long keys", {"abcdefgh_1", "abcdefgh_2", "abcdefgh_1", "abcdefgh", "abcdefgh_2"}},
+      {"small, zero bytes", {std::string("a\0", 2), "a", std::string("a\0", 2), std::string("a\0\0", 3)}},
+      {"around the inline length", {"abcdefg", "abcdefgh", "abcdefg", "abcdef", "abcdefgh"}},
+      {"wide, no repeats", keys_of(40, 40)},
+      {"wide, repeats", keys_of(60, 25)},
+      // Enough members read for an index, too few distinct ones to keep it.
+      {"wide read, small result", keys_of(20, 5)},
+      // More distinct long names than a document's first table of them holds.
+      {"many long names", long_keys_of(700, 400)},
+  };
+  for (ReadMode mode : {ReadMode::Lenient, ReadMode::Strict}) {
+    for (const Case& c : cases) {
+      Object expected;
+      std::string text = "{";
+      for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        expected.set(c.keys[i], Value::integer(static_cast<std::int64_t>(i)));
+        text +=
+            (i ? ", " : "") + write_json(Value::string(c.keys[i]), LineEnd::Lf) + ": " + std::to_string(i);
+      }
+      text += "}";
+      ReadResult read = parse_json(text, mode);
+      ASSERT_TRUE(read.ok()) << c.name << ": " << read.error.text();
+      EXPECT_TRUE(read.value.identical(Value::object(expected.clone()))) << c.name;
+      Object& object = read.value.as_object();
+      for (const auto& [key, value] : expected) {
+        const Value* found = object.find(key);
+        ASSERT_NE(found, nullptr) << c.name << ": " << key;
+        EXPECT_EQ(found->as_int64(), value.as_int64()) << c.name << ": " << key;
+        EXPECT_EQ(std::as_const(object).find(key, Object::key_hash(key)), found) << c.name << ": " << key;
+      }
+      EXPECT_EQ(object.find("absent"), nullptr) << c.name;
+      // The object keeps working as an ordinary one afterwards.
+      for (int i = 0; i < 30; ++i) object.set("new" + std::to_string(i), Value::integer(i));
+      for (int i = 0; i < 30; ++i) {
+        const Value* found = object.find("new" + std::to_string(i));
+        ASSERT_NE(found, nullptr) << c.name << ": new" << i;
+        EXPECT_EQ(found->as_int64(), i);
+      }
+      for (const auto& [key, value] : expected) EXPECT_NE(object.find(key), nullptr) << c.name << ": " << key;
+    }
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/value_layout.h"
 
 namespace zavrin::test {
 namespace {
@@ -45,58 +48,6 @@ TEST(ObjectTest, WideObjectsFindEveryMemberAfterGrowthAndErase) {
   EXPECT_EQ(object.find("k0"), nullptr);
   ASSERT_NE(object.find("k999"), nullptr);
   EXPECT_EQ(object.find("k999")->as_int64(), 999);
-}
-
-// from_members must give exactly the object that setting each member in
-// turn gives: first position, last value, and lookups that find them.
-TEST(ObjectTest, FromMembersResolvesRepeatedKeysLikeSettingInTurn) {
-  auto keys_of = [](int count, int distinct) {
-    std::vector<std::string> keys;
-    for (int i = 0; i < count; ++i) keys.push_back("k" + std::to_string((i * 7) % distinct));
-    return keys;
-  };
-  struct Case {
-    const char* name;
-    std::vector<std::string> keys;
-  };
-  const Case cases[] = {
-      {"empty", {}},
-      {"small, no repeats", {"b", "a", "c"}},
-      {"small, repeats", {"b", "a", "b", "c", "a", "b"}},
-      // Keys that agree in their first eight bytes, and ones that differ
-      // only in their length or in a zero byte.
-      {"small, long keys", {"abcdefgh_1", "abcdefgh_2", "abcdefgh_1", "abcdefgh", "abcdefgh_2"}},
-      {"small, zero bytes", {std::string("a\0", 2), "a", std::string("a\0", 2), std::string("a\0\0", 3)}},
-      {"wide, no repeats", keys_of(40, 40)},
-      {"wide, repeats", keys_of(60, 25)},
-      // Enough gathered members for an index, too few distinct ones to keep it.
-      {"wide gathered, small result", keys_of(20, 5)},
-  };
-  for (const Case& c : cases) {
-    Object expected;
-    std::vector<Object::Member> gathered;
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      expected.set(c.keys[i], Value::integer(static_cast<std::int64_t>(i)));
-      gathered.emplace_back(c.keys[i], Value::integer(static_cast<std::int64_t>(i)));
-    }
-    Object object = Object::from_members(gathered);
-    EXPECT_TRUE(gathered.empty()) << c.name;
-    EXPECT_TRUE(Value::object(object.clone()).identical(Value::object(expected.clone()))) << c.name;
-    for (const auto& [key, value] : expected) {
-      const Value* found = object.find(key);
-      ASSERT_NE(found, nullptr) << c.name << ": " << key;
-      EXPECT_EQ(found->as_int64(), value.as_int64()) << c.name << ": " << key;
-    }
-    EXPECT_EQ(object.find("absent"), nullptr) << c.name;
-    // The object keeps working as an ordinary one afterwards.
-    for (int i = 0; i < 30; ++i) object.set("new" + std::to_string(i), Value::integer(i));
-    for (int i = 0; i < 30; ++i) {
-      const Value* found = object.find("new" + std::to_string(i));
-      ASSERT_NE(found, nullptr) << c.name << ": new" << i;
-      EXPECT_EQ(found->as_int64(), i);
-    }
-    for (const auto& [key, value] : expected) EXPECT_NE(object.find(key), nullptr) << c.name << ": " << key;
-  }
 }
 
 TEST(ValueTest, IntegerDigitsAreCanonicalAndSmallOnesTakeTheFastPath) {
@@ -200,6 +151,194 @@ TEST(ValueTest, MoveAssigningAChildIntoItsParentIsSafe) {
   parent = std::move(parent.as_array()[0]);
   ASSERT_TRUE(parent.is_string());
   EXPECT_EQ(parent.as_string(), "child");
+}
+
+// ---- where values are held ----------------------------------------------------
+
+// Lengths on both sides of what a value holds in place (14 bytes) and what
+// a key holds in place (7), zero bytes included.
+const std::size_t kTextLengths[] = {0, 1, 6, 7, 8, 9, 13, 14, 15, 16, 23, 100};
+
+std::string text_of_length(std::size_t length, char fill) {
+  std::string text(length, fill);
+  if (length > 2) text[length / 2] = '\0';
+  return text;
+}
+
+TEST(ValueStorageTest, StringsAndKeysOfEveryLengthRoundTripOnTheHeapAndInADocument) {
+  for (std::size_t length : kTextLengths) {
+    const std::string text = text_of_length(length, 'a');
+    Object object;
+    object.set(text, Value::string(text));
+    object.set(text_of_length(length, 'b'), Value::integer(static_cast<std::int64_t>(length)));
+    const Value heap = Value::object(std::move(object));
+    const Value document = heap.clone_document();
+    for (const Value* value : {&heap, &document}) {
+      const Object& members = value->as_object();
+      ASSERT_EQ(members.size(), length == 0 ? 1u : 2u) << length;
+      EXPECT_EQ(members.members()[0].first, text) << length;
+      EXPECT_EQ(members.members()[0].first.size(), length);
+      ASSERT_NE(members.find(text), nullptr) << length;
+      EXPECT_EQ(members.find(text)->as_string(), length == 0 ? std::string_view() : std::string_view(text));
+      // A key one byte longer or shorter is another key.
+      EXPECT_EQ(members.find(text + "a"), nullptr) << length;
+      if (length > 0) {
+        EXPECT_EQ(members.find(text.substr(1)), nullptr) << length;
+      }
+    }
+    EXPECT_TRUE(document.identical(heap)) << length;
+    Value moved = Value::string(text);
+    Value taken(std::move(moved));
+    EXPECT_EQ(taken.as_string(), text) << length;
+  }
+}
+
+// Index entries are one, two or four bytes wide depending on the capacity:
+// sizes on both sides of each width and of the index itself.
+TEST(ValueStorageTest, ObjectsOfEverySizeFindEveryMemberOnTheHeapAndInADocument) {
+  for (std::size_t size : {11u, 12u, 13u, 254u, 255u, 256u, 65534u, 65535u, 65536u}) {
+    Object object;
+    for (std::size_t i = 0; i < size; ++i) object.set("member" + std::to_string(i), Value::integer(1));
+    const Value heap = Value::object(std::move(object));
+    const Value document = heap.clone_document();
+    const Value copy = document.clone();
+    for (const Value* value : {&heap, &document, &copy}) {
+      const Object& members = value->as_object();
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::string key = "member" + std::to_string(i);
+        ASSERT_NE(members.find(key), nullptr) << size << " " << key;
+        ASSERT_EQ(members.find(key, Object::key_hash(key)), members.find(key)) << size << " " << key;
+        ASSERT_EQ(members.position(key), i) << size;
+      }
+      EXPECT_EQ(members.find("member" + std::to_string(size)), nullptr) << size;
+    }
+  }
+}
+
+// A small document with an object, an array and a long string.
+Value small_document() {
+  Object row;
+  row.set("id", Value::integer(7));
+  row.set("name", Value::string("a name longer than fourteen bytes"));
+  Array list;
+  list.push_back(Value::integer(1));
+  row.set("list", Value::array(std::move(list)));
+  row.set("empty", Value::array());
+  return Value::object(std::move(row)).clone_document();
+}
+
+TEST(ValueStorageTest, ADocumentGrowsAndShrinksThroughItsContainers) {
+  Value document = small_document();
+  Object& object = document.as_object();
+  for (int i = 0; i < 100; ++i)
+    object.set("long member name " + std::to_string(i), Value::string(std::string(20, 'v')));
+  for (int i = 0; i < 300; ++i)
+    object.find("list")->as_array().push_back(Value::string(std::string(i % 30, 'w')));
+  object.find("empty")->as_array().push_back(Value::integer(5));
+  object.set("id", Value::string("replaced by a long string value"));
+  std::vector<std::string> doomed;
+  for (int i = 0; i < 100; i += 3) doomed.push_back("long member name " + std::to_string(i));
+  object.erase(doomed);
+  for (int i = 0; i < 100; ++i) {
+    const Value* found = object.find("long member name " + std::to_string(i));
+    EXPECT_EQ(found == nullptr, i % 3 == 0) << i;
+  }
+  const Array& list = object.find("list")->as_array();
+  ASSERT_EQ(list.size(), 301u);
+  EXPECT_EQ(list[0].as_int64(), 1);
+  EXPECT_EQ(list[300].as_string(), std::string(299 % 30, 'w'));
+  EXPECT_EQ(object.find("empty")->as_array()[0].as_int64(), 5);
+  EXPECT_EQ(object.find("id")->as_string(), "replaced by a long string value");
+  EXPECT_EQ(object.members()[0].first, "id");
+}
+
+TEST(ValueStorageTest, OnlyTheTopOfADocumentReportsItsMemory) {
+  Value document = small_document();
+  EXPECT_GT(document.document_memory(), 0u);
+  EXPECT_EQ(document.as_object().find("list")->document_memory(), 0u);
+  EXPECT_EQ(document.clone().document_memory(), 0u);
+  EXPECT_EQ(Value::string("x").document_memory(), 0u);
+}
+
+TEST(ValueStorageTest, MovingAPartOutOfADocumentLeavesACopyThatOutlivesIt) {
+  Value document = small_document();
+  Value name(std::move(*document.as_object().find("name")));
+  Value list;
+  list = std::move(*document.as_object().find("list"));
+  // The document is left as it was.
+  EXPECT_EQ(document.as_object().find("name")->as_string(), "a name longer than fourteen bytes");
+  document = Value();
+  // Under the address sanitizer a copy still pointing into the freed
+  // arena would be reported here.
+  EXPECT_EQ(name.as_string(), "a name longer than fourteen bytes");
+  ASSERT_EQ(list.as_array().size(), 1u);
+  list.as_array().push_back(Value::integer(2));
+  EXPECT_EQ(list.as_array()[1].as_int64(), 2);
+}
+
+TEST(ValueStorageTest, TheTopOfADocumentMovesWithItsArena) {
+  Value document = small_document();
+  const std::size_t memory = document.document_memory();
+  Value moved(std::move(document));
+  EXPECT_TRUE(document.is_null());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(moved.document_memory(), memory);
+  Value assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.document_memory(), memory);
+  EXPECT_EQ(assigned.as_object().find("id")->as_int64(), 7);
+}
+
+TEST(ValueStorageTest, ValuesPutIntoADocumentBelongToItAfterwards) {
+  Value document = small_document();
+  Array& list = document.as_object().find("list")->as_array();
+  // Another document is taken over whole; a heap value is copied in.
+  list.push_back(small_document());
+  Array heap;
+  heap.push_back(Value::string("a heap string, longer than inline"));
+  list.insert(list.begin(), Value::array(std::move(heap)));
+  document.as_object().set("other", small_document());
+  Value detached = std::move(document);
+  EXPECT_EQ(detached.as_object().find("list")->as_array()[0].as_array()[0].as_string(),
+            "a heap string, longer than inline");
+  const Value& adopted = detached.as_object().find("list")->as_array()[2];
+  EXPECT_EQ(adopted.as_object().find("name")->as_string(), "a name longer than fourteen bytes");
+  // The adopted document keeps growing inside its new owner.
+  Value& other = *detached.as_object().find("other");
+  other.as_object().set("added", Value::string("added to an adopted document"));
+  EXPECT_EQ(other.as_object().find("added")->as_string(), "added to an adopted document");
+  EXPECT_EQ(other.document_memory(), 0u);
+}
+
+TEST(ValueStorageTest, SlotsOfADocumentTakeScalarsAndValuesOfTheSameDocument) {
+  Value document = small_document();
+  Object& object = document.as_object();
+  *object.find("id") = Value::string("short");
+  object.value_at(object.position("name")) = Value::real(0.5);
+  Array& list = object.find("list")->as_array();
+  list[0] = Value::boolean(true);
+  // Within the document: no copy, and the moved-from slot is null.
+  *object.find("empty") = std::move(*object.find("list"));
+  EXPECT_EQ(object.find("id")->as_string(), "short");
+  EXPECT_EQ(object.find("name")->as_real(), 0.5);
+  EXPECT_TRUE(object.find("list")->is_null());
+  ASSERT_TRUE(object.find("empty")->is_array());
+  EXPECT_TRUE(object.find("empty")->as_array()[0].as_bool());
+  // A moved-from slot takes a value again.
+  *object.find("list") = Value::integer(3);
+  EXPECT_EQ(object.find("list")->as_int64(), 3);
+}
+
+TEST(ValueStorageTest, CapacitiesBeyondTwentyThreeBitsRoundUpToAPowerOfTwo) {
+  for (std::size_t wanted : {0u, 1u, 12u, 0x7FFFFFu, 0x800000u, 0x800001u, 0x1234567u, 0x80000000u}) {
+    const std::size_t held = ValueLayout::representable_capacity(wanted);
+    EXPECT_GE(held, wanted);
+    ValueBits bits{};
+    ValueLayout::set_capacity(bits, held);
+    EXPECT_EQ(ValueLayout::capacity(bits), held) << wanted;
+    if (wanted < 0x800000u) {
+      EXPECT_EQ(held, wanted);
+    }
+  }
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class Recorder {
   void item(std::size_t index, std::size_t depth) {
     events += "i" + std::to_string(index) + "@" + std::to_string(depth) + " ";
   }
-  void member(const std::string& key, std::size_t index, std::size_t depth) {
-    events += "m" + key + ":" + std::to_string(index) + "@" + std::to_string(depth) + " ";
+  void member(std::string_view key, std::size_t index, std::size_t depth) {
+    events += "m" + std::string(key) + ":" + std::to_string(index) + "@" + std::to_string(depth) + " ";
   }
   void leave(const Value&, std::size_t depth) { events += "l" + std::to_string(depth) + " "; }
 
@@ -65,7 +65,7 @@ struct DepthCounter {
     return value.is_container();
   }
   void item(std::size_t, std::size_t) {}
-  void member(const std::string&, std::size_t, std::size_t) {}
+  void member(std::string_view, std::size_t, std::size_t) {}
   void leave(const Value&, std::size_t depth) { left_at_zero += depth == 0 ? 1 : 0; }
 
   std::size_t deepest = 0;

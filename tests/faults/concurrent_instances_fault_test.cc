@@ -43,7 +43,7 @@ TEST(ConcurrentInstances, EveryModAnyInstanceSavedIsInTheSettingsFile) {
   ASSERT_TRUE(saved.ok()) << saved.error.text();
   ASSERT_TRUE(saved.value.is_object());
   std::vector<std::string> found;
-  for (const auto& [mod, files] : saved.value.as_object()) found.push_back(mod);
+  for (const auto& [mod, files] : saved.value.as_object()) found.emplace_back(mod.view());
   std::sort(found.begin(), found.end());
   std::sort(all_mods.begin(), all_mods.end());
   EXPECT_EQ(found, all_mods);
