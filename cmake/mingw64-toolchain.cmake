@@ -37,26 +37,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# wine's 64-bit loader, with the settings of scripts/windows/wine-env.sh
-# given to every run, so that no test ever makes or uses ~/.wine. DISPLAY
-# (for the window's tests) comes from the caller.
+# wine's 64-bit loader, run through scripts/windows/wine-run.sh with the
+# settings of scripts/windows/wine-env.sh, so that no test ever makes or
+# uses ~/.wine. The tests have a prefix of their own in the build folder,
+# which no program started by hand shares. DISPLAY (for the window's tests)
+# comes from the caller.
 find_program(ZAVRIN_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(NOT ZAVRIN_WINE64)
   find_program(ZAVRIN_WINE64 wine64)
 endif()
-if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-  set(ZAVRIN_WINEPREFIX "$ENV{XDG_CACHE_HOME}/zavrin/wine-prefix")
-else()
-  set(ZAVRIN_WINEPREFIX "$ENV{HOME}/.cache/zavrin/wine-prefix")
-endif()
 if(ZAVRIN_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    env "WINEPREFIX=${ZAVRIN_WINEPREFIX}" WINEARCH=win64 WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-    "${ZAVRIN_WINE64}")
-  if(NOT EXISTS "${ZAVRIN_WINEPREFIX}/.zavrin-ready")
-    message(WARNING "The wine prefix ${ZAVRIN_WINEPREFIX} is not made yet: run scripts/windows/wine-env.sh "
-      "(scripts/windows/deps.sh does) before the tests, or many test programs will make it at once")
-  endif()
+    env "ZAVRIN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
+    bash "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh" "${ZAVRIN_WINE64}")
 else()
   message(WARNING "No wine64: the Windows programs build, but neither their tests nor test discovery run")
 endif()

@@ -3,12 +3,23 @@
 # Source this before running Windows programs under wine:
 #   . scripts/windows/wine-env.sh && wine build/windows/bin/zavrin.exe --help
 # It exports the settings every wine run here uses and makes the wine prefix
-# once (about 10 s, 700 MB), in the cache rather than in ~/.wine, where wine
-# would otherwise make one on its own. Run as a program, it only makes the
-# prefix. cmake/mingw64-toolchain.cmake gives the tests the same settings.
-
-# The same folder as in cmake/mingw64-toolchain.cmake.
-export WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/zavrin/wine-prefix"
+# once (about 10 s, 700 MB) rather than letting wine make ~/.wine on its
+# own. Run as a program, it only makes the prefix.
+#
+# Each checkout has a prefix of its own in the cache, and the tests one in
+# their build folder (ZAVRIN_WINEPREFIX, set by cmake/mingw64-toolchain.cmake
+# and ./test): one wine server serves every program of a prefix, and a
+# window started by hand on another X display leaves wine's desktop process
+# bound to that display, where the programs of a test run on another one
+# could not open their windows.
+if [[ -n "${ZAVRIN_WINEPREFIX:-}" ]]; then
+  export WINEPREFIX=$ZAVRIN_WINEPREFIX
+else
+  zavrin_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
+  WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/zavrin/wine-prefixes/$(basename "$zavrin_checkout")"
+  export WINEPREFIX="$WINEPREFIX-$(printf '%s' "$zavrin_checkout" | cksum | cut -d' ' -f1)"
+  unset zavrin_checkout
+fi
 export WINEARCH=win64
 # No debug channels, and no offer to download Mono or Gecko (there is no
 # network, and the programs need neither).
@@ -25,7 +36,7 @@ zavrin_wine_prefix() {
   (
     flock 9 || exit 1
     [[ -f "$ready" ]] && exit 0
-    log=$(dirname "$WINEPREFIX")/wine-prefix.log
+    log=$WINEPREFIX.log
     # wineboot returns before the registry is on disk; wineserver -w waits
     # until the server has written it and stopped.
     if ! { wineboot -i && wineserver -w; } >"$log" 2>&1; then
