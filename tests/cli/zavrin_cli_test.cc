@@ -14,6 +14,7 @@
 #include "io/path_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_lines.h"
 
@@ -201,6 +202,7 @@ TEST_F(ZavrinCliTest, DiffEscapesLoneSurrogatesInTextAsInJson) {
 // JSON strings and, as the same six characters, in text lines: nothing the
 // program writes is ever invalid UTF-8.
 TEST_F(ZavrinCliTest, PathBytesThatAreNotUtf8AreWrittenEscaped) {
+  if (!names_are_bytes()) GTEST_SKIP() << NAMES_ARE_NO_BYTES_HERE;
   write("a.json", R"({"k": 1})");
   write("m\xFF.json", R"({"k": 2})");
 

@@ -197,6 +197,7 @@ TEST_F(ZavrinWorkspaceTest, AnalyzeWritesTheReportToAFileAndCanLeaveTheSettingsA
 // (Linux allows any): the report and every line still are UTF-8, the byte
 // 0xXY written as \udcXY.
 TEST_F(ZavrinWorkspaceTest, AFolderWithAByteThatIsNotUtf8IsWrittenEscaped) {
+  if (!names_are_bytes()) GTEST_SKIP() << NAMES_ARE_NO_BYTES_HERE;
   fs::rename(dir_ / u8"manager", dir_ / u8"manager\xFF");
   ProgramRun run = zavrin({"analyze", "--utility", "manager\xFF", "--report", "-"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -284,7 +285,7 @@ TEST_F(ZavrinWorkspaceTest, ASaveFolderInTheGameDataIsRefusedBeforeAnythingIsWri
 struct RefusalCase {
   const char* name;
   std::vector<std::string> args;
-  const char* stderr_part;
+  std::string stderr_part;
 };
 
 TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
@@ -296,9 +297,8 @@ TEST_F(ZavrinWorkspaceTest, RefusalsAndFailuresExitOneWithOneLine) {
       {"no utility folder", {"analyze", "--paths", "none.ini"}, "[2. 모드 유틸리티 폴더]"},
       {"mod list missing",
        {"merge", "--utility", "nowhere"},
-       "모드 목록 파일을 열 수 없습니다: nowhere/config/config.ini: 파일 또는 폴더가 없습니다 (No such file "
-       "or "
-       "directory)"},
+       "모드 목록 파일을 열 수 없습니다: " + native_separators("nowhere|config|config.ini") +
+           ": 파일 또는 폴더가 없습니다 (No such file or directory)"},
       {"settings file cannot be saved",
        {"merge", "--settings", "missing/s.json"},
        "설정 저장 중 오류 발생: missing/s.json: 파일 또는 폴더가 없습니다 (No such file or directory)"},

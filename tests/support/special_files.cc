@@ -39,6 +39,8 @@ std::vector<std::filesystem::path> names_that_are_no_text() {
   return {std::filesystem::path(std::string("bad\xFF")), std::filesystem::path(std::string("bad\xC0\xAF"))};
 }
 
+bool names_are_bytes() { return true; }
+
 bool rights_keep_us_out() { return ::geteuid() != 0; }
 
 }  // namespace zavrin::test

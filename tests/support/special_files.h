@@ -45,6 +45,13 @@ std::vector<std::filesystem::path> names_that_are_no_text();
 inline constexpr const char* NO_NAMES_THAT_ARE_NO_TEXT_HERE =
     "the file system here takes only names that are text";
 
+// Whether file names and program arguments here are bytes, which may be
+// no UTF-8 (POSIX), rather than UTF-16 text (Windows, where a name that is
+// no text holds an unpaired surrogate instead: names_that_are_no_text()).
+bool names_are_bytes();
+inline constexpr const char* NAMES_ARE_NO_BYTES_HERE =
+    "file names and arguments here are UTF-16 text, never bytes that are not UTF-8";
+
 // Makes `path` itself (a link not followed) look last changed
 // `seconds_ago` seconds before now (0: now); false when that failed.
 bool set_changed_ago(const std::filesystem::path& path, std::time_t seconds_ago);

@@ -49,6 +49,8 @@ std::vector<std::filesystem::path> names_that_are_no_text() {
           std::filesystem::path(std::wstring(L"bad\xDC00x"))};
 }
 
+bool names_are_bytes() { return false; }
+
 bool rights_keep_us_out() { return false; }
 
 }  // namespace zavrin::test
