@@ -83,7 +83,20 @@ std::string replace_file(const fs::path& target, std::string_view bytes, Durabil
   if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
   const DWORD flags =
       MOVEFILE_REPLACE_EXISTING | (durability == Durability::Sync ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!MoveFileExW(temp.c_str(), target.c_str(), flags)) return abandon("cannot replace", GetLastError());
+  if (!MoveFileExW(temp.c_str(), target.c_str(), flags)) {
+    const DWORD error = GetLastError();
+    // Windows refuses a move over a folder as "access denied"; say what
+    // is in the way, as the other systems do.
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (error == ERROR_ACCESS_DENIED && now != INVALID_FILE_ATTRIBUTES &&
+        (now & FILE_ATTRIBUTE_DIRECTORY) != 0 && (now & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      file.close();
+      DeleteFileW(temp.c_str());
+      return "cannot replace " + utf8_of(target) + ": " +
+             std::make_error_code(std::errc::is_a_directory).message();
+    }
+    return abandon("cannot replace", error);
+  }
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "io/path_text.h"
 #include "tests/support/files.h"
 #include "tests/support/mounts.h"
+#include "tests/support/native_paths.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -56,6 +57,7 @@ struct LinkAtTheFileCase {
 // The link goes and the file takes its place: its target, a game file say,
 // is neither changed nor, for a dangling link, created.
 TEST_F(WriteBelow, ALinkAtTheFilesPlaceIsReplacedAndItsTargetUntouched) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   const LinkAtTheFileCase cases[] = {
       {"a link to a file", "outside/kept.json"},
       {"a dangling link", "outside/new.json"},
@@ -80,6 +82,7 @@ struct BlockedCase {
 };
 
 TEST_F(WriteBelow, ALinkOnTheWayBlocksTheWriteAndChangesNothing) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   fs::create_directory_symlink(outside(), save() / u8"sub");
   fs::create_symlink(outside() / u8"kept.json", save() / u8"file-link");
   fs::create_symlink(dir_.path() / u8"nowhere", save() / u8"dangling");
@@ -127,6 +130,7 @@ TEST_F(WriteBelow, AMountPointOnTheWayOrAtTheFileBlocksTheWrite) {
 }
 
 TEST_F(WriteBelow, TheRootItselfIsReachedThroughALink) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   fs::create_directory_symlink(outside(), dir_.path() / u8"chosen");
   ASSERT_TRUE(write_file_below(dir_.path() / u8"chosen", "t.json", "merged", Durability::Flush).ok());
   EXPECT_EQ(read_file(outside() / u8"t.json"), "merged");
@@ -143,11 +147,12 @@ TEST_F(WriteBelow, WhatCannotBeWrittenFailsWithThePath) {
   fs::create_directories(save() / u8"folder.json" / u8"inside");
   const std::string at = save().string();
   const FailureCase cases[] = {
-      {"a file where a folder belongs", "plain/t.json", at + "/plain: Not a directory"},
+      {"a file where a folder belongs", "plain/t.json", at + native_separators("|plain: Not a directory")},
       {"a folder at the file's place", "folder.json",
-       "cannot replace " + at + "/folder.json: Is a directory"},
-      {"a way up", "a/../t.json", "not a path below the folder: " + at + "/a/../t.json"},
-      {"an empty name", "a//t.json", "not a path below the folder: " + at + "/a//t.json"},
+       "cannot replace " + at + native_separators("|folder.json: Is a directory")},
+      // The relative path as it was asked for, after the folder.
+      {"a way up", "a/../t.json", "not a path below the folder: " + at + native_separators("|a/../t.json")},
+      {"an empty name", "a//t.json", "not a path below the folder: " + at + native_separators("|a//t.json")},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
