@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runs/analysis_run.h"
@@ -131,6 +132,8 @@ TEST(ModListFaults, AListThatCannotBeOpenedIsNamedWithTheReasonInKorean) {
   };
   for (const UnopenableListCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // Windows has no FIFOs among the files of a folder.
+    if (std::string_view(c.name) == "a pipe" && !have_fifos()) continue;
     WorkspaceFixture fixture;
     fixture.set_mod_list({"M1"});
     fixture.add_mod_file("M1", "t.json", R"({"a": 2})");
@@ -139,8 +142,8 @@ TEST(ModListFaults, AListThatCannotBeOpenedIsNamedWithTheReasonInKorean) {
 
     ProgramRun run = run_zavrin(fixture.root(), {"analyze"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(lines_of(run.err),
-              Strings{"zavrin: 모드 목록 파일을 열 수 없습니다: utility/config/config.ini: "s + c.reason});
+    EXPECT_EQ(lines_of(run.err), Strings{"zavrin: 모드 목록 파일을 열 수 없습니다: " +
+                                         native_separators("utility|config|config.ini") + ": " + c.reason});
 
     Workspace workspace;
     fixture.configure(workspace);

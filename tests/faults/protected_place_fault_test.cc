@@ -13,6 +13,7 @@
 
 #include "tests/faults/fault_support.h"
 #include "tests/support/mounts.h"
+#include "tests/support/special_files.h"
 
 namespace zavrin::test {
 namespace {
@@ -63,6 +64,7 @@ void expect_refused_untouched(WorkspaceFixture& fixture, const std::vector<Refus
 }
 
 TEST(ProtectedPlaceFaults, SaveFoldersInTheGameOrTheModManagerAreRefused) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   WorkspaceFixture fixture;
   fill(fixture);
   const std::string utility = "utility";
@@ -97,6 +99,7 @@ TEST(ProtectedPlaceFaults, SaveFoldersInTheGameOrTheModManagerAreRefused) {
 }
 
 TEST(ProtectedPlaceFaults, BindMountsOfTheGameOrAModAreRefused) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   WorkspaceFixture fixture;
   fill(fixture);
   fs::create_directories(fixture.root() / u8"bound-origin");
@@ -122,6 +125,7 @@ TEST(ProtectedPlaceFaults, BindMountsOfTheGameOrAModAreRefused) {
 }
 
 TEST(ProtectedPlaceFaults, ReportsAndSettingsFilesInTheGameOrTheModManagerAreRefused) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   WorkspaceFixture fixture;
   fill(fixture);
   const std::string utility = "utility";
@@ -165,6 +169,7 @@ TEST(ProtectedPlaceFaults, ReportsAndSettingsFilesInTheGameOrTheModManagerAreRef
 // The same places are fine to read, and a folder that is no one's stays
 // allowed: the checks refuse only what they must.
 TEST(ProtectedPlaceFaults, PlacesBesideTheProtectedOnesStayAllowed) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   WorkspaceFixture fixture;
   fill(fixture);
   const Snapshot before = protected_snapshot(fixture);

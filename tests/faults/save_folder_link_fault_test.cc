@@ -14,6 +14,7 @@
 
 #include "io/path_text.h"
 #include "tests/faults/fault_support.h"
+#include "tests/support/special_files.h"
 
 namespace zavrin::test {
 namespace {
@@ -51,6 +52,7 @@ const char* const kThreeMerged =
     "zavrin: merged 3 files into out (analysed 3 files of 1 mod); settings saved to merge_settings.json";
 
 TEST(SaveFolderLinkFaults, NoWriteEverGoesThroughALinkInTheSaveFolder) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   WorkspaceFixture fixture;
   fill(fixture);
   const fs::path out = fixture.root() / u8"out";

@@ -11,6 +11,7 @@
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "tests/faults/fault_support.h"
+#include "tests/support/special_files.h"
 
 namespace zavrin::test {
 namespace {
@@ -53,6 +54,7 @@ TEST(UnreadableAtMergeFaults, ACopyThatChangedSinceTheAnalysisIsNamedInTheComple
 // On the command line: the mod's copy is a link into the save folder, so
 // emptying the folder first, after the analysis, takes it away.
 TEST(UnreadableAtMergeFaults, TheCommandWarnsAboutEachCopyAndStillSucceeds) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   WorkspaceFixture fixture;
   fill(fixture);
   fs::remove(fixture.mods() / u8"M1" / u8"t.json");

@@ -8,6 +8,7 @@
 
 #include "io/path_text.h"
 #include "tests/support/files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MoveEntry, MovesFilesFoldersAndLinksThemselves) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   TempFolder dir;
   write_file(dir / u8"from" / u8"a.json", "a");
   write_file(dir / u8"from" / u8"sub" / u8"b.json", "b");
@@ -34,6 +36,7 @@ TEST(MoveEntry, MovesFilesFoldersAndLinksThemselves) {
 }
 
 TEST(MoveEntry, NeverReplacesWhatIsThere) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   TempFolder dir;
   write_file(dir / u8"a", "a");
   write_file(dir / u8"b", "b");

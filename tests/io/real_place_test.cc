@@ -8,6 +8,7 @@
 #include "io/path_text.h"
 #include "tests/support/files.h"
 #include "tests/support/mounts.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 class RealPlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
     fs::create_directories(root() / u8"game" / u8"Data" / u8"sub");
     fs::create_directories(root() / u8"other");
     write_file(root() / u8"game" / u8"Data" / u8"t.json", "{}");

@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/mounts.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 class RemoveTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
     write_file(outside() / u8"kept.json", "outside");
     write_file(outside() / u8"deep" / u8"kept.json", "deep");
     write_file(tree() / u8"a.json", "{}");
@@ -40,6 +42,7 @@ class RemoveTest : public ::testing::Test {
 };
 
 TEST_F(RemoveTest, RemoveTreeDeletesEverythingButNoLinksTarget) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   EXPECT_FALSE(remove_tree(tree()));
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree())));
   EXPECT_EQ(folder_contents(outside()), outside_as_made());

@@ -41,6 +41,7 @@ TEST(TempFiles, OnlyTheExactPatternIsATemporaryName) {
 void age(const fs::path& path, std::time_t seconds) { ASSERT_TRUE(set_changed_ago(path, seconds)) << path; }
 
 TEST(TempFiles, OnlyOurOwnOldTemporaryEntriesAreRemoved) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   TempFolder dir;
   const std::time_t day = 24 * 60 * 60;
   write_file(dir / u8".t.json.tmp-aaaaaa", "half");
@@ -77,7 +78,9 @@ TEST(TempFiles, AHoldingFolderIsNewPrivateAndOfThePattern) {
     const std::string name = made.filename().string();
     EXPECT_TRUE(is_temp_name(name)) << name;
     EXPECT_EQ(name.rfind(".zavrin-previous.tmp-", 0), 0u) << name;
-    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+    if (have_permission_bits()) {
+      EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+    }
     EXPECT_TRUE(fs::is_empty(made));
   }
 }

@@ -25,6 +25,7 @@ using Names = std::vector<std::string>;
 class CleanFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
     write_file(outside() / u8"kept.json", "{}");
     write_file(outside() / u8"tree" / u8"deep.json", "[]");
     write_file(save() / u8"a.json", "{}");

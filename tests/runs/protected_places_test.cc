@@ -10,6 +10,7 @@
 #include "io/path_text.h"
 #include "tests/support/files.h"
 #include "tests/support/mounts.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -30,6 +31,7 @@ using Kind = PlaceKind;
 class ProtectedPlacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
     for (const char* folder : {"origin/sub", "utility/files/ModA/data", "utility/files/ModD",
                                "elsewhere/Target", "work", "out", "escape"}) {
       fs::create_directories(root() / io::path_from_utf8(folder));

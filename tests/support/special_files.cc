@@ -41,6 +41,10 @@ std::vector<std::filesystem::path> names_that_are_no_text() {
 
 bool names_are_bytes() { return true; }
 
+bool have_permission_bits() { return true; }
+
+bool windows_are_x11() { return true; }
+
 bool rights_keep_us_out() { return ::geteuid() != 0; }
 
 }  // namespace zavrin::test

@@ -56,6 +56,16 @@ inline constexpr const char* NAMES_ARE_NO_BYTES_HERE =
 // `seconds_ago` seconds before now (0: now); false when that failed.
 bool set_changed_ago(const std::filesystem::path& path, std::time_t seconds_ago);
 
+// Whether files here have POSIX permission bits (Windows has access
+// lists instead, which std::filesystem does not show).
+bool have_permission_bits();
+
+// Whether windows here are X11's: a display that may be missing, X11
+// title properties, Tk's own dialogs drawn in Tk (Windows has the system's,
+// which Tk's events do not reach).
+bool windows_are_x11();
+inline constexpr const char* NO_X11_HERE = "the windows here are not X11's";
+
 // Whether taking rights away from a file keeps this process out of it.
 bool rights_keep_us_out();
 inline constexpr const char* RIGHTS_DO_NOT_KEEP_US_OUT =

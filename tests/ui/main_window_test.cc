@@ -283,6 +283,7 @@ TEST_F(MainWindowTest, AnalysisWithoutUtilityFolderWarnsAndNeverLocks) {
 }
 
 TEST(WindowProgramTest, WithoutADisplayItSaysSoInOneLineAndFails) {
+  if (!windows_are_x11()) GTEST_SKIP() << NO_X11_HERE;
   ChildSetup setup;
   setup.unset_environment = {"DISPLAY"};
   const ProgramRun run = run_program(ZAVRINJSONANALYZER_EXECUTABLE, {}, setup);

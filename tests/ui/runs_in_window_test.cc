@@ -183,6 +183,7 @@ TEST_P(SaveFolderChosenThroughTest, IsRefusedWithTheCommandsMessage) {
     mount.emplace(TestMount::bind(workspace_.origin(), chosen));
     if (!mount->ok()) GTEST_SKIP() << mount->refusal();
   } else {
+    if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
     fs::create_directory_symlink(workspace_.origin(), chosen);
   }
   const FolderContents origin_before = folder_contents(workspace_.origin());
@@ -292,6 +293,7 @@ TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
 // A mod's copy that the analysis read and that "예" took away (the copy
 // was a link into the save folder): the completion names it.
 TEST_F(MergeQuestionTest, YesThatTakesAwayACopyNamesItInTheCompletion) {
+  if (!can_make_links()) GTEST_SKIP() << NO_LINKS_HERE;
   write_file(workspace_.save() / u8"alpha-copy.json", "[{\"id\": 7}]");
   fs::remove(workspace_.mods() / io::path_from_utf8(kAlpha) / u8"extra" / u8"new.json");
   fs::create_symlink(workspace_.save() / u8"alpha-copy.json",

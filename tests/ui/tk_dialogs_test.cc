@@ -1,5 +1,6 @@
 // Tk's own message boxes and folder chooser as the window asks for them,
 // answered by real key presses and button presses from inside their wait.
+#include "tests/support/special_files.h"
 #include "ui/tk/dialogs.h"
 #include "window_fixture.h"
 
@@ -13,6 +14,7 @@ class TkDialogsTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     if (HasFatalFailure()) return;
+    if (!windows_are_x11()) GTEST_SKIP() << NO_X11_HERE;
     tk::install_korean_dialog_labels(tk());
     tk_dialogs_ = std::make_unique<tk::TkDialogs>(tk());
   }

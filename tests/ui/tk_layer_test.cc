@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "tests/support/special_files.h"
 #include "ui/tk/dialogs.h"
 #include "ui/tk/handover.h"
 #include "window_fixture.h"
@@ -90,6 +91,7 @@ TEST(StrictUtf8, TclsFormBecomesTheUtf8TheWindowSystemReads) {
 
 // A title is the word Tk stores: the strict form on X11.
 TEST_F(TkLayerTest, TitleWordsHoldStrictUtf8OnX11) {
+  if (!windows_are_x11()) GTEST_SKIP() << NO_X11_HERE;
   const Word word = tk().title_word("Skill Rework 🔥");
   int length = 0;
   const char* bytes = Tcl_GetStringFromObj(word.get(), &length);

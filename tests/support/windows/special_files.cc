@@ -51,6 +51,10 @@ std::vector<std::filesystem::path> names_that_are_no_text() {
 
 bool names_are_bytes() { return false; }
 
+bool have_permission_bits() { return false; }
+
+bool windows_are_x11() { return false; }
+
 bool rights_keep_us_out() { return false; }
 
 }  // namespace zavrin::test
