@@ -16,9 +16,10 @@ if [[ -n "${ZAVRIN_WINEPREFIX:-}" ]]; then
   export WINEPREFIX=$ZAVRIN_WINEPREFIX
 else
   zavrin_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
-  WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/zavrin/wine-prefixes/$(basename "$zavrin_checkout")"
-  export WINEPREFIX="$WINEPREFIX-$(printf '%s' "$zavrin_checkout" | cksum | cut -d' ' -f1)"
-  unset zavrin_checkout
+  zavrin_key=$(printf '%s' "$zavrin_checkout" | cksum | cut -d' ' -f1)
+  WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/zavrin/wine-prefixes/$(basename "$zavrin_checkout")-$zavrin_key"
+  export WINEPREFIX
+  unset zavrin_checkout zavrin_key
 fi
 export WINEARCH=win64
 # No debug channels, and no offer to download Mono or Gecko (there is no
