@@ -56,6 +56,26 @@ bool index_distinct(unsigned char* rep, std::size_t capacity, std::size_t count)
   }
 }
 
+// Copies `cell_bytes` of finished cells into a container's storage of
+// `rep_bytes`, taken from `arena`.
+unsigned char* store_in_arena(Arena& arena, std::size_t rep_bytes, const void* cells,
+                              std::size_t cell_bytes) {
+  auto* rep = static_cast<unsigned char*>(arena.allocate(rep_bytes));
+  L::set_rep_arena(rep, &arena);
+  std::memcpy(rep + L::kRepHeader, cells, cell_bytes);
+  return rep;
+}
+
+// The cell of a container of `kind` whose storage `rep` lies in an arena.
+ValueBits arena_container(Kind kind, unsigned char* rep, std::uint32_t count, std::size_t capacity) {
+  ValueBits bits;
+  L::clear(bits, L::tag_of(kind) | L::kInArena | L::kSlot);
+  L::set_pointer(bits, rep);
+  L::set_count(bits, count);
+  L::set_capacity(bits, capacity);
+  return bits;
+}
+
 }  // namespace
 
 DocumentBuilder::DocumentBuilder(std::size_t size_hint) : arena_(std::make_unique<Arena>(size_hint)) {
@@ -130,15 +150,9 @@ void DocumentBuilder::close() {
 ValueBits DocumentBuilder::finish_array(unsigned char* cells, std::size_t count) {
   const std::uint32_t n = checked_count(count);
   const std::size_t capacity = L::representable_capacity(n);
-  auto* rep = static_cast<unsigned char*>(arena_->allocate(L::array_rep_bytes(capacity)));
-  L::set_rep_arena(rep, arena_.get());
-  std::memcpy(rep + L::kRepHeader, cells, count * sizeof(ValueBits));
-  ValueBits bits;
-  L::clear(bits, L::tag_of(Kind::Array) | L::kInArena | L::kSlot);
-  L::set_pointer(bits, rep);
-  L::set_count(bits, n);
-  L::set_capacity(bits, capacity);
-  return bits;
+  unsigned char* rep =
+      store_in_arena(*arena_, L::array_rep_bytes(capacity), cells, count * sizeof(ValueBits));
+  return arena_container(Kind::Array, rep, n, capacity);
 }
 
 ValueBits DocumentBuilder::finish_object(unsigned char* cells, std::size_t count) {
@@ -163,9 +177,7 @@ ValueBits DocumentBuilder::finish_object(unsigned char* cells, std::size_t count
   // name repeats; the index finds out on the way.
   const std::uint32_t n = checked_count(count);
   const std::size_t capacity = L::representable_capacity(n);
-  auto* rep = static_cast<unsigned char*>(arena_->allocate(L::object_rep_bytes(capacity)));
-  L::set_rep_arena(rep, arena_.get());
-  std::memcpy(rep + L::kRepHeader, cells, count * sizeof(Member));
+  unsigned char* rep = store_in_arena(*arena_, L::object_rep_bytes(capacity), cells, count * sizeof(Member));
   if (!index_distinct(rep, capacity, count)) {
     // Repeats after all: resolved here on the stack, and stored anew (the
     // first storage stays unused in the arena).
@@ -190,28 +202,17 @@ ValueBits DocumentBuilder::finish_object(unsigned char* cells, std::size_t count
     }
     return object_without_repeats(members, kept);
   }
-  ValueBits bits;
-  L::clear(bits, L::tag_of(Kind::Object) | L::kInArena | L::kSlot);
-  L::set_pointer(bits, rep);
-  L::set_count(bits, n);
-  L::set_capacity(bits, capacity);
-  return bits;
+  return arena_container(Kind::Object, rep, n, capacity);
 }
 
 // Stores `count` members whose names are all different.
 ValueBits DocumentBuilder::object_without_repeats(Member* members, std::size_t count) {
   const std::uint32_t n = checked_count(count);
   const std::size_t capacity = L::representable_capacity(n);
-  auto* rep = static_cast<unsigned char*>(arena_->allocate(L::object_rep_bytes(capacity)));
-  L::set_rep_arena(rep, arena_.get());
-  std::memcpy(rep + L::kRepHeader, members, count * sizeof(Member));
+  unsigned char* rep =
+      store_in_arena(*arena_, L::object_rep_bytes(capacity), members, count * sizeof(Member));
   if (L::has_index(capacity)) index_distinct(rep, capacity, count);
-  ValueBits bits;
-  L::clear(bits, L::tag_of(Kind::Object) | L::kInArena | L::kSlot);
-  L::set_pointer(bits, rep);
-  L::set_count(bits, n);
-  L::set_capacity(bits, capacity);
-  return bits;
+  return arena_container(Kind::Object, rep, n, capacity);
 }
 
 Value DocumentBuilder::finish() {
