@@ -125,7 +125,12 @@ function(zavrin_test_settings target deps programs)
     ZAVRIN_SOURCE_DIR="${source_dir}"
     ZAVRIN_BINARY_DIR="${binary_dir}")
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Og)
+    # -g1 where the build has debug information: line tables for stack
+    # traces and sanitizer reports at a third less compile time than -g.
+    target_compile_options(${target} PRIVATE -Og $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  endif()
+  if(NOT target STREQUAL zavrin_test_precompiled)
+    target_precompile_headers(${target} REUSE_FROM zavrin_test_precompiled)
   endif()
   foreach(program ${programs})
     string(MAKE_C_IDENTIFIER ${program} program_id)

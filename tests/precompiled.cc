@@ -1,0 +1,1 @@
+// Owns the precompiled header the test programs share.
