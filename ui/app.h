@@ -163,6 +163,8 @@ class App {
   TextWidths& bold_text_widths() { return bold_text_widths_; }
   // Whether `wm iconphoto` got an icon (the shipped PNG was found).
   const std::string& icon_image() const { return icon_image_; }
+  // The .ico every window shows on Windows (empty where none was found).
+  const std::string& icon_file() const { return icon_file_; }
 
  private:
   // main_window.cc: one function per region of the window, top down.
@@ -219,6 +221,7 @@ class App {
   bool is_processing_ = false;
   Widgets widgets_;
   std::string icon_image_;
+  std::string icon_file_;
   std::thread worker_;
   std::atomic<bool> worker_running_{false};
   std::unique_ptr<RunEvents> run_events_;

@@ -105,7 +105,12 @@ void App::set_icon() {
     const std::string path = get_resource_path(windows ? kIconIco : kIconPng);
     if (!io::something_exists(io::path_from_utf8(path))) return;
     if (windows) {
+      // -default gives it to the detail windows, the diff viewers and the
+      // message boxes; the main window's own call hands it to the window
+      // system as the window's icon (taskbar, Alt+Tab).
+      tk_.call({"wm", "iconbitmap", ".", "-default", path});
       tk_.call({"wm", "iconbitmap", ".", path});
+      icon_file_ = path;
     } else {
       tk_.call({"image", "create", "photo", "zavrin_icon", "-file", path});
       icon_image_ = "zavrin_icon";

@@ -78,19 +78,44 @@ TEST_F(DetailWindowTest, TypeButtonsKeepTheirColourUnderThePointer) {
   };
   const Case cases[] = {{kAddOn, "#2e7d32"},     {kAddOff, "#2e7d32"},   {kChangeOn, "#1565c0"},
                         {kChangeOff, "#1565c0"}, {kDeleteOn, "#c62828"}, {kDeleteOff, "#c62828"}};
+  // Pressed under the pointer: X11 shows a button active from the moment
+  // the pointer enters, Windows only while it is held down. Let go after
+  // leaving, so that nothing is invoked.
+  const auto press_and_leave = [&](const std::string& button, const char* colour) {
+    tk().call({"event", "generate", button, "<Enter>"});
+    tk().call({"event", "generate", button, "<ButtonPress-1>"});
+    EXPECT_EQ(option(button, "-state"), "active") << button;
+    EXPECT_EQ(option(button, "-activeforeground"), colour) << button;
+    tk().call({"event", "generate", button, "<Leave>"});
+    tk().call({"event", "generate", button, "<ButtonRelease-1>"});
+    EXPECT_EQ(option(button, "-state"), "normal") << button;
+  };
+  // Every row with its check, as the change list shows it.
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    for (const std::string& row : tk().call_list({window.ptree(), "children", ""})) {
+      shown.push_back(tk().call({window.ptree(), "item", row}));
+    }
+    return shown;
+  };
+  const std::vector<std::string> rows_before = rows();
   for (const Case& c : cases) {
     const std::string& button = window.buttons().at(c.button);
-    tk().call({"event", "generate", button, "<Enter>"});
-    EXPECT_EQ(option(button, "-state"), "active") << button;
-    EXPECT_EQ(option(button, "-activeforeground"), c.colour) << button;
     EXPECT_EQ(option(button, "-foreground"), c.colour) << button;
-    tk().call({"event", "generate", button, "<Leave>"});
-    EXPECT_EQ(option(button, "-state"), "normal") << button;
+    press_and_leave(button, c.colour);
   }
-  // The red check box of the main window too.
-  tk().call({"event", "generate", w().cb_keep_del, "<Enter>"});
-  EXPECT_EQ(option(w().cb_keep_del, "-state"), "active");
-  EXPECT_EQ(option(w().cb_keep_del, "-activeforeground"), "#c62828");
+  EXPECT_EQ(rows(), rows_before) << "no button was invoked";
+  // The red check box of the main window too. X11 switches a check box as
+  // it is pressed, so there the pointer only enters.
+  const std::string kept = tk().call({"set", ui::kKeepDeletedVar});
+  if (tk().call({"tk", "windowingsystem"}) == "x11") {
+    tk().call({"event", "generate", w().cb_keep_del, "<Enter>"});
+    EXPECT_EQ(option(w().cb_keep_del, "-state"), "active");
+    EXPECT_EQ(option(w().cb_keep_del, "-activeforeground"), "#c62828");
+  } else {
+    press_and_leave(w().cb_keep_del, "#c62828");
+  }
+  EXPECT_EQ(tk().call({"set", ui::kKeepDeletedVar}), kept);
 }
 
 TEST_F(DetailWindowTest, FileWithoutChangesShowsThePlaceholderWhoseCheckDoesNothing) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "settings/merge_settings.h"
 #include "tests/support/child_process.h"
@@ -12,6 +13,10 @@
 #include "ui/paths_file_notice.h"
 #include "ui/working_folder_notice.h"
 #include "window_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace zavrin::test {
 namespace {
@@ -35,8 +40,15 @@ TEST_F(MainWindowTest, OpensIdleWithTitleGeometryAndUnsetFolders) {
   }
   EXPECT_EQ(tk().call({"set", ui::kKeepDeletedVar}), "1");
   EXPECT_TRUE(children("").empty());
-  // The shipped PNG lies beside the test programs too.
+  // The shipped icon lies beside the test programs too: a PNG for X11, the
+  // .ico on Windows, where the window system itself must hold it.
+#ifdef _WIN32
+  EXPECT_EQ(fs::path(io::path_from_utf8(app().icon_file())).filename(), fs::path(u8"ZavrinJSONAnalyzer.ico"));
+  const HWND frame = reinterpret_cast<HWND>(std::stoull(tk().call({"wm", "frame", "."}), nullptr, 16));
+  EXPECT_NE(SendMessageW(frame, WM_GETICON, ICON_BIG, 0), 0);
+#else
   EXPECT_EQ(app().icon_image(), "zavrin_icon");
+#endif
   EXPECT_FALSE(fs::exists(workspace_.work() / u8"paths_config.ini"));
 }
 
@@ -55,8 +67,8 @@ TEST_F(MainWindowTest, FolderRowsShowTheLoadedPathsAndAKoreanPathSurvives) {
 
 TEST_F(MainWindowTest, APathsFileWithABrokenLineKeepsTheOtherFoldersAndSaysWhichLineWasLeftOut) {
   write_file(workspace_.work() / u8"paths_config.ini",
-             "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() + "\r\nutility " +
-                 workspace_.utility().string() + "\r\nsave = " + workspace_.save().string() + "\r\n\r\n");
+             "[LAST_PATHS]\r\norigin = " + workspace_.origin().string() +
+                 "\r\nutility 폴더 없음\r\nsave = " + workspace_.save().string() + "\r\n\r\n");
   std::string mapped, save_row;
   dialogs_.on_show = [&] {
     mapped = tk().call({"winfo", "ismapped", "."});
@@ -67,9 +79,9 @@ TEST_F(MainWindowTest, APathsFileWithABrokenLineKeepsTheOtherFoldersAndSaysWhich
   EXPECT_EQ(option(w().lbls.at("utility"), "-text"), "미지정");
   EXPECT_EQ(option(w().lbls.at("save"), "-text"), workspace_.save().string());
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0], "warning|주의|" + std::string(ui::kPathsLinesSkippedHeading) +
-                                   "\n3번째 줄 (utility " + workspace_.utility().string() +
-                                   "): 구역 머리글도, \"키 = 값\" 줄도, 주석도 아닙니다");
+  EXPECT_EQ(dialogs_.shown[0],
+            "warning|주의|" + std::string(ui::kPathsLinesSkippedHeading) +
+                "\n3번째 줄 (utility 폴더 없음): 구역 머리글도, \"키 = 값\" 줄도, 주석도 아닙니다");
   EXPECT_EQ(mapped, "1") << "the box comes after the window has appeared";
   EXPECT_EQ(save_row, workspace_.save().string());
   // Nothing is written until a folder changes.
@@ -93,7 +105,13 @@ TEST_F(MainWindowTest, PickDirWritesThePathsFileAndCancelChangesNothing) {
   tk().call({w().path_button("utility"), "invoke"});
   EXPECT_EQ(option(w().lbls.at("utility"), "-text"), "/data/유틸 😀");
   EXPECT_EQ(option(w().lbls.at("utility"), "-foreground"), "#388e3c");
+  // The mod manager's file is joined below the chosen folder with the
+  // system's separator, as every path the program makes.
+#ifdef _WIN32
+  EXPECT_EQ(app().workspace().folders.ini_info.ini_path, "/data/유틸 😀\\config\\config.ini");
+#else
   EXPECT_EQ(app().workspace().folders.ini_info.ini_path, "/data/유틸 😀/config/config.ini");
+#endif
   EXPECT_EQ(read_file(workspace_.work() / u8"paths_config.ini"),
             "[LAST_PATHS]\r\norigin = \r\nutility = /data/유틸 😀\r\nsave = \r\n\r\n");
 
