@@ -24,6 +24,11 @@ PathPool::PathPool(std::vector<PathSize> paths, PathSteps& steps, std::size_t jo
       ++unfinished_;
     }
   }
+  // No more threads than there are copies to load: a small run does not
+  // start a thread per core for a handful of files.
+  std::size_t copies = 0;
+  for (const PathSize& size : sizes_) copies += size.copies;
+  jobs = std::min(jobs, copies);
   if (jobs <= 1) return;
 
   order_.resize(sizes_.size());

@@ -28,11 +28,14 @@ namespace zavrin {
 // core for 0 (at least one).
 std::size_t resolved_jobs(std::size_t requested);
 
-// The work of one run, step by step. The pool calls each step once, never
-// two steps of one path at the same time, and every step of a path after
-// the ones it depends on (the fold of copy k after the base, the load of
-// copy k and the fold of copy k - 1). Steps of different paths run at the
-// same time on different threads: they may share nothing that changes.
+// The work of one run, step by step. The pool calls each step once, and
+// every step of a path after the ones it depends on: the fold of copy k
+// after the base, the load of copy k and the fold of copy k - 1; the
+// finish after the last fold. The base, the folds and the finish of a path
+// never run alongside each other, but the loads of its copies run
+// alongside all of them (that is the reading ahead): a load may touch only
+// what belongs to its copy. Steps of different paths run at the same time
+// on different threads: they may share nothing that changes.
 class PathSteps {
  public:
   virtual ~PathSteps() = default;
