@@ -88,10 +88,14 @@ cat game/Data/*/*.json manager/files/*/*/*.json manager/files/*/*/*/*.json >/dev
 
 measure parse "$bin_dir/parse_all" game/Data manager
 read -r parsed_files _ parsed_bytes _ < "$work/out.parse"
-measure analyze "$bin_dir/zavrin" analyze --jobs 1
-measure merge "$bin_dir/zavrin" merge --apply-deletions --clean --jobs 1
-measure analyze_jobs "$bin_dir/zavrin" analyze --jobs "$jobs"
-measure merge_jobs "$bin_dir/zavrin" merge --apply-deletions --clean --jobs "$jobs"
+# Each run starts from the same state: no settings file (which an earlier
+# run would leave for the next one to read and merge into) and no merged
+# files.
+fresh() { rm -rf out merge_settings.json; }
+fresh; measure analyze "$bin_dir/zavrin" analyze --jobs 1
+fresh; measure merge "$bin_dir/zavrin" merge --apply-deletions --clean --jobs 1
+fresh; measure analyze_jobs "$bin_dir/zavrin" analyze --jobs "$jobs"
+fresh; measure merge_jobs "$bin_dir/zavrin" merge --apply-deletions --clean --jobs "$jobs"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
