@@ -4,7 +4,11 @@
 # reading and parsing every file the analysis reads once (parse_all),
 # measured in the same run.
 #
-#   bench/workspace_bench.sh [BIN_DIR] [--size small|large] [--seed N] [--keep]
+#   bench/workspace_bench.sh [BIN_DIR] [--size small|large] [--seed N] [--jobs N] [--keep]
+#
+# The analysis and the merge run with --jobs 1 and with --jobs N (default
+# 4), side by side; pin the whole script to the cores it may use, e.g.
+#   taskset -c 4-7 bench/workspace_bench.sh --jobs 4
 #
 # BIN_DIR holds zavrin, gen_workspace and parse_all (default: build/release/bin
 # after building them there; build them with
@@ -15,19 +19,24 @@
 #
 # Wall time and peak memory come from /usr/bin/time -v (Debian package
 # "time"). Targets: the analysis costs at most 3x the yardstick's wall time;
-# its peak memory is at most 6x the bytes of all files read.
+# its peak memory is at most 6x the bytes of all files read. With N threads:
+# the analysis at least 2.5x as fast as with one (1.8x on two cores), its
+# peak memory at most 1.5x the bytes read, the merge at most 1.3x the
+# analysis.
 set -euo pipefail
 
 bin_dir=""
 size=large
 seed=1
+jobs=4
 keep=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -*) echo "usage: $0 [BIN_DIR] [--size small|large] [--seed N] [--keep]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [BIN_DIR] [--size small|large] [--seed N] [--jobs N] [--keep]" >&2; exit 2 ;;
     *) bin_dir="$1"; shift ;;
   esac
 done
@@ -79,8 +88,14 @@ cat game/Data/*/*.json manager/files/*/*/*.json manager/files/*/*/*/*.json >/dev
 
 measure parse "$bin_dir/parse_all" game/Data manager
 read -r parsed_files _ parsed_bytes _ < "$work/out.parse"
-measure analyze "$bin_dir/zavrin" analyze
-measure merge "$bin_dir/zavrin" merge --apply-deletions --clean
+# Each run starts from the same state: no settings file (which an earlier
+# run would leave for the next one to read and merge into) and no merged
+# files.
+fresh() { rm -rf out merge_settings.json; }
+fresh; measure analyze "$bin_dir/zavrin" analyze --jobs 1
+fresh; measure merge "$bin_dir/zavrin" merge --apply-deletions --clean --jobs 1
+fresh; measure analyze_jobs "$bin_dir/zavrin" analyze --jobs "$jobs"
+fresh; measure merge_jobs "$bin_dir/zavrin" merge --apply-deletions --clean --jobs "$jobs"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
@@ -88,7 +103,7 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 echo
 echo "files read: $parsed_files, $(mb "$parsed_bytes") MB"
 printf '%-24s %10s %12s %14s %14s\n' step "wall (s)" "peak (MB)" "x yardstick" "peak / bytes"
-for step in parse analyze merge; do
+for step in parse analyze merge analyze_jobs merge_jobs; do
   wall_var="wall_$step"
   rss_var="rss_$step"
   printf '%-24s %10s %12s %14s %14s\n' "$step" "${!wall_var}" "$(mb $((${!rss_var} * 1024)))" \
@@ -98,5 +113,8 @@ echo
 echo "analysis vs yardstick: $(ratio "$wall_analyze" "$wall_parse")x (target <= 3)"
 echo "analysis peak memory / bytes read: $(ratio $((rss_analyze * 1024)) "$parsed_bytes")x (target <= 6)"
 echo "merge peak memory / bytes read: $(ratio $((rss_merge * 1024)) "$parsed_bytes")x"
+echo "analysis --jobs 1 / --jobs $jobs: $(ratio "$wall_analyze" "$wall_analyze_jobs")x (target >= 2.5, >= 1.8 on 2 cores)"
+echo "analysis --jobs $jobs peak memory / bytes read: $(ratio $((rss_analyze_jobs * 1024)) "$parsed_bytes")x (target <= 1.5)"
+echo "merge / analysis, --jobs 1: $(ratio "$wall_merge" "$wall_analyze")x; --jobs $jobs: $(ratio "$wall_merge_jobs" "$wall_analyze_jobs")x (target <= 1.3)"
 echo "zavrin analyze: $(tail -n 1 "$work/err.analyze")"
 echo "zavrin merge: $(tail -n 1 "$work/err.merge")"

@@ -26,6 +26,9 @@ constexpr std::string_view kDetails =
     "  --report FILE|-      write the analysis as JSON (mods, then files with their\n"
     "                       change records), to FILE or standard output\n"
     "  --no-save-settings   leave the settings file as it is\n"
+    "  --jobs N             compare the paths on N threads (default: one per core);\n"
+    "                       the result is the same for every N, and 1 compares one\n"
+    "                       file after the other\n"
     "\n"
     "An option's value that begins with -- is written --OPTION=VALUE.\n"
     "\n"
@@ -47,7 +50,7 @@ int run_analyze(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
       words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility,
               WorkspaceOption::Settings, WorkspaceOption::Paths, WorkspaceOption::Report,
-              WorkspaceOption::NoSaveSettings});
+              WorkspaceOption::NoSaveSettings, WorkspaceOption::Jobs});
   if (!parsed.ok()) return usage_error(&kAnalyzeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
@@ -78,7 +81,7 @@ int run_analyze(const Words& words) {
 const Command kAnalyzeCommand = {
     "analyze",
     "[--origin DIR | --no-origin] [--utility DIR] [--settings FILE] [--paths FILE] [--report FILE|-] "
-    "[--no-save-settings]",
+    "[--no-save-settings] [--jobs N]",
     "analyse the enabled mods against the original data, as the window does",
     kDetails,
     run_analyze,

@@ -36,6 +36,8 @@ constexpr std::string_view kDetails =
     "                       mount point anywhere inside refuses the clean\n"
     "  --report FILE|-      write the analysis as JSON, as 'zavrin analyze' does\n"
     "  --no-save-settings   leave the settings file as it is\n"
+    "  --jobs N             analyse and merge the paths on N threads (default: one\n"
+    "                       per core); the result is the same for every N\n"
     "\n"
     "An option's value that begins with -- is written --OPTION=VALUE.\n"
     "\n"
@@ -57,10 +59,10 @@ constexpr std::string_view kDetails =
 
 int run_merge_command(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
-      words,
-      {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility, WorkspaceOption::Save,
-       WorkspaceOption::Settings, WorkspaceOption::Paths, WorkspaceOption::ApplyDeletions,
-       WorkspaceOption::Clean, WorkspaceOption::Report, WorkspaceOption::NoSaveSettings});
+      words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility,
+              WorkspaceOption::Save, WorkspaceOption::Settings, WorkspaceOption::Paths,
+              WorkspaceOption::ApplyDeletions, WorkspaceOption::Clean, WorkspaceOption::Report,
+              WorkspaceOption::NoSaveSettings, WorkspaceOption::Jobs});
   if (!parsed.ok()) return usage_error(&kMergeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
@@ -93,6 +95,7 @@ int run_merge_command(const Words& words) {
   MergeOptions options;
   options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
   options.held = &answer.held;
+  options.jobs = call.jobs;
   const MergeOutcome outcome = run_merge(workspace, events, options);
   events.clear_progress();
   if (!outcome.ok()) {
@@ -123,7 +126,7 @@ int run_merge_command(const Words& words) {
 const Command kMergeCommand = {
     "merge",
     "[--origin DIR | --no-origin] [--utility DIR] [--save DIR] [--settings FILE] [--paths FILE] "
-    "[--apply-deletions] [--clean] [--report FILE|-] [--no-save-settings]",
+    "[--apply-deletions] [--clean] [--report FILE|-] [--no-save-settings] [--jobs N]",
     "analyse, then merge the selected changes into the save folder",
     kDetails,
     run_merge_command,

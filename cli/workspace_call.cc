@@ -23,7 +23,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 10> kOptionNames = {{
+constexpr std::array<OptionName, 11> kOptionNames = {{
     {WorkspaceOption::Origin, "--origin", true},
     {WorkspaceOption::NoOrigin, "--no-origin", false},
     {WorkspaceOption::Utility, "--utility", true},
@@ -34,7 +34,19 @@ constexpr std::array<OptionName, 10> kOptionNames = {{
     {WorkspaceOption::NoSaveSettings, "--no-save-settings", false},
     {WorkspaceOption::ApplyDeletions, "--apply-deletions", false},
     {WorkspaceOption::Clean, "--clean", false},
+    {WorkspaceOption::Jobs, "--jobs", true},
 }};
+
+// A whole number from 1 to kMaxJobs, digits only; 0 when it is none.
+std::size_t parse_jobs(std::string_view text) {
+  if (text.empty() || text.size() > 3) return 0;
+  std::size_t jobs = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    jobs = jobs * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return jobs <= kMaxJobs ? jobs : 0;
+}
 
 void set_option(WorkspaceCall& call, WorkspaceOption option, std::string value) {
   switch (option) {
@@ -67,6 +79,9 @@ void set_option(WorkspaceCall& call, WorkspaceOption option, std::string value) 
       break;
     case WorkspaceOption::Clean:
       call.clean = true;
+      break;
+    case WorkspaceOption::Jobs:
+      call.jobs = parse_jobs(value);
       break;
   }
 }
@@ -135,6 +150,10 @@ ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_li
       parsed.problem = "option " + std::string(known->name) + " takes no value";
       return parsed;
     }
+    if (known->option == WorkspaceOption::Jobs && parse_jobs(value) == 0) {
+      parsed.problem = "option --jobs needs a whole number from 1 to " + std::to_string(kMaxJobs);
+      return parsed;
+    }
     set_option(parsed.call, known->option, std::move(value));
   }
   if (parsed.call.origin && parsed.call.no_origin)
@@ -195,6 +214,7 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
 int analyse(const WorkspaceCall& call, Workspace& workspace, CliRunEvents& events, AnalysisOutcome& outcome) {
   AnalysisOptions options;
   options.settings_save = call.no_save_settings ? SettingsSave::Skip : SettingsSave::Silent;
+  options.jobs = call.jobs;
   outcome = run_analysis(workspace, events, options);
   events.clear_progress();
   if (!outcome.ok()) {

@@ -8,6 +8,7 @@
 // terminal, and one line for a refusal or failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -36,7 +37,11 @@ enum class WorkspaceOption {
   NoSaveSettings,  // --no-save-settings
   ApplyDeletions,  // --apply-deletions
   Clean,           // --clean: empty the save folder first
+  Jobs,            // --jobs N: threads that compare (and merge) paths
 };
+
+// The most threads --jobs takes.
+inline constexpr std::size_t kMaxJobs = 256;
 
 struct WorkspaceCall {
   std::optional<std::string> origin;
@@ -49,6 +54,7 @@ struct WorkspaceCall {
   bool no_save_settings = false;
   bool apply_deletions = false;
   bool clean = false;
+  std::size_t jobs = 0;  // 0: one per core
 };
 
 struct ParsedWorkspaceCall {

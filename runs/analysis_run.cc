@@ -1,5 +1,6 @@
 #include "runs/analysis_run.h"
 
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -10,12 +11,14 @@
 
 #include "engine/engine.h"
 #include "io/file_name_case.h"
+#include "io/file_size.h"
 #include "io/file_status.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
 #include "runs/mod_list.h"
+#include "runs/path_pool.h"
 
 namespace zavrin {
 namespace {
@@ -51,10 +54,40 @@ std::string duplicate_warning(const std::string& mod, const std::string& rel, co
          " 파일만 분석하고 " + skipped + " 파일은 건너뜁니다.";
 }
 
-class AnalysisRun {
+// One JSON file of one mod, in the order the run meets it.
+struct FileSlot {
+  std::size_t mod = 0;  // index into the run's mods
+  std::string rel;
+  std::string f_id;
+  std::string path;
+  // A second file of the mod with the same path: passed over with a warning.
+  bool duplicate = false;
+  std::size_t path_index = 0;  // the path's index in the plan
+  std::size_t copy = 0;        // which carrier of the path, in load order
+
+  // Made by the path's fold; handed over and moved into the registry.
+  LoadResult loaded;
+  FileEntry entry;
+};
+
+// One standard relative path and its carriers in load order.
+struct PathWork {
+  std::string rel;
+  std::vector<std::size_t> slots;
+  std::uint64_t weight = 0;  // the bytes of its files, to start the heaviest first
+
+  // The state of the path's folds, touched only by its steps.
+  bool original_missing = false;
+  Value cumulative_base;
+  // Which mod last added or changed each route: moved into the registry
+  // once the path's last entry is handed over.
+  HistoryMap history;
+};
+
+class AnalysisRun : public PathSteps {
  public:
-  AnalysisRun(Workspace& workspace, RunEvents& events)
-      : ws_(workspace), events_(events), registry_(workspace.registry) {}
+  AnalysisRun(Workspace& workspace, RunEvents& events, std::size_t jobs)
+      : ws_(workspace), events_(events), registry_(workspace.registry), jobs_(resolved_jobs(jobs)) {}
 
   void run(AnalysisOutcome& outcome) {
     events_.clear_tree();
@@ -70,17 +103,107 @@ class AnalysisRun {
     ModListResult list = read_active_mod_list(ws_.folders.ini_info.ini_path);
     if (!list.ok()) throw RunFailure{list.error};
 
-    std::vector<ModToAnalyse> mods = find_mods(list.mods, outcome.unsafe_mod_names);
-    for (const ModToAnalyse& mod : mods) total_files_ += mod.files.size();
+    mods_ = find_mods(list.mods, outcome.unsafe_mod_names);
+    for (const ModToAnalyse& mod : mods_) total_files_ += mod.files.size();
     outcome.total_files = total_files_;
 
-    for (const ModToAnalyse& mod : mods) analyse_mod(mod);
+    plan();
+    std::vector<PathSize> sizes;
+    sizes.reserve(paths_.size());
+    for (const PathWork& work : paths_) sizes.push_back(PathSize{work.slots.size(), work.weight});
+    PathPool pool(std::move(sizes), *this, jobs_);
+    pool_ = &pool;
 
-    outcome.mods_analysed = mods.size();
+    std::size_t next = 0;
+    for (std::size_t m = 0; m < mods_.size(); ++m) {
+      const ModToAnalyse& mod = mods_[m];
+      const std::string m_node = mod_row_id(mod.name);
+      events_.insert_mod_row(m_node, mod_row_text(kIconAll, mod.name));
+      std::size_t group;
+      {
+        std::lock_guard<std::mutex> hold(registry_.lock);
+        group = registry_.tree_data.size();
+        registry_.tree_data.push_back(ModGroup{mod.name, {}, mod.folder});
+      }
+      for (const std::string& path : mod.passed_over) events_.warning(passed_over_warning(path));
+      for (; next < slots_.size() && slots_[next].mod == m; ++next) hand_over(slots_[next], m_node, group);
+      events_.update_mod_ui(m_node);
+    }
+    pool.wait_all();
+
+    outcome.mods_analysed = mods_.size();
     outcome.files_analysed = registry_.file_registry.size();
     outcome.duplicates_skipped = duplicates_;
     outcome.unreadable_files = unreadable_;
   }
+
+  // ---- The steps of a path, on the pool's threads -----------------------
+
+  void load_base(std::size_t p) override {
+    PathWork& work = paths_[p];
+    work.original_missing = original_missing(registry_.origin_dir, work.rel);
+    if (!work.original_missing) {
+      work.cumulative_base = base_document(
+          ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, work.rel)).document);
+    }
+  }
+
+  void load_copy(std::size_t p, std::size_t copy) override {
+    FileSlot& slot = slots_[paths_[p].slots[copy]];
+    slot.loaded = ZavrinAnalyzerEngine::safe_load_json(slot.path);
+  }
+
+  void fold_copy(std::size_t p, std::size_t copy) override {
+    PathWork& work = paths_[p];
+    FileSlot& slot = slots_[work.slots[copy]];
+    const std::string& mod = mods_[slot.mod].name;
+    // The first carrier of a path without an original supplies the base.
+    // A document compared with itself shows no change (every value equals
+    // itself, NaN included), so a copy that becomes the base is not
+    // compared.
+    const bool first_encounter = copy == 0;
+    const bool copy_is_base = first_encounter && work.original_missing;
+    if (copy_is_base) work.cumulative_base = base_document(std::move(slot.loaded.document));
+
+    // One walk on the cumulative base itself: it logs what this mod does,
+    // its deletions included, and folds the additions and changes in while
+    // the deleted members and items stay for the mods after it. This is
+    // what diffing a copy of the base with deletions applied, and then the
+    // base itself without, would give (see record_unapplied_deletions).
+    std::vector<ChangeLogEntry> log;
+    DiffResult found;
+    if (slot.loaded.ok() && !copy_is_base) {
+      DiffOptions options;
+      options.logs = &log;
+      options.history_map = &work.history;
+      options.current_mod = mod;
+      options.record_unapplied_deletions = true;
+      found = ZavrinAnalyzerEngine::deep_diff_merge(work.cumulative_base, slot.loaded.document, options);
+    }
+
+    FileEntry& entry = slot.entry;
+    entry.mod = mod;
+    entry.rel = work.rel;
+    entry.path = slot.path;
+    entry.read_error = slot.loaded.error.text();
+    set_tag_and_status(entry, slot.loaded.ok(), copy_is_base, found);
+    // The copy is folded in: its document is not needed any more.
+    slot.loaded = LoadResult{};
+
+    // Only read while the run lasts: nothing saves the selections then.
+    SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod, work.rel);
+    entry.changes.reserve(log.size());
+    for (ChangeLogEntry& logged : log) {
+      bool selected = saved.restored_selection(logged.change_key);
+      entry.changes.push_back(make_change_record(std::move(logged), selected));
+    }
+    // A saved file state counts only for an entry without change records;
+    // one with records derives its state from the restored selections.
+    entry.checked_state = entry.changes.empty() ? saved.restored_file_state()
+                                                : std::string(state_from_selections(entry.changes));
+  }
+
+  void finish_path(std::size_t p) override { paths_[p].cumulative_base = Value(); }
 
  private:
   // The mods whose folder exists, each walked once: the count of all files
@@ -104,108 +227,64 @@ class AnalysisRun {
     return mods;
   }
 
-  void analyse_mod(const ModToAnalyse& mod) {
-    const std::string m_node = mod_row_id(mod.name);
-    events_.insert_mod_row(m_node, mod_row_text(kIconAll, mod.name));
-    std::size_t group;
-    {
-      std::lock_guard<std::mutex> hold(registry_.lock);
-      group = registry_.tree_data.size();
-      registry_.tree_data.push_back(ModGroup{mod.name, {}, mod.folder});
+  // Every file's path and row identifier, and the carriers of each path in
+  // load order, before anything is compared.
+  void plan() {
+    std::unordered_map<std::string, std::size_t> path_of;
+    std::unordered_set<std::string> f_ids;
+    for (std::size_t m = 0; m < mods_.size(); ++m) {
+      const ModToAnalyse& mod = mods_[m];
+      for (const WalkedFile& file : mod.files) {
+        FileSlot& slot = slots_.emplace_back();
+        slot.mod = m;
+        slot.rel = ZavrinAnalyzerEngine::get_standard_rel_path(file.folder, file.name, mod.folder);
+        slot.f_id = file_row_id(mod.name, slot.rel);
+        slot.path = file.path();
+        // Two files of one mod with one path (one under the mod's leading
+        // "data" folder, one beside it) would share a row identifier: the
+        // first in walk order is kept.
+        slot.duplicate = !f_ids.insert(slot.f_id).second;
+        if (slot.duplicate) continue;
+        auto [found, inserted] = path_of.emplace(slot.rel, paths_.size());
+        if (inserted) {
+          PathWork& work = paths_.emplace_back();
+          work.rel = slot.rel;
+          // Only the order of the paths' starts depends on the weights.
+          if (jobs_ > 1)
+            work.weight =
+                io::file_size_hint(io::path_from_utf8(original_path(registry_.origin_dir, work.rel)));
+        }
+        PathWork& work = paths_[found->second];
+        slot.path_index = found->second;
+        slot.copy = work.slots.size();
+        work.slots.push_back(slots_.size() - 1);
+        if (jobs_ > 1) work.weight += io::file_size_hint(io::path_from_utf8(slot.path));
+      }
     }
-    for (const std::string& path : mod.passed_over) events_.warning(passed_over_warning(path));
-    for (const WalkedFile& file : mod.files) analyse_file(mod, m_node, group, file);
-    events_.update_mod_ui(m_node);
   }
 
-  void analyse_file(const ModToAnalyse& mod, const std::string& m_node, std::size_t group,
-                    const WalkedFile& file) {
-    const std::string rel = ZavrinAnalyzerEngine::get_standard_rel_path(file.folder, file.name, mod.folder);
-    std::string f_id = file_row_id(mod.name, rel);
-    const std::string path = file.path();
-
-    // Two files of one mod with one path (one under the mod's leading "data"
-    // folder, one beside it) would share a row identifier: the first in walk
-    // order is kept, the later one is passed over with a warning.
-    if (const FileEntry* kept = registry_.file_registry.find(f_id)) {
+  void hand_over(FileSlot& slot, const std::string& m_node, std::size_t group) {
+    if (slot.duplicate) {
       ++duplicates_;
       ++current_;
-      events_.warning(duplicate_warning(mod.name, rel, kept->path, path));
+      const FileEntry* kept = registry_.file_registry.find(slot.f_id);
+      events_.warning(duplicate_warning(mods_[slot.mod].name, slot.rel, kept->path, slot.path));
       return;
     }
-
-    events_.progress(current_, total_files_, std::string(kAnalysingPrefix) + rel, rel);
-    if (io::names_ignore_case()) warn_of_another_spelling(mod.name, rel);
-
-    LoadResult copy = ZavrinAnalyzerEngine::safe_load_json(path);
-
-    // The base of this path: on its first encounter the original, or this
-    // mod's own copy when there is no original.
-    auto base_it = virtual_base_.find(rel);
-    const bool first_encounter = base_it == virtual_base_.end();
-    HistoryMap* history = nullptr;
-    // A document compared with itself shows no change (every value equals
-    // itself, NaN included), so a copy that becomes the base is not compared.
-    bool copy_is_base = false;
-    if (first_encounter) {
-      Value loaded;
-      if (original_missing(registry_.origin_dir, rel)) {
-        new_files_.insert(rel);
-        loaded = std::move(copy.document);
-        copy_is_base = true;
-      } else {
-        loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel)).document;
-      }
-      base_it = virtual_base_.emplace(rel, base_document(std::move(loaded))).first;
-      std::lock_guard<std::mutex> hold(registry_.lock);
-      history = &(registry_.history_cache[rel] = HistoryMap{});
-    } else {
-      // Only this thread ever touches the history maps: no lock needed to
-      // read the one made on the first encounter.
-      history = &registry_.history_cache.at(rel);
-    }
-    Value& cumulative_base = base_it->second;
-
-    // One walk on the cumulative base itself: it logs what this mod does,
-    // its deletions included, and folds the additions and changes in while
-    // the deleted members and items stay for the mods after it. This is
-    // what diffing a copy of the base with deletions applied, and then the
-    // base itself without, would give (see record_unapplied_deletions).
-    std::vector<ChangeLogEntry> log;
-    DiffResult found;
-    if (copy.ok() && !copy_is_base) {
-      DiffOptions options;
-      options.logs = &log;
-      options.history_map = history;
-      options.current_mod = mod.name;
-      options.record_unapplied_deletions = true;
-      found = ZavrinAnalyzerEngine::deep_diff_merge(cumulative_base, copy.document, options);
-    }
-
-    FileEntry entry;
-    entry.mod = mod.name;
-    entry.rel = rel;
-    entry.path = path;
-    entry.read_error = copy.error.text();
-    set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(rel) != 0, found);
-
-    SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod.name, rel);
-    entry.changes.reserve(log.size());
-    for (ChangeLogEntry& logged : log) {
-      bool selected = saved.restored_selection(logged.change_key);
-      entry.changes.push_back(make_change_record(std::move(logged), selected));
-    }
-    // A saved file state counts only for an entry without change records;
-    // one with records derives its state from the restored selections.
-    entry.checked_state = entry.changes.empty() ? saved.restored_file_state()
-                                                : std::string(state_from_selections(entry.changes));
-
-    events_.insert_file_row(m_node, f_id, file_row_text(state_icon(entry.checked_state), rel), entry.status,
-                            entry.tag);
+    events_.progress(current_, total_files_, std::string(kAnalysingPrefix) + slot.rel, slot.rel);
+    if (io::names_ignore_case()) warn_of_another_spelling(mods_[slot.mod].name, slot.rel);
+    PathWork& work = paths_[slot.path_index];
+    pool_->wait_folded(slot.path_index, slot.copy);
+    FileEntry entry = std::move(slot.entry);
+    if (entry.tag == kTagUnreadable) ++unreadable_;
+    events_.insert_file_row(m_node, slot.f_id, file_row_text(state_icon(entry.checked_state), slot.rel),
+                            entry.status, entry.tag);
     {
       std::lock_guard<std::mutex> hold(registry_.lock);
-      registry_.tree_data[group].files.push_back(f_id);
-      registry_.file_registry.insert(std::move(f_id), std::move(entry));
+      registry_.tree_data[group].files.push_back(slot.f_id);
+      registry_.file_registry.insert(std::move(slot.f_id), std::move(entry));
+      // The path's last carrier: nothing changes its history any more.
+      if (slot.copy + 1 == work.slots.size()) registry_.history_cache[work.rel] = std::move(work.history);
     }
     ++current_;
   }
@@ -216,11 +295,10 @@ class AnalysisRun {
   }
 
   void set_tag_and_status(FileEntry& entry, bool readable, bool first_carrier_of_new_path,
-                          const DiffResult& found) {
+                          const DiffResult& found) const {
     if (!readable) {
       // A copy that cannot be read changes nothing, but saying "-" would
       // hide that it was never looked at.
-      ++unreadable_;
       entry.tag = kTagUnreadable;
       entry.status = kStatusUnreadable;
     } else if (first_carrier_of_new_path) {
@@ -242,15 +320,16 @@ class AnalysisRun {
   Workspace& ws_;
   RunEvents& events_;
   Registry& registry_;
+  const std::size_t jobs_;
+  PathPool* pool_ = nullptr;  // the pool of the run under way
 
+  std::vector<ModToAnalyse> mods_;
+  std::vector<FileSlot> slots_;  // every file of every mod, in the order met
+  std::vector<PathWork> paths_;  // in the order first met
   std::size_t total_files_ = 0;
   std::size_t current_ = 0;
   std::size_t duplicates_ = 0;
   std::size_t unreadable_ = 0;
-  // Path -> cumulative base; belongs to this run alone.
-  std::unordered_map<std::string, Value> virtual_base_;
-  // Paths whose first carrier supplied the base (no original found).
-  std::unordered_set<std::string> new_files_;
   // The first spelling of each path, by its file-name key.
   std::unordered_map<std::string, std::string> first_spelling_;
 };
@@ -304,7 +383,7 @@ AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const Anal
   }
 
   try {
-    AnalysisRun(workspace, events).run(outcome);
+    AnalysisRun(workspace, events, options.jobs).run(outcome);
   } catch (const RunFailure& failure) {
     outcome.error = failure.message;
   } catch (const std::bad_alloc&) {

@@ -12,9 +12,13 @@
 //
 // The run is UI-independent and synchronous: it runs on the calling thread
 // (the window calls it on its worker thread) and reports every hand-over
-// through RunEvents, in the order given in run_events.h.
+// through RunEvents, in the order given in run_events.h, always from that
+// thread. Inside it the paths are compared side by side on a pool of
+// threads (path_pool.h); what it hands over and what it leaves in the
+// registry do not depend on how many.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "runs/run_events.h"
@@ -70,6 +74,9 @@ std::string shown_mod_name(const std::string& name);
 
 struct AnalysisOptions {
   SettingsSave settings_save = SettingsSave::Silent;
+  // Threads that compare paths: 0 for one per core; 1 compares everything
+  // on the calling thread, one file after the other.
+  std::size_t jobs = 0;
 };
 
 // Runs one analysis over `workspace` and returns its outcome, which is also

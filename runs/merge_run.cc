@@ -1,6 +1,7 @@
 #include "runs/merge_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "io/create_folders.h"
+#include "io/file_size.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
 #include "io/korean_error.h"
@@ -20,6 +22,7 @@
 #include "io/write_below.h"
 #include "runs/base_document.h"
 #include "runs/clean_folder.h"
+#include "runs/path_pool.h"
 #include "runs/protected_places.h"
 
 namespace zavrin {
@@ -43,11 +46,26 @@ MergeStart refused(MergeStartStatus status, std::string message) {
 // taking-part entry, which is the order the files are written in.
 struct MergedPath {
   std::string rel;
+  std::vector<std::size_t> slots;  // the taking-part entries of the path, in load order
+  std::uint64_t weight = 0;        // the bytes of its files, to start the heaviest first
   // Set once a base exists: at once from a readable original, else from the
   // first taking-part copy that reads (its container kind). Still empty at
   // the end: nothing of the path could be read, so it is not written.
   std::optional<Value> document;
   bool original_unreadable = false;
+  // The merged file's text, made from `document` once the last copy is in.
+  std::optional<std::string> text;
+};
+
+// One taking-part entry and its copy, read for the merge.
+struct MergeSlot {
+  const FileEntry* entry = nullptr;
+  std::size_t path_index = 0;
+  std::size_t copy = 0;
+  LoadResult loaded;
+  // The analysis read the copy, the merge could not: its selected changes
+  // are missing from the written file.
+  bool unread_since = false;
 };
 
 // For every path: the DELETE change keys left unselected in any mod's entry,
@@ -74,19 +92,26 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
   return keys;
 }
 
-class MergeRun {
+class MergeRun : public PathSteps {
  public:
   MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, std::string reserved,
-           RunEvents& events)
+           RunEvents& events, std::size_t jobs)
       : registry_(registry),
         save_folder_(std::move(save_folder)),
         apply_deletions_(apply_deletions),
         reserved_(std::move(reserved)),
-        events_(events) {}
+        events_(events),
+        jobs_(resolved_jobs(jobs)) {}
 
   MergeOutcome run() {
     MergeOutcome outcome;
     try {
+      plan();
+      std::vector<PathSize> sizes;
+      sizes.reserve(paths_.size());
+      for (const MergedPath& merged : paths_) sizes.push_back(PathSize{merged.slots.size(), merged.weight});
+      PathPool pool(std::move(sizes), *this, jobs_);
+      pool_ = &pool;
       merge_all();
       outcome.unread_copies = std::move(unread_copies_);
       write_all(outcome);
@@ -98,56 +123,94 @@ class MergeRun {
     return outcome;
   }
 
- private:
-  void merge_all() {
-    std::vector<const FileEntry*> checked_info;
-    for (const FileRegistry::Item& item : registry_.file_registry) {
-      if (takes_part(item.entry.checked_state)) checked_info.push_back(&item.entry);
-    }
-    total_ = checked_info.size();
-    const auto global_protected_keys = build_protected_keys(registry_.file_registry);
+  // ---- The steps of a path, on the pool's threads -----------------------
 
-    for (std::size_t i = 0; i < checked_info.size(); ++i) {
-      const FileEntry& entry = *checked_info[i];
-      events_.progress(i, total_, std::string(kMergeProgressPrefix) + entry.rel + " (" + entry.mod + ")",
-                       entry.rel);
-      MergedPath& merged = path_for(entry.rel);
-      if (merged.original_unreadable) continue;
-
-      LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(entry.path);
-      // An unreadable copy, or one that is only null, contributes nothing;
-      // one the analysis could read has changed since, and the user must
-      // learn that its selected changes are missing.
-      if (!mod.ok() && entry.tag != kTagUnreadable) unread_copies_.push_back({entry.mod, entry.rel});
-      if (!mod.ok() || mod.document.is_null()) continue;
-      if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
-
-      const std::optional<ChangeKeySet> allowed = allowed_keys_of(entry);
-      auto found = global_protected_keys.find(entry.rel);
-      DiffOptions options;
-      options.apply_delete = apply_deletions_;
-      options.allowed_keys = allowed ? &*allowed : nullptr;
-      options.protected_keys = found != global_protected_keys.end() ? &found->second : nullptr;
-      ZavrinAnalyzerEngine::deep_diff_merge(*merged.document, mod.document, options);
+  void load_base(std::size_t p) override {
+    MergedPath& merged = paths_[p];
+    // The original folder the analysis compared with: the change keys were
+    // found against its files, so only they match the selections.
+    if (original_missing(registry_.origin_dir, merged.rel)) return;
+    LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, merged.rel));
+    if (loaded.ok()) {
+      merged.document = base_document(std::move(loaded.document));
+    } else {
+      merged.original_unreadable = true;
     }
   }
 
-  MergedPath& path_for(const std::string& rel) {
-    auto [slot, inserted] = index_.emplace(rel, paths_.size());
-    if (!inserted) return paths_[slot->second];
-    MergedPath& merged = paths_.emplace_back();
-    merged.rel = rel;
-    // The original folder the analysis compared with: the change keys were
-    // found against its files, so only they match the selections.
-    if (!original_missing(registry_.origin_dir, rel)) {
-      LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel));
-      if (loaded.ok()) {
-        merged.document = base_document(std::move(loaded.document));
-      } else {
-        merged.original_unreadable = true;
+  void load_copy(std::size_t p, std::size_t copy) override {
+    MergeSlot& slot = slots_[paths_[p].slots[copy]];
+    slot.loaded = ZavrinAnalyzerEngine::safe_load_json(slot.entry->path);
+  }
+
+  void fold_copy(std::size_t p, std::size_t copy) override {
+    MergedPath& merged = paths_[p];
+    MergeSlot& slot = slots_[merged.slots[copy]];
+    const LoadResult mod = std::move(slot.loaded);
+    // A path whose original cannot be read is not merged at all.
+    if (merged.original_unreadable) return;
+    const FileEntry& entry = *slot.entry;
+    // An unreadable copy, or one that is only null, contributes nothing;
+    // one the analysis could read has changed since, and the user must
+    // learn that its selected changes are missing.
+    if (!mod.ok() && entry.tag != kTagUnreadable) slot.unread_since = true;
+    if (!mod.ok() || mod.document.is_null()) return;
+    if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
+
+    const std::optional<ChangeKeySet> allowed = allowed_keys_of(entry);
+    auto found = global_protected_keys_.find(entry.rel);
+    DiffOptions options;
+    options.apply_delete = apply_deletions_;
+    options.allowed_keys = allowed ? &*allowed : nullptr;
+    options.protected_keys = found != global_protected_keys_.end() ? &found->second : nullptr;
+    ZavrinAnalyzerEngine::deep_diff_merge(*merged.document, mod.document, options);
+  }
+
+  // The text is made here, side by side with the other paths; the document
+  // is not needed once it is.
+  void finish_path(std::size_t p) override {
+    MergedPath& merged = paths_[p];
+    if (merged.document) merged.text = ZavrinAnalyzerEngine::file_text(*merged.document);
+    merged.document.reset();
+  }
+
+ private:
+  // The taking-part entries in registry order, and the paths in the order
+  // their first taking-part entry is met.
+  void plan() {
+    global_protected_keys_ = build_protected_keys(registry_.file_registry);
+    std::unordered_map<std::string, std::size_t> index;
+    for (const FileRegistry::Item& item : registry_.file_registry) {
+      if (!takes_part(item.entry.checked_state)) continue;
+      MergeSlot& slot = slots_.emplace_back();
+      slot.entry = &item.entry;
+      auto [found, inserted] = index.emplace(item.entry.rel, paths_.size());
+      if (inserted) {
+        MergedPath& merged = paths_.emplace_back();
+        merged.rel = item.entry.rel;
+        if (jobs_ > 1 && !registry_.origin_dir.empty()) {
+          merged.weight =
+              io::file_size_hint(io::path_from_utf8(original_path(registry_.origin_dir, merged.rel)));
+        }
       }
+      MergedPath& merged = paths_[found->second];
+      slot.path_index = found->second;
+      slot.copy = merged.slots.size();
+      merged.slots.push_back(slots_.size() - 1);
+      if (jobs_ > 1) merged.weight += io::file_size_hint(io::path_from_utf8(item.entry.path));
     }
-    return merged;
+    total_ = slots_.size();
+  }
+
+  void merge_all() {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      MergeSlot& slot = slots_[i];
+      const FileEntry& entry = *slot.entry;
+      events_.progress(i, total_, std::string(kMergeProgressPrefix) + entry.rel + " (" + entry.mod + ")",
+                       entry.rel);
+      pool_->wait_folded(slot.path_index, slot.copy);
+      if (slot.unread_since) unread_copies_.push_back({entry.mod, entry.rel});
+    }
   }
 
   void write_all(MergeOutcome& outcome) {
@@ -155,14 +218,17 @@ class MergeRun {
     const fs::path root = io::path_from_utf8(save_folder_);
     bool root_made = false;
     std::vector<std::string> folders_written;  // "/"-separated below the root, "" for the root
-    for (MergedPath& merged : paths_) {
-      if (!merged.document) {
+    for (std::size_t p = 0; p < paths_.size(); ++p) {
+      MergedPath& merged = paths_[p];
+      pool_->wait_finished(p);
+      if (!merged.text) {
         outcome.unread_paths.push_back(merged.rel);
         continue;
       }
       // The folder holding what a clean moved aside is not the merge's.
       if (!reserved_.empty() && first_name(merged.rel) == reserved_) {
         outcome.blocked_paths.push_back({merged.rel, reserved_, false});
+        merged.text.reset();
         continue;
       }
       if (!root_made) {
@@ -174,8 +240,10 @@ class MergeRun {
         }
         root_made = true;
       }
-      const io::BelowResult written = io::write_file_below(
-          root, merged.rel, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
+      const io::BelowResult written =
+          io::write_file_below(root, merged.rel, *merged.text, io::Durability::Flush);
+      // The text is no longer needed; free it while the rest is written.
+      merged.text.reset();
       if (written.outcome == io::BelowOutcome::Blocked) {
         outcome.blocked_paths.push_back(
             {merged.rel, written.blocker, written.blocked_by == io::Blocker::MountPoint});
@@ -191,8 +259,6 @@ class MergeRun {
       if (std::find(folders_written.begin(), folders_written.end(), folder) == folders_written.end()) {
         folders_written.push_back(std::move(folder));
       }
-      // The document is no longer needed; free it while the rest is written.
-      merged.document.reset();
     }
     // A killed run may have left its temporary files where this one wrote.
     for (const std::string& folder : folders_written) {
@@ -210,10 +276,13 @@ class MergeRun {
   const bool apply_deletions_;
   const std::string reserved_;  // the holding folder's name, when a clean came first
   RunEvents& events_;
+  const std::size_t jobs_;
+  PathPool* pool_ = nullptr;  // the pool of the run under way
+  std::unordered_map<std::string, ChangeKeySet> global_protected_keys_;
   std::vector<MergeOutcome::UnreadCopy> unread_copies_;
   std::size_t total_ = 0;
+  std::vector<MergeSlot> slots_;
   std::vector<MergedPath> paths_;
-  std::unordered_map<std::string, std::size_t> index_;
 };
 
 }  // namespace
@@ -286,7 +355,7 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
     outcome.error = std::string(kNoMergeDataText);
   } else {
     outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted,
-                       held != nullptr ? held->holding_name() : std::string(), events)
+                       held != nullptr ? held->holding_name() : std::string(), events, options.jobs)
                   .run();
   }
   if (held != nullptr) {

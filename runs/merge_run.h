@@ -118,6 +118,9 @@ struct MergeOptions {
   // The save folder's content that a clean moved aside (owned by the
   // caller); null or inactive when there was no clean.
   HeldContent* held = nullptr;
+  // Threads that merge paths: 0 for one per core; 1 merges everything on
+  // the calling thread, one file after the other.
+  std::size_t jobs = 0;
 };
 
 // Builds the merged files from `workspace.registry` into the save folder of

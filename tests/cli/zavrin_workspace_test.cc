@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/utf8.h"
+#include "gen/workspace_generator.h"
 #include "tests/support/files.h"
 #include "tests/support/native_paths.h"
 #include "tests/support/special_files.h"
@@ -339,6 +340,10 @@ TEST_F(ZavrinWorkspaceTest, WrongCallsExitTwo) {
       {"analyze", "stray"},
       {"merge", "--clean=yes"},
       {"merge", "--utility", "a", "--utility", "b"},
+      {"analyze", "--jobs", "0"},
+      {"analyze", "--jobs=257"},
+      {"merge", "--jobs", "two"},
+      {"merge", "--jobs=-1"},
   };
   for (const std::vector<std::string>& call : calls) {
     SCOPED_TRACE(call.back());
@@ -376,6 +381,89 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
   EXPECT_EQ(read("out/t.json"), crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true,)",
                                             R"(    "x": 1)", "}"}));
 }
+
+// ---- The number of threads, on generated workspaces ----------------------
+
+struct GeneratedCase {
+  const char* name;
+  gen::WorkspaceShape shape;
+  bool no_origin;
+};
+
+gen::WorkspaceShape medium_shape() {
+  gen::WorkspaceShape shape;
+  shape.seed = 7;
+  shape.table_count = 20;
+  shape.table_bytes = 120 << 10;
+  shape.mod_count = 24;
+  shape.tables_per_mod = 4;
+  return shape;
+}
+
+class JobsPropertyTest : public ::testing::TestWithParam<GeneratedCase> {};
+
+// What one command left: its exit, its output and every file it wrote.
+struct CommandResult {
+  ProgramRun run;
+  std::string settings;
+  FolderContents merged;
+};
+
+// Each run starts from the same state: no settings file, no save folder.
+CommandResult run_from_scratch(const fs::path& root, const std::vector<std::string>& args) {
+  fs::remove(root / "merge_settings.json");
+  fs::remove_all(root / "out");
+  CommandResult result;
+  result.run = run_zavrin(root, args);
+  if (fs::exists(root / "merge_settings.json")) result.settings = read_file(root / "merge_settings.json");
+  result.merged = folder_contents(root / "out");
+  return result;
+}
+
+TEST_P(JobsPropertyTest, EightThreadsGiveWhatOneGivesByteForByte) {
+  const GeneratedCase& param = GetParam();
+  TempFolder dir;
+  ASSERT_TRUE(gen::generate_workspace(dir.path(), param.shape).ok());
+  // What generated tables never hold: copies that cannot be read, and two
+  // files of one mod on one path.
+  for (const fs::directory_entry& mod : fs::directory_iterator(dir.path() / "manager" / "files")) {
+    write_file(mod.path() / "zz_broken.json", "{\"half\": [1, 2");
+    write_file(mod.path() / "Data" / "zz_twice.json", "{\"a\": 1}");
+    write_file(mod.path() / "zz_twice.json", "{\"a\": 2}");
+  }
+  std::vector<std::vector<std::string>> calls = {
+      {"analyze", "--report", "-"},
+      {"merge", "--report", "-", "--apply-deletions", "--clean"},
+  };
+  for (std::vector<std::string>& call : calls) {
+    if (param.no_origin) call.push_back("--no-origin");
+    std::vector<std::string> serial = call;
+    serial.insert(serial.end(), {"--jobs", "1"});
+    std::vector<std::string> parallel = call;
+    parallel.insert(parallel.end(), {"--jobs", "8"});
+    SCOPED_TRACE(call.front());
+    const CommandResult one = run_from_scratch(dir.path(), serial);
+    const CommandResult eight = run_from_scratch(dir.path(), parallel);
+    ASSERT_EQ(one.run.status, 0) << one.run.err;
+    EXPECT_EQ(eight.run.status, 0) << eight.run.err;
+    EXPECT_GT(one.run.out.size(), 10000u);
+    EXPECT_NE(one.run.err.find("warning: "), std::string::npos) << one.run.err;
+    EXPECT_FALSE(one.settings.empty());
+    EXPECT_TRUE(eight.run.out == one.run.out) << "the reports differ";
+    EXPECT_EQ(eight.run.err, one.run.err);
+    EXPECT_TRUE(eight.settings == one.settings) << "the settings files differ";
+    EXPECT_EQ(eight.merged.size(), one.merged.size());
+    EXPECT_TRUE(eight.merged == one.merged) << "the merged files differ";
+    if (call.front() == "merge") {
+      EXPECT_GT(one.merged.size(), 10u);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, JobsPropertyTest,
+                         ::testing::Values(GeneratedCase{"small", gen::WorkspaceShape{}, false},
+                                           GeneratedCase{"medium_without_original", medium_shape(), true}),
+                         [](const ::testing::TestParamInfo<GeneratedCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zavrin::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -736,6 +738,92 @@ TEST(Analysis, RunningAgainGivesTheSameResult) {
   EXPECT_FALSE(first_msgs.empty());
   EXPECT_EQ(first.events->lines, second.events->lines);
   EXPECT_EQ(read_file(fixture.settings_file()), saved);
+}
+
+// ---- The number of threads -------------------------------------------------
+
+// Everything an analysis leaves for the window and the merge, as lines.
+Strings registry_lines(const Registry& registry) {
+  Strings lines;
+  for (const ModGroup& group : registry.tree_data) {
+    std::string line = "group " + group.mod_name + " " + group.folder;
+    for (const std::string& f_id : group.files) line += " " + f_id;
+    lines.push_back(line);
+  }
+  for (const FileRegistry::Item& item : registry.file_registry) {
+    const FileEntry& e = item.entry;
+    lines.push_back(item.f_id + " " + e.mod + " " + e.rel + " " + e.path + " " + e.checked_state + " [" +
+                    e.status + "] [" + e.tag + "] [" + e.read_error + "]");
+    for (const ChangeRecord& c : e.changes) {
+      lines.push_back("  " + c.type + " " + c.change_key + " " + (c.selected ? "on" : "off") + " " + c.msg +
+                      " | " + ZavrinAnalyzerEngine::file_text(c.old_val) + " | " +
+                      ZavrinAnalyzerEngine::file_text(c.new_val));
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> history;
+  for (const auto& [rel, map] : registry.history_cache) {
+    for (const auto& [route, mod] : map) history.emplace_back(rel + " " + route, mod);
+  }
+  std::sort(history.begin(), history.end());
+  for (const auto& [where, mod] : history) lines.push_back("history " + where + " " + mod);
+  return lines;
+}
+
+// Mods that edit, delete from and add to many paths, one path that nearly
+// every mod carries, a copy that cannot be read, a path the original lacks,
+// two files of one mod on one path and a saved deselection.
+void fill_many_paths(WorkspaceFixture& fixture) {
+  Strings mods;
+  for (int m = 0; m < 7; ++m) mods.push_back("M" + std::to_string(m));
+  fixture.set_mod_list(mods);
+  for (int p = 0; p < 9; ++p) {
+    const std::string rel = "area" + std::to_string(p % 3) + "/t" + std::to_string(p) + ".json";
+    fixture.add_original(rel, R"({"name": "t", "rows": [{"id": 1, "v": 1}, {"id": 2, "v": 2}], "keep": 1})");
+    for (int m = 0; m < 7; ++m) {
+      if (p != 0 && (m + p) % 3 != 0) continue;
+      const std::string v = std::to_string(m * 10 + p);
+      fixture.add_mod_file(mods[m], (m % 2 == 0 ? "Data/" : "") + rel,
+                           R"({"name": "t)" + v + R"(", "rows": [{"id": 2, "v": )" + v + R"(}, {"id": )" +
+                               std::to_string(3 + m) + R"(}], "m)" + v + R"(": true})");
+    }
+  }
+  fixture.add_mod_file("M1", "area0/t0.json", "{ broken");
+  fixture.add_mod_file("M2", "new.json", R"({"added": [1, 2]})");
+  fixture.add_mod_file("M5", "new.json", R"({"added": [1, 3], "more": {}})");
+  fixture.add_mod_file("M4", "Data/twice.json", R"({"a": 1})");
+  fixture.add_mod_file("M4", "twice.json", R"({"a": 2})");
+  write_file(fixture.settings_file(),
+             R"({"M3": {"area0/t0.json": {"file_check": "PARTIAL", "changes": {"CHANGE|name": false}}}})");
+}
+
+TEST(Analysis, EveryNumberOfThreadsHandsOverAndLeavesTheSameAsOne) {
+  for (bool with_origin : {true, false}) {
+    WorkspaceFixture fixture(with_origin);
+    fill_many_paths(fixture);
+    Strings serial_events;
+    Strings serial_registry;
+    for (std::size_t jobs : {1, 2, 8}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + (with_origin ? "" : ", without an original"));
+      Workspace workspace;
+      fixture.configure(workspace);
+      ASSERT_TRUE(load_custom_settings(workspace.settings, workspace.settings_file).ok());
+      AnalysisOptions options;
+      options.settings_save = SettingsSave::Skip;
+      options.jobs = jobs;
+      Analysis analysis = analyse(workspace, options);
+      ASSERT_TRUE(analysis.outcome.ok()) << analysis.outcome.error;
+      EXPECT_EQ(analysis.outcome.unreadable_files, 1u);
+      EXPECT_EQ(analysis.outcome.duplicates_skipped, 1u);
+      if (jobs == 1) {
+        serial_events = analysis.events->lines;
+        serial_registry = registry_lines(workspace.registry);
+        ASSERT_GT(serial_registry.size(), 60u);
+        continue;
+      }
+      EXPECT_EQ(analysis.events->lines, serial_events);
+      EXPECT_EQ(registry_lines(workspace.registry), serial_registry);
+    }
+  }
 }
 
 // ---- On a worker thread, as the window runs it -----------------------------

@@ -279,6 +279,63 @@ TEST_F(MergeRunTest, ProgressPerTakingPartEntryThenSavingThenFinish) {
   EXPECT_EQ(events_.finishes, 1u);
 }
 
+// Paths met in another order than their weight, an unreadable original, a
+// copy that changed since the analysis, deselected deletions: the merge on
+// many threads writes what it writes on one, in the same order, with the
+// same hand-overs.
+TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
+  Rels mods;
+  for (int m = 0; m < 6; ++m) mods.push_back("M" + std::to_string(m));
+  fixture_.set_mod_list(mods);
+  fixture_.add_original("broken.json", "{ not json");
+  for (int p = 0; p < 8; ++p) {
+    const std::string rel = "d" + std::to_string(p % 2) + "/t" + std::to_string(p) + ".json";
+    std::string rows;
+    for (int r = 0; r < 4 * (p + 1); ++r)
+      rows += (r > 0 ? ", " : "") + std::string(R"({"id": )") + std::to_string(r) + "}";
+    fixture_.add_original(rel, R"({"keep": 1, "rows": [)" + rows + "]}");
+    for (int m = 0; m < 6; ++m) {
+      if ((m + p) % 2 != 0) continue;
+      fixture_.add_mod_file(mods[m], rel,
+                            R"({"rows": [{"id": 1, "v": )" + std::to_string(m) + R"(}, {"id": )" +
+                                std::to_string(100 + m) + R"(}], "m)" + std::to_string(m) + R"(": 1})");
+    }
+  }
+  fixture_.add_mod_file("M1", "broken.json", R"({"a": 1})");
+  fixture_.add_mod_file("M3", "added.json", R"([1, 2])");
+  fixture_.add_mod_file("M4", "added.json", R"([3])");
+  analyse();
+  deselect("M2", "d0/t0.json", "DELETE|keep");
+  fixture_.add_mod_file("M3", "d1/t1.json", "{ changed since");
+
+  struct Merged {
+    MergeOutcome outcome;
+    Rels events;
+    FolderContents files;
+  };
+  std::vector<Merged> runs;
+  for (std::size_t jobs : {1, 8}) {
+    workspace_.folders.paths.save = (fixture_.root() / ("out" + std::to_string(jobs))).string();
+    workspace_.keep_deleted = false;
+    RecordingEvents events;
+    MergeOptions options;
+    options.settings_save = SettingsSave::Skip;
+    options.jobs = jobs;
+    Merged merged{run_merge(workspace_, events, options), events.lines, {}};
+    ASSERT_TRUE(merged.outcome.ok()) << merged.outcome.error;
+    merged.files = folder_contents(workspace_.folders.paths.save);
+    runs.push_back(std::move(merged));
+  }
+  EXPECT_EQ(runs[0].outcome.unread_paths, Rels{"broken.json"});
+  ASSERT_EQ(runs[0].outcome.unread_copies.size(), 1u);
+  EXPECT_EQ(runs[0].files.size(), 9u);
+  EXPECT_EQ(runs[1].outcome.written_paths, runs[0].outcome.written_paths);
+  EXPECT_EQ(runs[1].outcome.unread_paths, runs[0].outcome.unread_paths);
+  EXPECT_EQ(merge_warning_lines(runs[1].outcome), merge_warning_lines(runs[0].outcome));
+  EXPECT_EQ(runs[1].events, runs[0].events);
+  EXPECT_EQ(runs[1].files, runs[0].files);
+}
+
 TEST_F(MergeRunTest, NothingTakingPartWritesNothingAndCreatesNoFolder) {
   fixture_.set_mod_list({"A"});
   fixture_.add_mod_file("A", "t.json", R"({"a": 2})");
