@@ -411,12 +411,12 @@ struct CommandResult {
 
 // Each run starts from the same state: no settings file, no save folder.
 CommandResult run_from_scratch(const fs::path& root, const std::vector<std::string>& args) {
-  fs::remove(root / "merge_settings.json");
-  fs::remove_all(root / "out");
+  fs::remove(root / u8"merge_settings.json");
+  fs::remove_all(root / u8"out");
   CommandResult result;
   result.run = run_zavrin(root, args);
-  if (fs::exists(root / "merge_settings.json")) result.settings = read_file(root / "merge_settings.json");
-  result.merged = folder_contents(root / "out");
+  if (fs::exists(root / u8"merge_settings.json")) result.settings = read_file(root / u8"merge_settings.json");
+  result.merged = folder_contents(root / u8"out");
   return result;
 }
 
@@ -426,10 +426,10 @@ TEST_P(JobsPropertyTest, EightThreadsGiveWhatOneGivesByteForByte) {
   ASSERT_TRUE(gen::generate_workspace(dir.path(), param.shape).ok());
   // What generated tables never hold: copies that cannot be read, and two
   // files of one mod on one path.
-  for (const fs::directory_entry& mod : fs::directory_iterator(dir.path() / "manager" / "files")) {
-    write_file(mod.path() / "zz_broken.json", "{\"half\": [1, 2");
-    write_file(mod.path() / "Data" / "zz_twice.json", "{\"a\": 1}");
-    write_file(mod.path() / "zz_twice.json", "{\"a\": 2}");
+  for (const fs::directory_entry& mod : fs::directory_iterator(dir.path() / u8"manager" / u8"files")) {
+    write_file(mod.path() / u8"zz_broken.json", "{\"half\": [1, 2");
+    write_file(mod.path() / u8"Data" / u8"zz_twice.json", "{\"a\": 1}");
+    write_file(mod.path() / u8"zz_twice.json", "{\"a\": 2}");
   }
   std::vector<std::vector<std::string>> calls = {
       {"analyze", "--report", "-"},

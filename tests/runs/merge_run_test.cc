@@ -315,7 +315,7 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
   };
   std::vector<Merged> runs;
   for (std::size_t jobs : {1, 8}) {
-    workspace_.folders.paths.save = (fixture_.root() / ("out" + std::to_string(jobs))).string();
+    workspace_.folders.paths.save = io::utf8_of(fixture_.root() / io::path_from_utf8("out" + std::to_string(jobs)));
     workspace_.keep_deleted = false;
     RecordingEvents events;
     MergeOptions options;
@@ -323,7 +323,7 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
     options.jobs = jobs;
     Merged merged{run_merge(workspace_, events, options), events.lines, {}};
     ASSERT_TRUE(merged.outcome.ok()) << merged.outcome.error;
-    merged.files = folder_contents(workspace_.folders.paths.save);
+    merged.files = folder_contents(io::path_from_utf8(workspace_.folders.paths.save));
     runs.push_back(std::move(merged));
   }
   EXPECT_EQ(runs[0].outcome.unread_paths, Rels{"broken.json"});
