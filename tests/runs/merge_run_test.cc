@@ -315,7 +315,8 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
   };
   std::vector<Merged> runs;
   for (std::size_t jobs : {1, 8}) {
-    workspace_.folders.paths.save = io::utf8_of(fixture_.root() / io::path_from_utf8("out" + std::to_string(jobs)));
+    workspace_.folders.paths.save =
+        io::utf8_of(fixture_.root() / io::path_from_utf8("out" + std::to_string(jobs)));
     workspace_.keep_deleted = false;
     RecordingEvents events;
     MergeOptions options;
