@@ -84,9 +84,10 @@ struct SettingsLoadResult {
 SettingsLoadResult load_custom_settings(
     MergeSettings& settings, const std::filesystem::path& file = std::filesystem::path(SETTINGS_JSON));
 
-// One change record's choice, as the registry holds it.
+// One change record's choice, as the registry holds it. The records make
+// their keys when asked, so the choice holds its own.
 struct ChangeChoice {
-  std::string_view change_key;
+  std::string change_key;
   bool selected = true;
 };
 
