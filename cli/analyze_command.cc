@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/left_at_exit.h"
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "cli/workspace_call.h"
@@ -54,7 +55,8 @@ int run_analyze(const Words& words) {
   if (!parsed.ok()) return usage_error(&kAnalyzeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
-  Workspace workspace;
+  LeftAtExit<Workspace> kept;
+  Workspace& workspace = *kept;
   prepare_workspace(call, workspace);
   if (int status = check_write_targets(call, workspace, /*merges=*/false); status != kExitSuccess) {
     return finish(status);

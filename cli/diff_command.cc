@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/left_at_exit.h"
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "engine/engine.h"
@@ -38,9 +39,9 @@ Value change_records(std::vector<ChangeLogEntry>& logs) {
   changes.reserve(logs.size());
   for (ChangeLogEntry& logged : logs) {
     Object change;
-    change.set("type", Value::string(std::move(logged.type)));
-    change.set("msg", Value::string(std::move(logged.msg)));
-    change.set("change_key", Value::string(std::move(logged.change_key)));
+    change.set("type", Value::string(std::string(logged.type())));
+    change.set("msg", Value::string(logged.msg()));
+    change.set("change_key", Value::string(logged.change_key()));
     change.set("old_val", std::move(logged.old_val));
     change.set("new_val", std::move(logged.new_val));
     changes.push_back(Value::object(std::move(change)));
@@ -51,7 +52,7 @@ Value change_records(std::vector<ChangeLogEntry>& logs) {
 std::string messages(const std::vector<ChangeLogEntry>& logs) {
   std::string text;
   for (const ChangeLogEntry& entry : logs) {
-    text.append(entry.msg);
+    text.append(entry.msg());
     text.push_back('\n');
   }
   return text;
@@ -63,13 +64,24 @@ int run_diff(const Words& words) {
   const std::string& base_path = call.operands[0];
   const std::string& mod_path = call.operands[1];
 
-  LoadResult base = ZavrinAnalyzerEngine::safe_load_json(base_path);
-  LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(mod_path);
+  // Both documents and the log, with the record text made of them, live
+  // until the process ends.
+  struct Diffed {
+    LoadResult base;
+    LoadResult mod;
+    std::vector<ChangeLogEntry> logs;
+    Value records;
+  };
+  LeftAtExit<Diffed> diffed;
+  LoadResult& base = diffed->base;
+  LoadResult& mod = diffed->mod;
+  base = ZavrinAnalyzerEngine::safe_load_json(base_path);
+  mod = ZavrinAnalyzerEngine::safe_load_json(mod_path);
   if (!base.ok()) report_error(base_path + ": " + base.error.text());
   if (!mod.ok()) report_error(mod_path + ": " + mod.error.text());
   if (!base.ok() || !mod.ok()) return kExitTrouble;
 
-  std::vector<ChangeLogEntry> logs;
+  std::vector<ChangeLogEntry>& logs = diffed->logs;
   DiffOptions options;
   options.logs = &logs;
   options.current_mod = mod_name_of(mod_path);
@@ -78,7 +90,8 @@ int run_diff(const Words& words) {
 
   const int status = logs.empty() ? kExitSuccess : kExitDifferences;
   if (call.has_flag("--json")) {
-    write_stdout(ZavrinAnalyzerEngine::file_text(change_records(logs)));
+    diffed->records = change_records(logs);
+    write_stdout(ZavrinAnalyzerEngine::file_text(diffed->records));
   } else {
     write_text_stdout(messages(logs));
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/left_at_exit.h"
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "cli/workspace_call.h"
@@ -66,7 +67,8 @@ int run_merge_command(const Words& words) {
   if (!parsed.ok()) return usage_error(&kMergeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
-  Workspace workspace;
+  LeftAtExit<Workspace> kept;
+  Workspace& workspace = *kept;
   prepare_workspace(call, workspace);
   workspace.keep_deleted = !call.apply_deletions;
   if (int status = check_write_targets(call, workspace, /*merges=*/true); status != kExitSuccess) {

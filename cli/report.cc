@@ -11,9 +11,9 @@ Value text(const std::string& value) { return Value::string(value); }
 
 Value change_value(const ChangeRecord& change) {
   Object fields;
-  fields.set("type", text(change.type));
-  fields.set("msg", text(change.msg));
-  fields.set("change_key", text(change.change_key));
+  fields.set("type", Value::string(std::string(change.type())));
+  fields.set("msg", Value::string(change.msg()));
+  fields.set("change_key", Value::string(change.change_key()));
   fields.set("old_val", change.old_val.clone());
   fields.set("new_val", change.new_val.clone());
   fields.set("selected", Value::boolean(change.selected));

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "engine/identifier.h"
 #include "engine/identifier_queues.h"
 #include "engine/scalar_equality.h"
-#include "engine/text_form.h"
 #include "engine/value_layout.h"
 
 namespace zavrin {
@@ -20,20 +20,6 @@ namespace {
 constexpr std::string_view kAdd = "ADD";
 constexpr std::string_view kChange = "CHANGE";
 constexpr std::string_view kDelete = "DELETE";
-
-// The opening words of the change messages the change window shows.
-constexpr std::string_view kMemberAdded = "[추가] ";
-constexpr std::string_view kMemberChanged = "[변경] ";
-constexpr std::string_view kMemberDeleted = "[삭제됨] ";
-constexpr std::string_view kItemAdded = "[항목추가] ";
-constexpr std::string_view kItemDeleted = "[항목삭제됨] ";
-constexpr std::string_view kValueChanged = "[배열값변경] ";
-constexpr std::string_view kValueAdded = "[배열추가] ";
-constexpr std::string_view kValueDeleted = "[배열삭제됨] ";
-
-// Labels of the value a change replaces.
-constexpr std::string_view kLabelPrevious = "이전";
-constexpr std::string_view kLabelOriginal = "원본";
 
 constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
 
@@ -135,7 +121,7 @@ class DiffWalk {
         if (own.is_container() && value.is_container())
           take_flags(result, compare(own, value));
         else
-          change_scalar(ValueLayout::bits(base), own, value, kMemberChanged, result);
+          change_scalar(ValueLayout::bits(base), own, value, ChangeForm::kMemberChanged, result);
       }
       route_.resize(mark);
     }
@@ -183,13 +169,7 @@ class DiffWalk {
   [[gnu::noinline]] void add_member(Object& base, std::string_view key, const Value& value,
                                     DiffResult& result) {
     if (!admits(kAdd)) return;
-    if (options_.logs != nullptr) {
-      std::string message(kMemberAdded);
-      message += route_;
-      message += ": ";
-      append_plain_text(message, value);
-      log(kAdd, std::move(message), Value(), value.clone());
-    }
+    if (options_.logs != nullptr) log(ChangeForm::kMemberAdded, Value(), value.clone());
     ValueLayout::set_copy(base, key, value);
     record_history();
     result.has_change = true;
@@ -205,11 +185,8 @@ class DiffWalk {
       if (is_excluded_key(key) || has_member(mod, i, name)) continue;
       const std::size_t mark = push_member(key);
       if (admits(kDelete)) {
-        if (options_.logs != nullptr) {
-          std::string message(kMemberDeleted);
-          message += route_;
-          log(kDelete, std::move(message), deleted_value(base.value_at(i)), Value());
-        }
+        if (options_.logs != nullptr)
+          log(ChangeForm::kMemberDeleted, deleted_value(base.value_at(i)), Value());
         doomed.emplace_back(key);
         result.has_deletion = true;
       }
@@ -242,7 +219,7 @@ class DiffWalk {
       if (position != IdentifierQueues::kNone)
         take_flags(result, compare(base[position], item));
       else
-        add_item(base, item, kItemAdded, result);
+        add_item(base, item, ChangeForm::kItemAdded, result);
       route_.resize(mark);
     }
     const std::size_t mod_count = unidentified_mod_.size() - mod_first;
@@ -256,9 +233,9 @@ class DiffWalk {
         if (own.is_container() && item.is_container())
           take_flags(result, compare(own, item));
         else
-          compare_scalar(ValueLayout::bits(base), own, item, kValueChanged, result);
+          compare_scalar(ValueLayout::bits(base), own, item, ChangeForm::kValueChanged, result);
       } else {
-        add_item(base, item, kValueAdded, result);
+        add_item(base, item, ChangeForm::kValueAdded, result);
       }
       route_.resize(mark);
     }
@@ -288,14 +265,14 @@ class DiffWalk {
     for (const IdentifierQueues::Group& group : queues.groups()) {
       for (std::uint32_t p = group.head; p != IdentifierQueues::kNone; p = queues.after(p)) {
         const std::size_t mark = push_item_identifier(queues.identifier(group));
-        if (delete_item(base[p], kItemDeleted)) doomed.push_back(p);
+        if (delete_item(base[p], ChangeForm::kItemDeleted)) doomed.push_back(p);
         route_.resize(mark);
       }
     }
     for (std::size_t i = mod_count; i < base_count; ++i) {
       const std::uint32_t p = unidentified_base_[base_first + i];
       const std::size_t mark = push_item_ordinal(i);
-      if (delete_item(base[p], kValueDeleted)) doomed.push_back(p);
+      if (delete_item(base[p], ChangeForm::kValueDeleted)) doomed.push_back(p);
       route_.resize(mark);
     }
     if (doomed.empty()) return;
@@ -303,27 +280,19 @@ class DiffWalk {
     if (options_.apply_delete) remove_positions(base, doomed);
   }
 
-  [[gnu::noinline]] void add_item(Array& base, const Value& item, std::string_view tag, DiffResult& result) {
+  [[gnu::noinline]] void add_item(Array& base, const Value& item, ChangeForm form, DiffResult& result) {
     if (!admits(kAdd)) return;
     ValueLayout::append_copy(base, item);
-    if (options_.logs != nullptr) {
-      std::string message(tag);
-      message += route_;
-      log(kAdd, std::move(message), Value(), item.clone());
-    }
+    if (options_.logs != nullptr) log(form, Value(), item.clone());
     record_history();
     result.has_change = true;
   }
 
   // Logs the deletion of `item` when the filters let it through; the caller
   // removes it afterwards when deletions apply.
-  [[gnu::noinline]] bool delete_item(Value& item, std::string_view tag) {
+  [[gnu::noinline]] bool delete_item(Value& item, ChangeForm form) {
     if (!admits(kDelete)) return false;
-    if (options_.logs != nullptr) {
-      std::string message(tag);
-      message += route_;
-      log(kDelete, std::move(message), deleted_value(item), Value());
-    }
+    if (options_.logs != nullptr) log(form, deleted_value(item), Value());
     return true;
   }
 
@@ -351,33 +320,16 @@ class DiffWalk {
   // ---- scalars, shared by members and unidentified items -------------------
 
   // `container`: the base's array or object that holds `own`.
-  void compare_scalar(const ValueBits& container, Value& own, const Value& theirs, std::string_view tag,
+  void compare_scalar(const ValueBits& container, Value& own, const Value& theirs, ChangeForm form,
                       DiffResult& result) {
-    if (!equal_after_normalising_fast(own, theirs)) change_scalar(container, own, theirs, tag, result);
+    if (!equal_after_normalising_fast(own, theirs)) change_scalar(container, own, theirs, form, result);
   }
 
   [[gnu::noinline]] void change_scalar(const ValueBits& container, Value& own, const Value& theirs,
-                                       std::string_view tag, DiffResult& result) {
+                                       ChangeForm form, DiffResult& result) {
     if (!admits(kChange)) return;
-    if (options_.logs != nullptr) {
-      const std::string_view previous = previous_label();
-      std::string message;
-      // Room for the usual short texts; longer ones grow it.
-      message.reserve(tag.size() + route_.size() + previous.size() + options_.current_mod.size() + 64);
-      message += tag;
-      message += route_;
-      message += ": (";
-      message += previous;
-      message += ") '";
-      append_plain_text(message, own);
-      message += "' -> (";
-      message += options_.current_mod;
-      message += ") '";
-      append_plain_text(message, theirs);
-      message += "'";
-      // The old value is replaced below, so it moves into the log.
-      log(kChange, std::move(message), std::move(own), theirs.clone());
-    }
+    // The old value is replaced below, so it moves into the log.
+    if (options_.logs != nullptr) log(form, std::move(own), theirs.clone(), change_owners());
     ValueLayout::replace_with_copy(container, own, theirs);
     record_history();
     result.has_change = true;
@@ -411,12 +363,12 @@ class DiffWalk {
   }
 
   // Whether the filters let a change of `kind` at the current route through.
-  // Builds the change key into key_ whenever a filter or the log needs it.
+  // The log makes its keys when they are read, so only a filter needs one
+  // here.
   bool admits(std::string_view kind) {
     const bool deleting = kind == kDelete;
     const ChangeKeySet* protected_keys = deleting ? options_.protected_keys : nullptr;
-    if (options_.logs == nullptr && options_.allowed_keys == nullptr && protected_keys == nullptr)
-      return true;
+    if (options_.allowed_keys == nullptr && protected_keys == nullptr) return true;
     key_.assign(kind);
     key_ += '|';
     key_ += route_;
@@ -425,20 +377,39 @@ class DiffWalk {
     return true;
   }
 
-  // Appends an entry under the change key admits() just built.
-  void log(std::string_view kind, std::string message, Value old_value, Value new_value) {
-    options_.logs->push_back(ChangeLogEntry{std::string(kind), std::move(message), key_, std::move(old_value),
-                                            std::move(new_value)});
+  // Appends an entry at the current route.
+  void log(ChangeForm form, Value old_value, Value new_value, ChangeOwners owners = {}) {
+    options_.logs->emplace_back(form, route_, std::move(old_value), std::move(new_value), std::move(owners));
   }
 
-  std::string_view previous_label() const {
-    if (!labels_from_history_) return kLabelPrevious;
-    auto it = options_.history_map->find(route_);
-    return it == options_.history_map->end() ? kLabelOriginal : std::string_view(it->second);
+  // The names a CHANGE at the current route quotes.
+  ChangeOwners change_owners() {
+    ChangeOwners owners;
+    owners.current_mod = current_mod_name();
+    if (labels_from_history_) {
+      const SharedName* last = options_.history_map->find(route_);
+      owners.previous = last != nullptr ? PreviousOwner::kMod : PreviousOwner::kOriginal;
+      if (last != nullptr) owners.previous_mod = *last;
+    }
+    return owners;
+  }
+
+  // The current mod's name, made once per call and shared by its records
+  // (with the history map's own copy when there is a map).
+  const SharedName& current_mod_name() {
+    if (options_.history_map != nullptr) return options_.history_map->mod_name(history_mod_number());
+    if (!current_mod_) current_mod_ = std::make_shared<const std::string>(options_.current_mod);
+    return current_mod_;
+  }
+
+  std::uint32_t history_mod_number() {
+    if (history_mod_ == HistoryMap::kNoMod)
+      history_mod_ = options_.history_map->mod_number(options_.current_mod);
+    return history_mod_;
   }
 
   void record_history() {
-    if (options_.history_map != nullptr) (*options_.history_map)[route_] = options_.current_mod;
+    if (options_.history_map != nullptr) options_.history_map->assign(route_, history_mod_number());
   }
 
   const DiffOptions& options_;
@@ -448,6 +419,8 @@ class DiffWalk {
   std::vector<MemberSortKey> member_order_;
   std::vector<std::uint32_t> unidentified_base_;
   std::vector<const Value*> unidentified_mod_;
+  SharedName current_mod_;  // without a history map
+  std::uint32_t history_mod_ = HistoryMap::kNoMod;
   const bool labels_from_history_;
   const bool finds_deletions_;
 };

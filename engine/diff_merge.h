@@ -6,10 +6,11 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/change_log_entry.h"
+#include "engine/history_map.h"
 #include "engine/value.h"
 
 namespace zavrin {
@@ -28,16 +29,6 @@ inline bool is_excluded_key(std::string_view key) {
   return false;
 }
 
-struct ChangeLogEntry {
-  std::string type;        // "ADD", "CHANGE" or "DELETE"
-  std::string msg;         // the Korean change message
-  std::string change_key;  // type + "|" + route
-  Value old_val;           // null for ADD
-  Value new_val;           // null for DELETE
-};
-
-// Route -> name of the mod that last added or changed the value there.
-using HistoryMap = std::unordered_map<std::string, std::string>;
 using ChangeKeySet = std::unordered_set<std::string>;
 
 struct DiffOptions {

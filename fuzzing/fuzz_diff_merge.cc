@@ -71,23 +71,23 @@ bool is_one_of(std::string_view msg, std::initializer_list<std::string_view> tag
 }
 
 void check_entry(const ChangeLogEntry& entry) {
-  const std::string_view key = entry.change_key;
-  fuzz::check(entry.type == "ADD" || entry.type == "CHANGE" || entry.type == "DELETE",
+  const std::string key = entry.change_key();
+  fuzz::check(entry.type() == "ADD" || entry.type() == "CHANGE" || entry.type() == "DELETE",
               "a known kind of change");
-  fuzz::check(starts_with(key, entry.type + "|"), "the change key starts with its kind");
-  const std::string route(key.substr(entry.type.size() + 1));
-  if (entry.type == "ADD") {
+  fuzz::check(starts_with(key, std::string(entry.type()) + "|"), "the change key starts with its kind");
+  const std::string route(key.substr(entry.type().size() + 1));
+  if (entry.type() == "ADD") {
     fuzz::check(entry.old_val.is_null(), "an ADD has no old value");
-    const bool member = entry.msg == "[추가] " + route + ": " + plain_text(entry.new_val);
-    fuzz::check(member || is_one_of(entry.msg, {"[항목추가] ", "[배열추가] "}, route),
+    const bool member = entry.msg() == "[추가] " + route + ": " + plain_text(entry.new_val);
+    fuzz::check(member || is_one_of(entry.msg(), {"[항목추가] ", "[배열추가] "}, route),
                 "the message of an ADD");
-  } else if (entry.type == "CHANGE") {
+  } else if (entry.type() == "CHANGE") {
     const std::string rest = route + ": (이전) '" + plain_text(entry.old_val) + "' -> (" + std::string(kMod) +
                              ") '" + plain_text(entry.new_val) + "'";
-    fuzz::check(is_one_of(entry.msg, {"[변경] ", "[배열값변경] "}, rest), "the message of a CHANGE");
+    fuzz::check(is_one_of(entry.msg(), {"[변경] ", "[배열값변경] "}, rest), "the message of a CHANGE");
   } else {
     fuzz::check(entry.new_val.is_null(), "a DELETE has no new value");
-    fuzz::check(is_one_of(entry.msg, {"[삭제됨] ", "[항목삭제됨] ", "[배열삭제됨] "}, route),
+    fuzz::check(is_one_of(entry.msg(), {"[삭제됨] ", "[항목삭제됨] ", "[배열삭제됨] "}, route),
                 "the message of a DELETE");
   }
 }
@@ -101,7 +101,7 @@ DiffOptions deleting() {
 // Routes of a history map, or of the ADDs and CHANGEs of a log.
 std::set<std::string> routes_of(const HistoryMap& history) {
   std::set<std::string> routes;
-  for (const auto& [route, mod] : history) {
+  for (const auto& [route, mod] : history.entries()) {
     fuzz::check(mod == kMod, "the history names the mod");
     routes.insert(route);
   }
@@ -137,13 +137,13 @@ void check_merge(const Value& base, const Value& mod) {
   std::set<std::string> changed_routes;
   for (const ChangeLogEntry& entry : logs) {
     check_entry(entry);
-    all_keys.insert(entry.change_key);
-    if (entry.type == "DELETE") {
+    all_keys.insert(entry.change_key());
+    if (entry.type() == "DELETE") {
       deletes = true;
-      delete_keys.insert(entry.change_key);
+      delete_keys.insert(entry.change_key());
     } else {
       adds_or_changes = true;
-      changed_routes.insert(entry.change_key.substr(entry.type.size() + 1));
+      changed_routes.insert(entry.route());
     }
   }
   fuzz::check(result.has_change == adds_or_changes, "has_change says whether something was added or changed");
@@ -165,7 +165,7 @@ void check_merge(const Value& base, const Value& mod) {
   second.logs = &second_logs;
   const DiffResult second_result = deep_diff_merge(again, mod, second);
   if (!second_logs.empty())
-    std::fprintf(stderr, "first change found again: %s\n", second_logs.front().msg.c_str());
+    std::fprintf(stderr, "first change found again: %s\n", second_logs.front().msg().c_str());
   fuzz::check_about(second_logs.empty(), "diffing the merged document against the mod again finds nothing",
                     merged);
   fuzz::check(!second_result.has_change && !second_result.has_deletion, "the second diff raises no flag");

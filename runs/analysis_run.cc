@@ -193,8 +193,15 @@ class AnalysisRun : public PathSteps {
     // Only read while the run lasts: nothing saves the selections then.
     SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod, work.rel);
     entry.changes.reserve(log.size());
+    // The keys are made only to look the saved choices up.
+    std::string key;
     for (ChangeLogEntry& logged : log) {
-      bool selected = saved.restored_selection(logged.change_key);
+      bool selected = true;
+      if (saved.exists()) {
+        key.clear();
+        logged.append_change_key(key);
+        selected = saved.restored_selection(key);
+      }
       entry.changes.push_back(make_change_record(std::move(logged), selected));
     }
     // A saved file state counts only for an entry without change records;

@@ -75,7 +75,7 @@ std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileReg
   for (const FileRegistry::Item& item : file_registry) {
     ChangeKeySet& keys = protected_keys[item.entry.rel];
     for (const ChangeRecord& change : item.entry.changes) {
-      if (change.type == kChangeDelete && !change.selected) keys.insert(change.change_key);
+      if (change.type() == kChangeDelete && !change.selected) keys.insert(change.change_key());
     }
   }
   return protected_keys;
@@ -87,7 +87,7 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
   if (entry.changes.empty() && entry.checked_state == kStateAll) return std::nullopt;
   ChangeKeySet keys;
   for (const ChangeRecord& change : entry.changes) {
-    if (change.selected) keys.insert(change.change_key);
+    if (change.selected) keys.insert(change.change_key());
   }
   return keys;
 }

@@ -1,15 +1,13 @@
 #include "runs/registry.h"
 
+#include <utility>
+
 namespace zavrin {
 
-ChangeRecord ChangeRecord::clone() const {
-  return ChangeRecord{type, msg, change_key, old_val.clone(), new_val.clone(), selected};
-}
+ChangeRecord ChangeRecord::clone() const { return ChangeRecord{ChangeLogEntry::clone(), selected}; }
 
 ChangeRecord make_change_record(ChangeLogEntry&& log_entry, bool selected) {
-  return ChangeRecord{std::move(log_entry.type),       std::move(log_entry.msg),
-                      std::move(log_entry.change_key), std::move(log_entry.old_val),
-                      std::move(log_entry.new_val),    selected};
+  return ChangeRecord{std::move(log_entry), selected};
 }
 
 FileEntry FileEntry::clone() const {

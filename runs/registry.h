@@ -72,15 +72,11 @@ inline constexpr std::string_view kIconNone = "☐";
 
 // ---- Records ---------------------------------------------------------------
 
-// One difference that a mod's copy makes against the cumulative base. The
-// first five members come from one change-log entry of the diff; `selected`
-// is the user's choice, saved under `change_key`.
-struct ChangeRecord {
-  std::string type;        // kChangeAdd, kChangeChange or kChangeDelete
-  std::string msg;         // the Korean line describing the change
-  std::string change_key;  // type + "|" + route; unique enough to save the choice under
-  Value old_val;           // null for an addition
-  Value new_val;           // null for a deletion
+// One difference that a mod's copy makes against the cumulative base: the
+// change-log entry of the diff (`type()`, `msg()`, `change_key()`,
+// `old_val`, `new_val`) and the user's choice, saved under `change_key()`.
+// The change key is unique enough to save the choice under.
+struct ChangeRecord : ChangeLogEntry {
   bool selected = true;
 
   // Values are move-only; the change detail window edits a clone.

@@ -16,7 +16,7 @@ std::vector<FileChoice> file_choices(const FileRegistry& registry) {
     choice.checked_state = entry.checked_state;
     choice.changes.reserve(entry.changes.size());
     for (const ChangeRecord& change : entry.changes) {
-      choice.changes.push_back(ChangeChoice{change.change_key, change.selected});
+      choice.changes.push_back(ChangeChoice{change.change_key(), change.selected});
     }
     choices.push_back(std::move(choice));
   }

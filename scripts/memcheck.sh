@@ -33,7 +33,7 @@ rm -f "$logs"/*.log
 bench=OFF
 [[ $generated -eq 1 ]] && bench=ON
 cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVRIN_HEADLESS_ONLY=ON \
-  -DZAVRIN_BUILD_TESTS=OFF -DZAVRIN_BUILD_BENCH=$bench >"$logs/configure.txt"
+  -DZAVRIN_FREE_AT_EXIT=ON -DZAVRIN_BUILD_TESTS=OFF -DZAVRIN_BUILD_BENCH=$bench >"$logs/configure.txt"
 targets=(zavrin)
 [[ $generated -eq 1 ]] && targets+=(gen_workspace)
 cmake --build "$build" --target "${targets[@]}" >"$logs/build.txt" 2>&1 || { tail -n 40 "$logs/build.txt"; exit 1; }

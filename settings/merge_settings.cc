@@ -204,7 +204,13 @@ SettingsSaveResult save_custom_settings(MergeSettings& settings, const std::vect
       result.unreadable_copy = kept.copy;
     }
     settings.unreadable_file.reset();
-    settings.saved_settings = combined_settings(std::move(on_disk.settings), settings.saved_settings, files);
+    // With nothing on disk to keep, the combination is `saved_settings`
+    // itself (an object since merge_choices), member for member: copying
+    // every saved choice into a new tree only to drop the old one is skipped.
+    const bool nothing_on_disk = !on_disk.settings.is_object() || on_disk.settings.as_object().size() == 0;
+    if (!nothing_on_disk)
+      settings.saved_settings =
+          combined_settings(std::move(on_disk.settings), settings.saved_settings, files);
 
     io::WriteResult written = io::atomic_write(file, ZavrinAnalyzerEngine::file_text(settings.saved_settings),
                                                io::Durability::Sync);

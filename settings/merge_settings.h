@@ -85,9 +85,10 @@ struct SettingsLoadResult {
 SettingsLoadResult load_custom_settings(
     MergeSettings& settings, const std::filesystem::path& file = io::path_from_utf8(SETTINGS_JSON));
 
-// One change record's choice, as the registry holds it.
+// One change record's choice, as the registry holds it. The records make
+// their keys when asked, so the choice holds its own.
 struct ChangeChoice {
-  std::string_view change_key;
+  std::string change_key;
   bool selected = true;
 };
 

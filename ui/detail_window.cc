@@ -55,8 +55,8 @@ void DetailWindow::fit_detail_column() {
   if (widest_detail_ == 0) {
     // CHANGE rows are drawn bold.
     for (const ChangeRecord& change : working_changes_) {
-      TextWidths& widths = change.type == kChangeChange ? app_.bold_text_widths() : app_.text_widths();
-      widest_detail_ = std::max(widest_detail_, widths.width(change.msg));
+      TextWidths& widths = change.type() == kChangeChange ? app_.bold_text_widths() : app_.text_widths();
+      widest_detail_ = std::max(widest_detail_, widths.width(change.msg()));
     }
     if (working_changes_.empty()) {
       widest_detail_ = app_.text_widths().width(
@@ -286,8 +286,8 @@ void DetailWindow::populate_ptree() {
   for (std::size_t i = 0; i < working_changes_.size(); ++i) {
     const ChangeRecord& change = working_changes_[i];
     tk.call({ptree_, "insert", "", "end", "-id", std::to_string(i), "-values",
-             Word::list({std::string(glyph(change.selected)), change.type, change.msg}), "-tags",
-             Word::list({change.type})});
+             Word::list({std::string(glyph(change.selected)), std::string(change.type()), change.msg()}),
+             "-tags", Word::list({std::string(change.type())})});
   }
   const std::string row =
       !focus_row.empty() && tk.call({ptree_, "exists", focus_row}) == "1" ? focus_row : "0";
@@ -353,7 +353,7 @@ void DetailWindow::cmd_deselect_all() {
 
 void DetailWindow::cmd_type_select(std::string_view target_type, bool state) {
   for (ChangeRecord& change : working_changes_) {
-    if (change.type == target_type) change.selected = state;
+    if (change.type() == target_type) change.selected = state;
   }
   populate_ptree();
 }

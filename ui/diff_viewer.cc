@@ -78,7 +78,7 @@ void setup_texts(tk::Interp& tk, const std::string& window, const ChangeRecord& 
 void open_diff_viewer(App& app, const std::string& window, const ChangeRecord& change_data) {
   tk::Interp& tk = app.tk();
   tk.call({"toplevel", window});
-  tk.set_title(window, std::string(kDiffTitlePrefix) + change_data.type);
+  tk.set_title(window, std::string(kDiffTitlePrefix) + std::string(change_data.type()));
   // Unlike the change detail window, the viewer can be resized.
   tk.call({"wm", "geometry", window, kDiffGeometry});
   // Stays above the change window it was opened from.

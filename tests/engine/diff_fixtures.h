@@ -40,13 +40,13 @@ inline DiffRun diff(Value& base, const Value& mod, DiffOptions options = {}) {
 
 inline std::vector<std::string> messages(const std::vector<ChangeLogEntry>& logs) {
   std::vector<std::string> out;
-  for (const ChangeLogEntry& entry : logs) out.push_back(entry.msg);
+  for (const ChangeLogEntry& entry : logs) out.push_back(entry.msg());
   return out;
 }
 
 inline std::vector<std::string> change_keys(const std::vector<ChangeLogEntry>& logs) {
   std::vector<std::string> out;
-  for (const ChangeLogEntry& entry : logs) out.push_back(entry.change_key);
+  for (const ChangeLogEntry& entry : logs) out.push_back(entry.change_key());
   return out;
 }
 

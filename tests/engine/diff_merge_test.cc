@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,8 @@ TEST(DiffRoutesTest, ChangeKeysNameThePlaceOfEachChange) {
     DiffRun run = diff(base, mod, deleting());
     EXPECT_EQ(change_keys(run.logs), c.keys) << c.name;
     for (const ChangeLogEntry& entry : run.logs)
-      EXPECT_EQ(entry.change_key.substr(0, entry.type.size() + 1), entry.type + "|") << c.name;
+      EXPECT_EQ(entry.change_key().substr(0, entry.type().size() + 1), std::string(entry.type()) + "|")
+          << c.name;
   }
 }
 
@@ -130,7 +132,7 @@ TEST(DiffMessagesTest, ChangedMemberNamesBothModsAndBothTexts) {
   options.current_mod = "M";
   DiffRun run = diff(base, mod, options);
   ASSERT_EQ(run.logs.size(), 1u);
-  EXPECT_EQ(run.logs[0].msg, "[변경] items[ID:7]/cost: (L) '10' -> (M) '12'");
+  EXPECT_EQ(run.logs[0].msg(), "[변경] items[ID:7]/cost: (L) '10' -> (M) '12'");
 }
 
 TEST(DiffMessagesTest, EveryKindOfChangeHasItsOwnWording) {
@@ -159,7 +161,7 @@ TEST(DiffMessagesTest, EveryKindOfChangeHasItsOwnWording) {
             (Strings{"ADD|ids[ID:3]", "DELETE|ids[ID:1]", "ADD|more[Index:1]", "ADD|new", "CHANGE|o/x",
                      "CHANGE|vals[Index:1]", "DELETE|vals[Index:2]", "DELETE|gone"}));
   Strings types;
-  for (const ChangeLogEntry& entry : run.logs) types.push_back(entry.type);
+  for (const ChangeLogEntry& entry : run.logs) types.emplace_back(entry.type());
   EXPECT_EQ(types, (Strings{"ADD", "DELETE", "ADD", "ADD", "CHANGE", "CHANGE", "DELETE", "DELETE"}));
 }
 
@@ -194,20 +196,20 @@ TEST(DiffMessagesTest, EntriesCarryCopiesOfOldAndNewValues) {
   DiffRun run = diff(base, mod, deleting());
   ASSERT_EQ(run.logs.size(), 5u);
   // ADD a: no old value, a copy of the new one.
-  EXPECT_EQ(run.logs[0].change_key, "ADD|a");
+  EXPECT_EQ(run.logs[0].change_key(), "ADD|a");
   EXPECT_TRUE(run.logs[0].old_val.is_null());
   EXPECT_TRUE(is_document(run.logs[0].new_val, R"([1, {"b": 2}])"));
   // CHANGE c/x: both.
-  EXPECT_EQ(run.logs[1].change_key, "CHANGE|c/x");
+  EXPECT_EQ(run.logs[1].change_key(), "CHANGE|c/x");
   EXPECT_TRUE(is_document(run.logs[1].old_val, "1"));
   EXPECT_TRUE(is_document(run.logs[1].new_val, R"("2")"));
   // ADD l[ID:2], DELETE l[ID:1], DELETE d.
-  EXPECT_EQ(run.logs[2].change_key, "ADD|l[ID:2]");
+  EXPECT_EQ(run.logs[2].change_key(), "ADD|l[ID:2]");
   EXPECT_TRUE(is_document(run.logs[2].new_val, R"({"id": 2})"));
-  EXPECT_EQ(run.logs[3].change_key, "DELETE|l[ID:1]");
+  EXPECT_EQ(run.logs[3].change_key(), "DELETE|l[ID:1]");
   EXPECT_TRUE(is_document(run.logs[3].old_val, R"({"id": 1, "w": 2})"));
   EXPECT_TRUE(run.logs[3].new_val.is_null());
-  EXPECT_EQ(run.logs[4].change_key, "DELETE|d");
+  EXPECT_EQ(run.logs[4].change_key(), "DELETE|d");
   EXPECT_TRUE(is_document(run.logs[4].old_val, R"([1, {"deep": true}])"));
   EXPECT_TRUE(run.logs[4].new_val.is_null());
 }
@@ -547,7 +549,7 @@ TEST(DiffHistoryTest, LabelComesFromTheHistoryMap) {
     if (c.with_map) options.history_map = &history;
     DiffRun run = diff(base, json(R"({"t": [{"id": 1, "v": 2}]})"), options);
     ASSERT_EQ(run.logs.size(), 1u) << c.name;
-    EXPECT_EQ(label_of(run.logs[0].msg), c.label) << c.name;
+    EXPECT_EQ(label_of(run.logs[0].msg()), c.label) << c.name;
   }
 }
 
@@ -570,8 +572,8 @@ TEST(DiffHistoryTest, FirstModToTouchAFileLabelsEveryChangePrevious) {
   next.history_map = &history;
   DiffRun second = diff(base, json(R"({"a": 3, "b": 2, "c": 0, "d": 1, "l": ["y"]})"), next);
   EXPECT_EQ(messages(second.logs), (Strings{"[변경] a: (First) '2' -> (Second) '3'", "[추가] d: 1"}));
-  EXPECT_EQ(history.at("a"), "Second");
-  EXPECT_EQ(history.at("d"), "Second");
+  EXPECT_EQ(history.entries().at("a"), "Second");
+  EXPECT_EQ(history.entries().at("d"), "Second");
 }
 
 TEST(DiffHistoryTest, AMapInUseIsReadAsItStandsDuringTheCall) {
@@ -606,7 +608,57 @@ TEST(DiffHistoryTest, DeletionsWriteNothing) {
   EXPECT_EQ(history, (HistoryMap{{"a", "L"}}));
 }
 
+// Enough routes to outgrow the map's first table several times, with every
+// route met again by a later mod.
+TEST(DiffHistoryTest, AMapOfManyRoutesKeepsEachRoutesLatestMod) {
+  constexpr int kRoutes = 3000;
+  HistoryMap history;
+  for (int i = 0; i < kRoutes; ++i) history.set("t[ID:" + std::to_string(i) + "]/v", "A");
+  const HistoryMap before_b = history;
+  for (int i = 0; i < kRoutes; i += 2) history.set("t[ID:" + std::to_string(i) + "]/v", "B");
+  history.set("", "C");
+
+  EXPECT_EQ(history.size(), static_cast<std::size_t>(kRoutes) + 1);
+  for (int i = 0; i < kRoutes; ++i) {
+    const SharedName* mod = history.find("t[ID:" + std::to_string(i) + "]/v");
+    ASSERT_NE(mod, nullptr) << i;
+    EXPECT_EQ(**mod, i % 2 == 0 ? "B" : "A") << i;
+  }
+  EXPECT_EQ(**history.find(""), "C");
+  EXPECT_EQ(history.find("t[ID:0]"), nullptr);
+  EXPECT_EQ(history.find("t[ID:0]/v/"), nullptr);
+  // A copy is a map of its own.
+  EXPECT_EQ(before_b.size(), static_cast<std::size_t>(kRoutes));
+  EXPECT_EQ(**before_b.find("t[ID:0]/v"), "A");
+  EXPECT_NE(history, before_b);
+}
+
 // ---- ownership --------------------------------------------------------------------
+
+// The messages are made when they are read, long after the call: the names
+// they quote must not hang on the history map or the options of the call.
+TEST(DiffOwnershipTest, MessagesReadAfterTheMapAndTheOptionsAreGone) {
+  std::vector<ChangeLogEntry> logs;
+  {
+    Value base = json(R"({"a": 1, "b": 1, "l": ["x"]})");
+    auto history = std::make_unique<HistoryMap>(HistoryMap{{"a", "Earlier mod"}});
+    auto options = std::make_unique<DiffOptions>(deleting(std::string(40, 'M')));
+    options->history_map = history.get();
+    options->logs = &logs;
+    deep_diff_merge(base, json(R"({"a": 2, "b": 3, "l": ["y"]})"), *options);
+    history->clear();
+    options.reset();
+    history.reset();
+  }
+  std::vector<ChangeLogEntry> copies;
+  for (const ChangeLogEntry& entry : logs) copies.push_back(entry.clone());
+  logs.clear();
+  const std::string mod(40, 'M');
+  EXPECT_EQ(messages(copies), (Strings{"[변경] a: (Earlier mod) '1' -> (" + mod + ") '2'",
+                                       "[변경] b: (원본) '1' -> (" + mod + ") '3'",
+                                       "[배열값변경] l[Index:0]: (원본) 'x' -> (" + mod + ") 'y'"}));
+  EXPECT_EQ(change_keys(copies), (Strings{"CHANGE|a", "CHANGE|b", "CHANGE|l[Index:0]"}));
+}
 
 // Appends to every array and sets a member in every object of `value`.
 void scribble(Value& value) {
@@ -709,9 +761,9 @@ TEST(DiffDepthTest, ThousandLevelDocumentsDiffCopyAndFreeOnAWorkerThread) {
   EXPECT_TRUE(added.has_change);
   EXPECT_EQ(merged_leaf, "2");
   ASSERT_EQ(logs.size(), 3u);
-  EXPECT_EQ(logs[0].change_key, "CHANGE|" + nested_route(kDepth));
-  EXPECT_EQ(logs[1].change_key, "ADD|new");
-  EXPECT_EQ(logs[2].change_key, "DELETE|new");
+  EXPECT_EQ(logs[0].change_key(), "CHANGE|" + nested_route(kDepth));
+  EXPECT_EQ(logs[1].change_key(), "ADD|new");
+  EXPECT_EQ(logs[2].change_key(), "DELETE|new");
 }
 
 TEST(DiffSizeTest, FiftyThousandItemTableMatchesEveryItemByIdentifier) {
@@ -743,16 +795,16 @@ TEST(DiffSizeTest, FiftyThousandItemTableMatchesEveryItemByIdentifier) {
 
   std::size_t adds = 0, changes = 0, deletes = 0;
   for (const ChangeLogEntry& entry : run.logs) {
-    adds += entry.type == "ADD";
-    changes += entry.type == "CHANGE";
-    deletes += entry.type == "DELETE";
+    adds += entry.type() == "ADD";
+    changes += entry.type() == "CHANGE";
+    deletes += entry.type() == "DELETE";
   }
   EXPECT_EQ(adds, 100u);
   EXPECT_EQ(changes, static_cast<std::size_t>((kItems - 100) / 20));
   EXPECT_EQ(deletes, 100u);
-  EXPECT_EQ(run.logs.front().change_key, "ADD|[ID:Item_ID50099]");
-  EXPECT_EQ(run.logs[100].change_key, "CHANGE|[ID:Item_ID100]/cost");
-  EXPECT_EQ(run.logs.back().change_key, "DELETE|[ID:Item_ID99]");
+  EXPECT_EQ(run.logs.front().change_key(), "ADD|[ID:Item_ID50099]");
+  EXPECT_EQ(run.logs[100].change_key(), "CHANGE|[ID:Item_ID100]/cost");
+  EXPECT_EQ(run.logs.back().change_key(), "DELETE|[ID:Item_ID99]");
   ASSERT_EQ(base.as_array().size(), static_cast<std::size_t>(kItems));
   EXPECT_EQ(base.as_array()[0].as_object().find("id")->as_int64(), 100);
   EXPECT_EQ(base.as_array()[kItems - 101].as_object().find("id")->as_int64(), kItems - 1);

@@ -65,9 +65,9 @@ TEST(RecordUnappliedDeletionsTest, LogsAndFlagsDeletionsButKeepsTheirValues) {
     EXPECT_TRUE(is_document(base, c.merged)) << c.name;
     // Every deletion's old value is what the base holds there.
     for (const ChangeLogEntry& entry : run.logs) {
-      if (entry.type != "DELETE") continue;
-      EXPECT_FALSE(entry.old_val.is_null()) << c.name << ": " << entry.change_key;
-      EXPECT_TRUE(entry.new_val.is_null()) << c.name << ": " << entry.change_key;
+      if (entry.type() != "DELETE") continue;
+      EXPECT_FALSE(entry.old_val.is_null()) << c.name << ": " << entry.change_key();
+      EXPECT_TRUE(entry.new_val.is_null()) << c.name << ": " << entry.change_key();
     }
   }
 }
@@ -242,9 +242,9 @@ Value edited(const Value& value, gen::Rng& random, int depth) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     const ChangeLogEntry& x = a[i];
     const ChangeLogEntry& y = b[i];
-    if (x.type != y.type || x.msg != y.msg || x.change_key != y.change_key ||
+    if (x.type() != y.type() || x.msg() != y.msg() || x.change_key() != y.change_key() ||
         !x.old_val.identical(y.old_val) || !x.new_val.identical(y.new_val)) {
-      return ::testing::AssertionFailure() << "entry " << i << ":\n  " << x.msg << "\n  " << y.msg;
+      return ::testing::AssertionFailure() << "entry " << i << ":\n  " << x.msg() << "\n  " << y.msg();
     }
   }
   return ::testing::AssertionSuccess();
@@ -303,9 +303,9 @@ TEST(RecordUnappliedDeletionsTest, OneWalkGivesWhatCopyThenFoldGive) {
       ASSERT_EQ(two_walks.history, one_walk.history) << where;
 
       for (const ChangeLogEntry& entry : log) {
-        deletions += entry.type == "DELETE";
-        labelled_from_history +=
-            entry.msg.find(") '") != std::string::npos && entry.msg.find("(mod") != entry.msg.rfind("(mod");
+        deletions += entry.type() == "DELETE";
+        labelled_from_history += entry.msg().find(") '") != std::string::npos &&
+                                 entry.msg().find("(mod") != entry.msg().rfind("(mod");
       }
       previous = mod.clone();
     }

@@ -57,7 +57,7 @@ const FileEntry& entry(const Workspace& workspace, const std::string& mod, const
 
 Strings change_keys(const FileEntry& entry) {
   Strings keys;
-  for (const ChangeRecord& record : entry.changes) keys.push_back(record.change_key);
+  for (const ChangeRecord& record : entry.changes) keys.push_back(record.change_key());
   return keys;
 }
 
@@ -85,14 +85,14 @@ TEST(Analysis, ThreeModsOnOnePathEachCompareWithEverythingBefore) {
   EXPECT_EQ(registry_ids(workspace), (Strings{"FILE|A|p.json", "FILE|B|p.json", "FILE|C|p.json"}));
   const FileEntry& a = entry(workspace, "A", "p.json");
   ASSERT_EQ(a.changes.size(), 1u);
-  EXPECT_EQ(a.changes[0].msg, "[변경] x: (이전) '1' -> (A) '2'");
+  EXPECT_EQ(a.changes[0].msg(), "[변경] x: (이전) '1' -> (A) '2'");
 
   // B is compared with the original plus A: A's value is the old one, and
   // A is named as its writer.
   const FileEntry& b = entry(workspace, "B", "p.json");
   ASSERT_EQ(b.changes.size(), 1u);
-  EXPECT_EQ(b.changes[0].change_key, "CHANGE|x");
-  EXPECT_EQ(b.changes[0].msg, "[변경] x: (A) '2' -> (B) '3'");
+  EXPECT_EQ(b.changes[0].change_key(), "CHANGE|x");
+  EXPECT_EQ(b.changes[0].msg(), "[변경] x: (A) '2' -> (B) '3'");
   EXPECT_EQ(ZavrinAnalyzerEngine::plain_text(b.changes[0].old_val), "2");
   EXPECT_EQ(ZavrinAnalyzerEngine::plain_text(b.changes[0].new_val), "3");
   EXPECT_EQ(b.path, (fixture.mods() / u8"B" / u8"Data" / u8"p.json").string());
@@ -149,7 +149,7 @@ TEST(Analysis, WithoutOriginalTheFirstCarrierIsTheBaseline) {
 
   const FileEntry& b = entry(workspace, "B", "p.json");
   ASSERT_EQ(b.changes.size(), 1u);
-  EXPECT_EQ(b.changes[0].msg, "[변경] x: (이전) '1' -> (B) '2'");
+  EXPECT_EQ(b.changes[0].msg(), "[변경] x: (이전) '1' -> (B) '2'");
   EXPECT_EQ(entry(workspace, "B", "only_b.json").tag, "BASELINE");
   EXPECT_EQ(workspace.registry.origin_dir, "");
 }
@@ -330,7 +330,7 @@ TEST(Analysis, UnreadableCopyShownAsUnchanged) {
   EXPECT_EQ(entry(workspace, "B", "p.json").read_error, "");
   // The unreadable copy changed nothing: B is compared with the original,
   // and a new path's base is an empty object.
-  EXPECT_EQ(entry(workspace, "B", "p.json").changes[0].msg, "[변경] x: (이전) '1' -> (B) '2'");
+  EXPECT_EQ(entry(workspace, "B", "p.json").changes[0].msg(), "[변경] x: (이전) '1' -> (B) '2'");
   EXPECT_EQ(change_keys(entry(workspace, "B", "new.json")), (Strings{"ADD|y"}));
 }
 
@@ -372,7 +372,7 @@ TEST(Analysis, DuplicateRelPathInOneModKeepsTheFirstInWalkOrder) {
             std::string::npos);
   // The skipped copy was passed over entirely: its value never reached the
   // cumulative base, so B's equal value is still a change.
-  EXPECT_EQ(entry(workspace, "B", "x.json").changes.at(0).msg, "[변경] v: (A) '1' -> (B) '2'");
+  EXPECT_EQ(entry(workspace, "B", "x.json").changes.at(0).msg(), "[변경] v: (A) '1' -> (B) '2'");
 }
 
 TEST(Analysis, DepthFirstWalkDecidesTheFirstCarrier) {
@@ -726,13 +726,15 @@ TEST(Analysis, RunningAgainGivesTheSameResult) {
   std::string saved = read_file(fixture.settings_file());
   Strings first_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
-    for (const ChangeRecord& record : item.entry.changes) first_msgs.push_back(item.f_id + " " + record.msg);
+    for (const ChangeRecord& record : item.entry.changes)
+      first_msgs.push_back(item.f_id + " " + record.msg());
   }
   Analysis second = analyse(workspace);
   ASSERT_TRUE(second.outcome.ok());
   Strings second_msgs;
   for (const FileRegistry::Item& item : workspace.registry.file_registry) {
-    for (const ChangeRecord& record : item.entry.changes) second_msgs.push_back(item.f_id + " " + record.msg);
+    for (const ChangeRecord& record : item.entry.changes)
+      second_msgs.push_back(item.f_id + " " + record.msg());
   }
   EXPECT_EQ(first_msgs, second_msgs);
   EXPECT_FALSE(first_msgs.empty());
@@ -755,14 +757,15 @@ Strings registry_lines(const Registry& registry) {
     lines.push_back(item.f_id + " " + e.mod + " " + e.rel + " " + e.path + " " + e.checked_state + " [" +
                     e.status + "] [" + e.tag + "] [" + e.read_error + "]");
     for (const ChangeRecord& c : e.changes) {
-      lines.push_back("  " + c.type + " " + c.change_key + " " + (c.selected ? "on" : "off") + " " + c.msg +
-                      " | " + ZavrinAnalyzerEngine::file_text(c.old_val) + " | " +
+      lines.push_back("  " + std::string(c.type()) + " " + c.change_key() + " " +
+                      (c.selected ? "on" : "off") + " " + c.msg() + " | " +
+                      ZavrinAnalyzerEngine::file_text(c.old_val) + " | " +
                       ZavrinAnalyzerEngine::file_text(c.new_val));
     }
   }
   std::vector<std::pair<std::string, std::string>> history;
   for (const auto& [rel, map] : registry.history_cache) {
-    for (const auto& [route, mod] : map) history.emplace_back(rel + " " + route, mod);
+    for (const auto& [route, mod] : map.entries()) history.emplace_back(rel + " " + route, mod);
   }
   std::sort(history.begin(), history.end());
   for (const auto& [where, mod] : history) lines.push_back("history " + where + " " + mod);

@@ -46,7 +46,7 @@ class MergeRunTest : public ::testing::Test {
     FileEntry& file = entry(mod, rel);
     bool found = false;
     for (ChangeRecord& change : file.changes) {
-      if (change.change_key == change_key) {
+      if (change.change_key() == change_key) {
         change.selected = false;
         found = true;
       }

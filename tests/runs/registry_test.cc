@@ -12,11 +12,8 @@ std::vector<ChangeRecord> records(std::initializer_list<bool> selections) {
   std::vector<ChangeRecord> changes;
   int i = 0;
   for (bool selected : selections) {
-    ChangeRecord record;
-    record.type = "CHANGE";
-    record.change_key = "CHANGE|k" + std::to_string(i++);
-    record.selected = selected;
-    changes.push_back(std::move(record));
+    changes.push_back(ChangeRecord{
+        ChangeLogEntry(ChangeForm::kMemberChanged, "k" + std::to_string(i++), Value(), Value()), selected});
   }
   return changes;
 }
@@ -146,7 +143,7 @@ TEST(FileEntry, CloneIsDeep) {
   copy.changes[0].selected = false;
   EXPECT_EQ(entry.changes[0].old_val.as_array().size(), 1u);
   EXPECT_TRUE(entry.changes[0].selected);
-  EXPECT_EQ(copy.changes[0].change_key, entry.changes[0].change_key);
+  EXPECT_EQ(copy.changes[0].change_key(), entry.changes[0].change_key());
 }
 
 }  // namespace

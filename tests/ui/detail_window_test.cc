@@ -64,9 +64,9 @@ TEST_F(DetailWindowTest, OpensOnTheFileRowWithTitleAndOneRowPerChange) {
   const std::vector<std::string> rows = ptree_rows(window);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☑");
-  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "type"}), info.changes[0].type);
-  EXPECT_EQ(tk().call({window.ptree(), "set", "1", "detail"}), info.changes[1].msg);
-  EXPECT_EQ(tk().call({window.ptree(), "item", "1", "-tags"}), info.changes[1].type);
+  EXPECT_EQ(tk().call({window.ptree(), "set", "0", "type"}), info.changes[0].type());
+  EXPECT_EQ(tk().call({window.ptree(), "set", "1", "detail"}), info.changes[1].msg());
+  EXPECT_EQ(tk().call({window.ptree(), "item", "1", "-tags"}), info.changes[1].type());
 }
 
 TEST_F(DetailWindowTest, TypeButtonsKeepTheirColourUnderThePointer) {
@@ -152,7 +152,7 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_EQ(tk().call({window.ptree(), "set", "0", "check"}), "☑");
 
   // "☐ CHANGE" leaves the ADD record as it was.
-  const std::string change_type = window.working_changes()[0].type;
+  const std::string change_type(window.working_changes()[0].type());
   ASSERT_EQ(change_type, "CHANGE");
   press(window, kChangeOff);
   EXPECT_FALSE(window.working_changes()[0].selected);
@@ -168,7 +168,7 @@ TEST_F(DetailWindowTest, ToggleTypeButtonsResetSaveAndReopen) {
   EXPECT_EQ(row_text("MOD|Alpha"), "▣ 📦 Alpha");
   const std::string settings = read_file(workspace_.work() / u8"merge_settings.json");
   EXPECT_NE(settings.find("\"file_check\": \"PARTIAL\""), std::string::npos) << settings;
-  EXPECT_NE(settings.find("\"" + entry(f_id).changes[0].change_key + "\": false"), std::string::npos)
+  EXPECT_NE(settings.find("\"" + entry(f_id).changes[0].change_key() + "\": false"), std::string::npos)
       << settings;
 
   // Reopening shows the registry's state; Cancel discards edits.
@@ -201,7 +201,8 @@ TEST_F(DetailWindowTest, SpaceTogglesReturnOpensTheViewerAndEscapeClosesViewerAn
   press_key(window.ptree(), "Return");
   ASSERT_EQ(window.diff_windows().size(), 1u);
   const std::string viewer = window.diff_windows()[0];
-  EXPECT_EQ(tk().call({"wm", "title", viewer}), "데이터 정밀 비교 - " + window.working_changes()[1].type);
+  EXPECT_EQ(tk().call({"wm", "title", viewer}),
+            "데이터 정밀 비교 - " + std::string(window.working_changes()[1].type()));
   press_key(viewer, "Escape");
   EXPECT_EQ(tk().call({"winfo", "exists", viewer}), "0");
   EXPECT_TRUE(window.exists());
@@ -278,11 +279,10 @@ Value parse(std::string_view text) {
 
 TEST_F(DetailWindowTest, TheViewersTwoHalvesShareItsWidthEquallyAtAnyWidth) {
   ui::DetailWindow& window = open(file(kAlpha, "items.json"));
-  ChangeRecord record;
-  record.type = "CHANGE";
   // A long line on the left asks for more room than the right one.
-  record.old_val = Value::string(std::string(400, 'o'));
-  record.new_val = Value::string("n");
+  const ChangeRecord record{ChangeLogEntry(ChangeForm::kMemberChanged, "x",
+                                           Value::string(std::string(400, 'o')), Value::string("n")),
+                            true};
   const std::string viewer = window.show_diff_window(record);
   auto width = [&](const std::string& widget) {
     return static_cast<int>(tk().call_int({"winfo", "width", widget}));
@@ -308,23 +308,23 @@ TEST_F(DetailWindowTest, TheViewersTwoHalvesShareItsWidthEquallyAtAnyWidth) {
 TEST_F(DetailWindowTest, ViewerTextsForAdditionsDeletionsStringsBooleansAndObjects) {
   ui::DetailWindow& window = open(file(kAlpha, "items.json"));
   struct Case {
+    ChangeForm form;
     const char* type;
     const char* old_json;
     const char* new_json;
     std::string left, right;
   };
   const Case cases[] = {
-      {"ADD", "null", "{\"k\": \"값 😀\", \"n\": [1, 2]}", std::string(ui::kNoDataText),
+      {ChangeForm::kMemberAdded, "ADD", "null", "{\"k\": \"값 😀\", \"n\": [1, 2]}",
+       std::string(ui::kNoDataText),
        "{\n    \"k\": \"값 😀\",\n    \"n\": [\n        1,\n        2\n    ]\n}"},
-      {"DELETE", "\"칼 [exit]\"", "null", "칼 [exit]", std::string(ui::kNoDataText)},
-      {"CHANGE", "\"a\\\\b\"", "\"c\"", "a\\b", "c"},
-      {"CHANGE", "true", "false", "True", "False"},
+      {ChangeForm::kMemberDeleted, "DELETE", "\"칼 [exit]\"", "null", "칼 [exit]",
+       std::string(ui::kNoDataText)},
+      {ChangeForm::kMemberChanged, "CHANGE", "\"a\\\\b\"", "\"c\"", "a\\b", "c"},
+      {ChangeForm::kValueChanged, "CHANGE", "true", "false", "True", "False"},
   };
   for (const Case& c : cases) {
-    ChangeRecord record;
-    record.type = c.type;
-    record.old_val = parse(c.old_json);
-    record.new_val = parse(c.new_json);
+    const ChangeRecord record{ChangeLogEntry(c.form, "x", parse(c.old_json), parse(c.new_json)), true};
     const std::string viewer = window.show_diff_window(record);
     EXPECT_EQ(tk().call({"wm", "title", viewer}), std::string("데이터 정밀 비교 - ") + c.type);
     EXPECT_EQ(text_of(viewer + ".text_frame.left_text"), c.left) << c.old_json;
@@ -349,8 +349,8 @@ TEST_F(LongChangeTest, TheDetailColumnGrowsToTheWidestChangeAndTheBarReachesItsE
   ASSERT_NE(app().detail_popup(), nullptr);
   ui::DetailWindow& window = *app().detail_popup();
   settle();
-  const std::string& msg = window.working_changes()[0].msg;
-  ASSERT_EQ(window.working_changes()[0].type, "CHANGE");  // drawn bold
+  const std::string& msg = window.working_changes()[0].msg();
+  ASSERT_EQ(window.working_changes()[0].type(), "CHANGE");  // drawn bold
   const Span text = text_span(window.ptree(), "0", "#3", msg, ui::kMgFontBold);
   const int inset = text.first - cell_box(window.ptree(), "0", "#3").x;
   const int view_width = static_cast<int>(tk().call_int({"winfo", "width", window.ptree()}));
