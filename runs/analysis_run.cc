@@ -1,5 +1,6 @@
 #include "runs/analysis_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/unicode_text.h"
 #include "io/file_status.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
 #include "runs/mod_list.h"
+#include "runs/original_lookup.h"
 
 namespace zavrin {
 namespace {
@@ -40,7 +43,10 @@ std::string duplicate_warning(const std::string& mod, const std::string& rel, co
 class AnalysisRun {
  public:
   AnalysisRun(Workspace& workspace, RunEvents& events)
-      : ws_(workspace), events_(events), registry_(workspace.registry) {}
+      : ws_(workspace),
+        events_(events),
+        registry_(workspace.registry),
+        originals_(ws_.folders.paths.origin) {}
 
   void run(AnalysisOutcome& outcome) {
     events_.clear_tree();
@@ -66,6 +72,12 @@ class AnalysisRun {
     outcome.files_analysed = registry_.file_registry.size();
     outcome.duplicates_skipped = duplicates_;
     outcome.unreadable_files = unreadable_;
+    for (const std::string& folded : fold_order_) {
+      const std::vector<std::string>& spellings = spellings_.at(folded);
+      if (spellings.size() < 2) continue;
+      events_.warning(path_spellings_line(spellings));
+      outcome.path_spellings.push_back(spellings);
+    }
   }
 
  private:
@@ -98,6 +110,7 @@ class AnalysisRun {
       group = registry_.tree_data.size();
       registry_.tree_data.push_back(ModGroup{mod.name, {}, mod.folder});
     }
+    paths_in_mod_.clear();
     for (const WalkedFile& file : mod.files) analyse_file(mod, m_node, group, file);
     events_.update_mod_ui(m_node);
   }
@@ -109,22 +122,30 @@ class AnalysisRun {
     const std::string path = file.path();
 
     // Two files of one mod with one path (one under the mod's leading "data"
-    // folder, one beside it) would share a row identifier: the first in walk
-    // order is kept, the later one is passed over with a warning.
-    if (const FileEntry* kept = registry_.file_registry.find(f_id)) {
+    // folder, one beside it, or two spellings that differ only in letter
+    // case) would be one file in the game: the first in walk order is kept,
+    // the later one is passed over with a warning.
+    const std::string folded = unicode::fold_case(rel);
+    if (auto kept = paths_in_mod_.find(folded); kept != paths_in_mod_.end()) {
       ++duplicates_;
       ++current_;
-      events_.warning(duplicate_warning(mod.name, rel, kept->path, path));
+      events_.warning(duplicate_warning(mod.name, rel, kept->second, path));
       return;
     }
+    paths_in_mod_.emplace(folded, path);
 
     events_.progress(current_, total_files_, std::string(kAnalysingPrefix) + rel, rel);
 
     LoadResult copy = ZavrinAnalyzerEngine::safe_load_json(path);
 
     // The base of this path: on its first encounter the original, or this
-    // mod's own copy when there is no original.
-    auto base_it = virtual_base_.find(rel);
+    // mod's own copy when there is no original. Spellings that fold alike
+    // are one path, kept under the spelling met first.
+    auto [first_spelling, new_path] = first_spelling_.try_emplace(folded, rel);
+    const std::string& path_key = first_spelling->second;
+    if (new_path) fold_order_.push_back(folded);
+    std::vector<std::string>& spellings = spellings_[folded];
+    auto base_it = virtual_base_.find(path_key);
     const bool first_encounter = base_it == virtual_base_.end();
     HistoryMap* history = nullptr;
     // A document compared with itself shows no change (every value equals
@@ -132,21 +153,26 @@ class AnalysisRun {
     bool copy_is_base = false;
     if (first_encounter) {
       Value loaded;
-      if (original_missing(registry_.origin_dir, rel)) {
-        new_files_.insert(rel);
+      const OriginalCopy original = originals_.find(rel);
+      if (!original.ambiguity.empty()) events_.warning(original.ambiguity);
+      if (!original.found()) {
+        new_files_.insert(path_key);
         loaded = std::move(copy.document);
         copy_is_base = true;
       } else {
-        loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel)).document;
+        if (original.rel != rel) spellings.push_back(original.rel);
+        loaded =
+            ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, original.rel)).document;
       }
-      base_it = virtual_base_.emplace(rel, base_document(std::move(loaded))).first;
+      base_it = virtual_base_.emplace(path_key, base_document(std::move(loaded))).first;
       std::lock_guard<std::mutex> hold(registry_.lock);
-      history = &(registry_.history_cache[rel] = HistoryMap{});
+      history = &(registry_.history_cache[path_key] = HistoryMap{});
     } else {
       // Only this thread ever touches the history maps: no lock needed to
       // read the one made on the first encounter.
-      history = &registry_.history_cache.at(rel);
+      history = &registry_.history_cache.at(path_key);
     }
+    if (std::find(spellings.begin(), spellings.end(), rel) == spellings.end()) spellings.push_back(rel);
     Value& cumulative_base = base_it->second;
 
     // One walk on the cumulative base itself: it logs what this mod does,
@@ -170,7 +196,7 @@ class AnalysisRun {
     entry.rel = rel;
     entry.path = path;
     entry.read_error = copy.error.text();
-    set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(rel) != 0, found);
+    set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(path_key) != 0, found);
 
     SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod.name, rel);
     entry.changes.reserve(log.size());
@@ -229,6 +255,15 @@ class AnalysisRun {
   std::unordered_map<std::string, Value> virtual_base_;
   // Paths whose first carrier supplied the base (no original found).
   std::unordered_set<std::string> new_files_;
+  OriginalLookup originals_;
+  // Folded path -> the spelling met first, which keys the path's base.
+  std::unordered_map<std::string, std::string> first_spelling_;
+  // Folded path -> every spelling met (the original's first), and the
+  // folded paths in the order they were first met.
+  std::unordered_map<std::string, std::vector<std::string>> spellings_;
+  std::vector<std::string> fold_order_;
+  // The current mod's folded paths -> the copy kept for each.
+  std::unordered_map<std::string, std::string> paths_in_mod_;
 };
 
 }  // namespace
@@ -256,11 +291,31 @@ std::string shown_mod_name(const std::string& name) {
   return shown + "'";
 }
 
+std::string path_spellings_text(const std::vector<std::string>& spellings) {
+  std::string text;
+  for (const std::string& spelling : spellings) text += (text.empty() ? "" : ", ") + spelling;
+  return text;
+}
+
+std::string path_spellings_line(const std::vector<std::string>& spellings) {
+  return std::string(kPathSpellingsHeading.substr(2)) + " " + path_spellings_text(spellings);
+}
+
 std::string analysis_completion_text(const AnalysisOutcome& outcome) {
   std::string text(kAnalysisDoneText);
   if (!outcome.unsafe_mod_names.empty()) {
     text += kUnsafeModNamesHeading;
     for (const std::string& name : outcome.unsafe_mod_names) text += "\n" + shown_mod_name(name);
+  }
+  if (!outcome.path_spellings.empty()) {
+    text += kPathSpellingsHeading;
+    for (const std::vector<std::string>& spellings : outcome.path_spellings) {
+      text += "\n" + path_spellings_text(spellings);
+    }
+  }
+  if (outcome.last_merge.stale) {
+    text += "\n마지막 병합 이후 변경됨: 입력 " + std::to_string(outcome.last_merge.inputs) + "개, 결과 " +
+            std::to_string(outcome.last_merge.results) + "개";
   }
   return text;
 }
