@@ -10,15 +10,20 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/sha256.h"
+#include "engine/unicode_text.h"
 #include "io/create_folders.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
 #include "io/korean_error.h"
 #include "io/path_text.h"
+#include "io/remove.h"
 #include "io/temp_files.h"
 #include "io/write_below.h"
 #include "runs/base_document.h"
 #include "runs/clean_folder.h"
+#include "runs/merge_record.h"
+#include "runs/original_lookup.h"
 #include "runs/protected_places.h"
 
 namespace zavrin {
@@ -41,7 +46,8 @@ MergeStart refused(MergeStartStatus status, std::string message) {
 // The merged document of one path, in the order of the path's first
 // taking-part entry, which is the order the files are written in.
 struct MergedPath {
-  std::string rel;
+  std::string rel;           // the spelling written: the original's on disk, else the first carrier's
+  std::string original_rel;  // the original's spelling on disk; empty without one
   // Set once a base exists: at once from a readable original, else from the
   // first taking-part copy that reads (its container kind). Still empty at
   // the end: nothing of the path could be read, so it is not written.
@@ -49,12 +55,13 @@ struct MergedPath {
   bool original_unreadable = false;
 };
 
-// For every path: the DELETE change keys left unselected in any mod's entry,
-// taking part or not. No mod deletes such a member or item from that path.
+// For every path (folded: spellings that differ only in letter case are one
+// path): the DELETE change keys left unselected in any mod's entry, taking
+// part or not. No mod deletes such a member or item from that path.
 std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileRegistry& file_registry) {
   std::unordered_map<std::string, ChangeKeySet> protected_keys;
   for (const FileRegistry::Item& item : file_registry) {
-    ChangeKeySet& keys = protected_keys[item.entry.rel];
+    ChangeKeySet& keys = protected_keys[unicode::fold_case(item.entry.rel)];
     for (const ChangeRecord& change : item.entry.changes) {
       if (change.type == kChangeDelete && !change.selected) keys.insert(change.change_key);
     }
@@ -75,12 +82,15 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
 
 class MergeRun {
  public:
+  // `record` comes with the merge's settings filled in; the run adds what
+  // it reads and writes.
   MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, std::string reserved,
-           RunEvents& events)
+           MergeRecord record, RunEvents& events)
       : registry_(registry),
         save_folder_(std::move(save_folder)),
         apply_deletions_(apply_deletions),
         reserved_(std::move(reserved)),
+        record_(std::move(record)),
         events_(events) {}
 
   MergeOutcome run() {
@@ -105,15 +115,17 @@ class MergeRun {
     }
     total_ = checked_info.size();
     const auto global_protected_keys = build_protected_keys(registry_.file_registry);
+    find_spellings();
 
     for (std::size_t i = 0; i < checked_info.size(); ++i) {
       const FileEntry& entry = *checked_info[i];
       events_.progress(i, total_, std::string(kMergeProgressPrefix) + entry.rel + " (" + entry.mod + ")",
                        entry.rel);
-      MergedPath& merged = path_for(entry.rel);
+      const std::string folded = unicode::fold_case(entry.rel);
+      MergedPath& merged = path_for(folded);
       if (merged.original_unreadable) continue;
 
-      LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(entry.path);
+      LoadResult mod = load_recorded_input(entry.path, record_.inputs);
       // An unreadable copy, or one that is only null, contributes nothing;
       // one the analysis could read has changed since, and the user must
       // learn that its selected changes are missing.
@@ -122,7 +134,7 @@ class MergeRun {
       if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
 
       const std::optional<ChangeKeySet> allowed = allowed_keys_of(entry);
-      auto found = global_protected_keys.find(entry.rel);
+      auto found = global_protected_keys.find(folded);
       DiffOptions options;
       options.apply_delete = apply_deletions_;
       options.allowed_keys = allowed ? &*allowed : nullptr;
@@ -131,15 +143,33 @@ class MergeRun {
     }
   }
 
-  MergedPath& path_for(const std::string& rel) {
-    auto [slot, inserted] = index_.emplace(rel, paths_.size());
+  // The original and the written spelling of every path, decided by its
+  // first entry in the registry whether it takes part or not, as the
+  // analysis decided on its first encounter: a change of selections never
+  // renames a merged file.
+  void find_spellings() {
+    OriginalLookup originals(registry_.origin_dir);
+    for (const FileRegistry::Item& item : registry_.file_registry) {
+      auto [slot, inserted] = spellings_.try_emplace(unicode::fold_case(item.entry.rel));
+      if (!inserted) continue;
+      const OriginalCopy original = originals.find(item.entry.rel);
+      slot->second.original_rel = original.rel;
+      slot->second.rel = original.found() ? original.rel : item.entry.rel;
+    }
+  }
+
+  MergedPath& path_for(const std::string& folded) {
+    auto [slot, inserted] = index_.emplace(folded, paths_.size());
     if (!inserted) return paths_[slot->second];
     MergedPath& merged = paths_.emplace_back();
-    merged.rel = rel;
+    const MergedPath& spelt = spellings_.at(folded);
+    merged.rel = spelt.rel;
+    merged.original_rel = spelt.original_rel;
     // The original folder the analysis compared with: the change keys were
     // found against its files, so only they match the selections.
-    if (!original_missing(registry_.origin_dir, rel)) {
-      LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel));
+    if (!merged.original_rel.empty()) {
+      LoadResult loaded =
+          load_recorded_input(original_path(registry_.origin_dir, merged.original_rel), record_.inputs);
       if (loaded.ok()) {
         merged.document = base_document(std::move(loaded.document));
       } else {
@@ -172,9 +202,12 @@ class MergeRun {
           return;
         }
         root_made = true;
+        // The old record would describe files this run is about to
+        // replace; a run that fails half-way must leave none behind.
+        io::remove_entry(root / io::path_from_utf8(std::string(kMergeRecordName)));
       }
-      const io::BelowResult written = io::write_file_below(
-          root, merged.rel, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
+      const std::string text = ZavrinAnalyzerEngine::file_text(*merged.document);
+      const io::BelowResult written = io::write_file_below(root, merged.rel, text, io::Durability::Flush);
       if (written.outcome == io::BelowOutcome::Blocked) {
         outcome.blocked_paths.push_back(
             {merged.rel, written.blocker, written.blocked_by == io::Blocker::MountPoint});
@@ -185,6 +218,7 @@ class MergeRun {
         return;
       }
       outcome.written_paths.push_back(merged.rel);
+      record_.written.push_back({merged.rel, sha256_hex(text)});
       const std::size_t slash = merged.rel.rfind('/');
       std::string folder = slash == std::string::npos ? std::string() : merged.rel.substr(0, slash);
       if (std::find(folders_written.begin(), folders_written.end(), folder) == folders_written.end()) {
@@ -200,6 +234,17 @@ class MergeRun {
     if (root_made && std::find(folders_written.begin(), folders_written.end(), "") == folders_written.end()) {
       io::remove_stale_temp_files(root);
     }
+    // A merge that wrote nothing left the folder as it was, its record too.
+    if (root_made) write_record(root, outcome);
+  }
+
+  // Last, once every merged file is in place, and in one step: a record
+  // always describes a finished merge.
+  void write_record(const fs::path& root, MergeOutcome& outcome) {
+    record_.time = utc_time_now();
+    const io::BelowResult written =
+        io::write_file_below(root, kMergeRecordName, merge_record_text(record_), io::Durability::Flush);
+    if (!written.ok()) outcome.error = io::korean_write_error(written);
   }
 
   static std::string first_name(const std::string& rel) { return rel.substr(0, rel.find('/')); }
@@ -208,11 +253,13 @@ class MergeRun {
   const std::string save_folder_;
   const bool apply_deletions_;
   const std::string reserved_;  // the holding folder's name, when a clean came first
+  MergeRecord record_;
   RunEvents& events_;
   std::vector<MergeOutcome::UnreadCopy> unread_copies_;
   std::size_t total_ = 0;
   std::vector<MergedPath> paths_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t> index_;     // folded path -> its place in paths_
+  std::unordered_map<std::string, MergedPath> spellings_;  // folded path -> its spellings (no document)
 };
 
 }  // namespace
@@ -284,8 +331,15 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
   } else if (workspace.registry.file_registry.empty()) {
     outcome.error = std::string(kNoMergeDataText);
   } else {
+    MergeRecord record;
+    record.version = std::string(APP_VERSION);
+    record.origin = workspace.registry.origin_dir;
+    record.utility = workspace.folders.paths.utility;
+    record.save = save;
+    record.keep_deleted = workspace.keep_deleted;
+    for (const ModGroup& group : workspace.registry.tree_data) record.mods.push_back(group.mod_name);
     outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted,
-                       held != nullptr ? held->holding_name() : std::string(), events)
+                       held != nullptr ? held->holding_name() : std::string(), std::move(record), events)
                   .run();
   }
   if (held != nullptr) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,7 +240,8 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "out")) {
     left.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(left, std::vector<std::string>{"t.json"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zavrin-merge-record", "t.json"}));
   EXPECT_EQ(read("elsewhere/target.json"), "target");
 }
 

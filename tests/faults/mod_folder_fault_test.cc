@@ -109,7 +109,7 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
   expected.push_back(
       "zavrin: merged 2 files into out, 8 not written (analysed 10 files of 1 mod); settings not saved");
   EXPECT_EQ(lines_of(merge.err), expected);
-  EXPECT_EQ(folder_contents(fixture.root() / "out"),
+  EXPECT_EQ(merged_files(fixture.root() / "out"),
             (FolderContents{{"folder.json/z.json", crlf_lines({"{", R"(    "z": 1)", "}"})},
                             {"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
   EXPECT_EQ(folder_contents(fixture.mods()), before);

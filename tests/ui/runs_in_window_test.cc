@@ -284,7 +284,8 @@ TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
   EXPECT_FALSE(fs::exists(workspace_.save() / "old"));
   EXPECT_TRUE(fs::exists(workspace_.save() / "items.json"));
   // Nothing of what was emptied away stays, hidden or not.
-  EXPECT_EQ(entry_names(workspace_.save()), (std::vector<std::string>{"extra", "items.json", "same.json"}));
+  EXPECT_EQ(entry_names(workspace_.save()),
+            (std::vector<std::string>{".zavrin-merge-record", "extra", "items.json", "same.json"}));
 }
 
 // A mod's copy that the analysis read and that "예" took away (the copy
@@ -357,7 +358,7 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
                  "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"
                  "\n\n파일 2개를 저장했습니다: " +
                  workspace_.save().string()));
-  EXPECT_EQ(folder_contents(workspace_.save()).size(), 2u);
+  EXPECT_EQ(merged_files(workspace_.save()).size(), 2u);
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.
@@ -374,8 +375,8 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   if (!GetParam().keep_deleted) args.push_back("--apply-deletions");
   ASSERT_EQ(run_zavrin(cli_work, args).status, 0);
 
-  const auto window_files = folder_contents(workspace_.save());
-  EXPECT_EQ(window_files, folder_contents(workspace_.root() / "cli_save"));
+  const auto window_files = merged_files(workspace_.save());
+  EXPECT_EQ(window_files, merged_files(workspace_.root() / "cli_save"));
   EXPECT_FALSE(window_files.count("extra/new.json"));
   ASSERT_TRUE(window_files.count("items.json"));
   const bool b_kept = window_files.at("items.json").find("\"b\"") != std::string::npos;
