@@ -16,6 +16,7 @@
 #include "io/path_text.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
+#include "runs/merge_status.h"
 #include "runs/mod_list.h"
 #include "runs/original_lookup.h"
 
@@ -356,8 +357,19 @@ AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const Anal
     outcome = std::move(failed);
     events.clear_tree();
     events.update_check_status();
-  } else if (options.settings_save == SettingsSave::Silent) {
-    outcome.settings_save = save_settings_silently(workspace);
+  } else {
+    if (options.settings_save == SettingsSave::Silent)
+      outcome.settings_save = save_settings_silently(workspace);
+    if (options.last_merge == LastMergeCheck::Look && !workspace.folders.paths.save.empty()) {
+      // Only a record that reads and shows changes says anything; no record
+      // or one that cannot be used leaves the box as it is.
+      const MergeStatus status = check_merge_status(workspace.folders);
+      if (status.state == MergeStatus::State::Stale) {
+        outcome.last_merge.stale = true;
+        outcome.last_merge.inputs = status.input_changes();
+        outcome.last_merge.results = status.result_changes();
+      }
+    }
   }
   events.finish_analysis(outcome);
   return outcome;

@@ -81,8 +81,13 @@ std::string shown_mod_name(const std::string& name);
 
 // ---- The run ---------------------------------------------------------------
 
+// Whether the run also compares the save folder's last merge with the disk
+// (AnalysisOutcome::last_merge), as the window does for its completion box.
+enum class LastMergeCheck { Skip, Look };
+
 struct AnalysisOptions {
   SettingsSave settings_save = SettingsSave::Silent;
+  LastMergeCheck last_merge = LastMergeCheck::Skip;
 };
 
 // Runs one analysis over `workspace` and returns its outcome, which is also

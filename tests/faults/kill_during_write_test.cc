@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "runs/merge_record.h"
 #include "tests/faults/fault_support.h"
 
 namespace zavrin::test {
@@ -211,7 +212,16 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
       }
     }
     EXPECT_EQ(read_file(ws.out() / "keep.json"), "the user's own file");
-    expect_only_hidden_leftovers(ws.out(), expected);
+    // The merge record comes last and whole: once it is there, every merged
+    // file has its new content.
+    FolderContents known = expected;
+    if (fs::exists(ws.out() / std::string(kMergeRecordName))) {
+      const MergeRecordRead record = read_merge_record(ws.out().string());
+      EXPECT_TRUE(record.ok()) << record.error;
+      EXPECT_EQ(replaced, static_cast<int>(ws.targets.size())) << "a record before the last merged file";
+      known[std::string(kMergeRecordName)] = "";
+    }
+    expect_only_hidden_leftovers(ws.out(), known);
     summary += std::to_string(delay.count()) + "us:" + std::to_string(replaced) + " ";
   }
   RecordProperty("kills", summary);
