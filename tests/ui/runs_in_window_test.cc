@@ -242,6 +242,39 @@ TEST_F(RunsInWindowTest, TheCompletionNamesModsSkippedForTheirNames) {
                                                            "모드:\n'../origin'")}));
 }
 
+// After a merge the window's analysis compares the save folder's merge
+// record with the disk: one more line when something changed since, none
+// while the merge is current.
+TEST_F(RunsInWindowTest, TheCompletionSaysWhenTheLastMergeIsStale) {
+  add_sample_workspace(workspace_);
+  open_window();
+  click_analyse();
+  click_merge();
+  dialogs_.shown.clear();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(kAnalysisDoneText)}));
+
+  write_file(workspace_.mods() / kBeta / "same.json", "{\"x\": 2}");
+  write_file(workspace_.save() / "items.json", "{}");
+  dialogs_.shown.clear();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown,
+            (std::vector<std::string>{
+                info(std::string(kAnalysisDoneText) + "\n마지막 병합 이후 변경됨: 입력 1개, 결과 1개")}));
+}
+
+TEST_F(RunsInWindowTest, TheCompletionListsPathsMetUnderSeveralSpellings) {
+  add_sample_workspace(workspace_);
+  workspace_.add_mod_file(kBeta, "Extra/NEW.json", "[{\"id\": 8}]");
+  open_window();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(std::string(kAnalysisDoneText) +
+                                                           "\n\n대소문자만 다르게 쓰여 한 파일로 다룬 경로:\n"
+                                                           "extra/new.json, Extra/NEW.json")}));
+  // Each mod's row keeps its own spelling.
+  EXPECT_EQ(tk().call({w().tree, "exists", std::string("FILE|") + kBeta + "|Extra/NEW.json"}), "1");
+}
+
 class MergeQuestionTest : public RunsInWindowTest {
  protected:
   void SetUp() override {
