@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> merge_times;
   std::vector<double> record_times;
+  std::vector<double> hash_times;
   std::size_t input_bytes = 0;
   std::size_t written_bytes = 0;
   for (int round = 0; round <= rounds; ++round) {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < inputs.size(); ++i) record.inputs[i].sha256 = zavrin::sha256_hex(inputs[i]);
     for (std::size_t i = 0; i < written.size(); ++i)
       record.written[i].sha256 = zavrin::sha256_hex(written[i]);
+    const double hash_time = seconds_since(start);
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "zavrin-record-bench";
     zavrin::io::atomic_write(scratch, zavrin::merge_record_text(record), zavrin::io::Durability::Flush);
     const double record_time = seconds_since(start);
@@ -103,13 +105,15 @@ int main(int argc, char** argv) {
     }
     merge_times.push_back(merge_time);
     record_times.push_back(record_time);
+    hash_times.push_back(hash_time);
   }
   const double merge = median(merge_times);
   const double record = median(record_times);
   std::printf("inputs: %.1f MB, written: %.1f MB, rounds: %d\n", input_bytes / 1048576.0,
               written_bytes / 1048576.0, rounds);
   std::printf("merge with its record (median): %.3f s\n", merge);
-  std::printf("the record's own work (median): %.3f s\n", record);
+  std::printf("the record's own work (median): %.3f s, of which the digests %.3f s\n", record,
+              median(hash_times));
   std::printf("record / merge without it: %.1f%% (target <= 10%%)\n", 100.0 * record / (merge - record));
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "runs/merge_record.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -173,10 +172,25 @@ std::string utc_time_text(std::int64_t seconds) {
   unsigned month = 0;
   unsigned day = 0;
   civil_from_days(days, year, month, day);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
-                month, day, static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                static_cast<long long>(rest % 60));
+  // Built digit by digit: the same text on every system's C library.
+  std::string text;
+  auto append = [&text](std::int64_t number, std::size_t width) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < width) text.append(width - digits.size(), '0');
+    text += digits;
+  };
+  append(year, 4);
+  text += '-';
+  append(month, 2);
+  text += '-';
+  append(day, 2);
+  text += 'T';
+  append(rest / 3600, 2);
+  text += ':';
+  append(rest / 60 % 60, 2);
+  text += ':';
+  append(rest % 60, 2);
+  text += 'Z';
   return text;
 }
 
