@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/sha256.h"
 #include "io/atomic_write.h"
 #include "io/file_read.h"
 #include "io/path_join.h"
@@ -88,19 +88,29 @@ int main(int argc, char** argv) {
     for (const auto& file : read.record.written) {
       written.push_back(bytes_of(zavrin::io::join_path(workspace.folders.paths.save, file.rel)));
     }
+    std::size_t round_input_bytes = 0;
+    std::size_t round_written_bytes = 0;
+    for (const std::string& bytes : inputs) round_input_bytes += bytes.size();
+    for (const std::string& bytes : written) round_written_bytes += bytes.size();
     start = Clock::now();
     zavrin::MergeRecord record = read.record;
-    for (std::size_t i = 0; i < inputs.size(); ++i) record.inputs[i].sha256 = zavrin::sha256_hex(inputs[i]);
-    for (std::size_t i = 0; i < written.size(); ++i)
-      record.written[i].sha256 = zavrin::sha256_hex(written[i]);
+    // Two at a time, as the merge hashes them.
+    zavrin::DigestPairs input_digests;
+    zavrin::DigestPairs written_digests;
+    for (std::string& bytes : inputs) input_digests.add(std::move(bytes));
+    for (std::string& bytes : written) written_digests.add(std::move(bytes));
+    const std::vector<std::string> input_hex = input_digests.finish();
+    const std::vector<std::string> written_hex = written_digests.finish();
+    for (std::size_t i = 0; i < input_hex.size(); ++i) record.inputs[i].sha256 = input_hex[i];
+    for (std::size_t i = 0; i < written_hex.size(); ++i) record.written[i].sha256 = written_hex[i];
     const double hash_time = seconds_since(start);
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "zavrin-record-bench";
     zavrin::io::atomic_write(scratch, zavrin::merge_record_text(record), zavrin::io::Durability::Flush);
     const double record_time = seconds_since(start);
     std::filesystem::remove(scratch);
     if (round == 0) {  // the first round warms the page cache
-      for (const std::string& bytes : inputs) input_bytes += bytes.size();
-      for (const std::string& bytes : written) written_bytes += bytes.size();
+      input_bytes = round_input_bytes;
+      written_bytes = round_written_bytes;
       continue;
     }
     merge_times.push_back(merge_time);

@@ -73,47 +73,103 @@ void compress_portable(std::uint32_t* state, const unsigned char* blocks, std::s
 // The merge hashes every file it reads and writes; with the processor's
 // SHA instructions that costs a tenth of the merge instead of as much as the
 // merge itself. The state is held as the instructions want it: (A, B, E, F)
-// and (C, D, G, H).
-__attribute__((target("sha,sse4.1"))) void compress_x86_sha(std::uint32_t* state, const unsigned char* blocks,
-                                                            std::size_t count) {
-  const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+// and (C, D, G, H), with the message words of the current block: slot g % 4
+// holds W[4g .. 4g+3] when group g of four rounds runs.
+struct Lane {
+  __m128i abef;
+  __m128i cdgh;
+  __m128i words[4];
+};
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline void load_lane(Lane& lane,
+                                                                           const std::uint32_t* state) {
   const __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
   const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
-  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
-  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
-  for (; count > 0; --count, blocks += 64) {
-    const __m128i abef_before = abef;
-    const __m128i cdgh_before = cdgh;
-    // Four message words per slot: slot g % 4 holds W[4g .. 4g+3] when
-    // group g of four rounds runs.
-    __m128i words[4];
-    for (int i = 0; i < 4; ++i) {
-      words[i] =
-          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), byte_swap);
-    }
-    // Unrolled, the slots stay in registers.
-#pragma GCC unroll 16
-    for (int group = 0; group < 16; ++group) {
-      const __m128i current = words[group & 3];
-      __m128i with_constants = _mm_add_epi32(
-          current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * group)));
-      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, with_constants);
-      with_constants = _mm_shuffle_epi32(with_constants, 0x0E);
-      abef = _mm_sha256rnds2_epu32(abef, cdgh, with_constants);
-      if (group < 12) {
-        // W[4g+16 ..]: from W[4g ..], W[4g+4 ..], W[4g+9 ..] and W[4g+14 ..].
-        __m128i next = _mm_sha256msg1_epu32(current, words[(group + 1) & 3]);
-        next = _mm_add_epi32(next, _mm_alignr_epi8(words[(group + 3) & 3], words[(group + 2) & 3], 4));
-        words[group & 3] = _mm_sha256msg2_epu32(next, words[(group + 3) & 3]);
-      }
-    }
-    abef = _mm_add_epi32(abef, abef_before);
-    cdgh = _mm_add_epi32(cdgh, cdgh_before);
-  }
-  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
-  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  lane.abef = _mm_alignr_epi8(cdab, efgh, 8);
+  lane.cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline void store_lane(const Lane& lane,
+                                                                            std::uint32_t* state) {
+  const __m128i feba = _mm_shuffle_epi32(lane.abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(lane.cdgh, 0xB1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline void load_words(Lane& lane,
+                                                                            const unsigned char* block) {
+  const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  for (int i = 0; i < 4; ++i) {
+    lane.words[i] =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), byte_swap);
+  }
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline void four_rounds(Lane& lane, int group,
+                                                                             __m128i constants) {
+  const __m128i current = lane.words[group & 3];
+  __m128i with_constants = _mm_add_epi32(current, constants);
+  lane.cdgh = _mm_sha256rnds2_epu32(lane.cdgh, lane.abef, with_constants);
+  with_constants = _mm_shuffle_epi32(with_constants, 0x0E);
+  lane.abef = _mm_sha256rnds2_epu32(lane.abef, lane.cdgh, with_constants);
+  if (group < 12) {
+    // W[4g+16 ..]: from W[4g ..], W[4g+4 ..], W[4g+9 ..] and W[4g+14 ..].
+    __m128i next = _mm_sha256msg1_epu32(current, lane.words[(group + 1) & 3]);
+    next = _mm_add_epi32(next, _mm_alignr_epi8(lane.words[(group + 3) & 3], lane.words[(group + 2) & 3], 4));
+    lane.words[group & 3] = _mm_sha256msg2_epu32(next, lane.words[(group + 3) & 3]);
+  }
+}
+
+__attribute__((target("sha,sse4.1"))) void compress_x86_sha(std::uint32_t* state, const unsigned char* blocks,
+                                                            std::size_t count) {
+  Lane lane;
+  load_lane(lane, state);
+  for (; count > 0; --count, blocks += 64) {
+    const __m128i abef_before = lane.abef;
+    const __m128i cdgh_before = lane.cdgh;
+    load_words(lane, blocks);
+#pragma GCC unroll 16
+    for (int group = 0; group < 16; ++group) {
+      four_rounds(lane, group,
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * group)));
+    }
+    lane.abef = _mm_add_epi32(lane.abef, abef_before);
+    lane.cdgh = _mm_add_epi32(lane.cdgh, cdgh_before);
+  }
+  store_lane(lane, state);
+}
+
+// Two texts at once: the rounds of one text wait on each other, so those of
+// a second one fill the gaps, and the pair takes little more than one.
+__attribute__((target("sha,sse4.1"))) void compress_x86_sha_two(std::uint32_t* first_state,
+                                                                const unsigned char* first,
+                                                                std::uint32_t* second_state,
+                                                                const unsigned char* second,
+                                                                std::size_t count) {
+  Lane one;
+  Lane two;
+  load_lane(one, first_state);
+  load_lane(two, second_state);
+  for (; count > 0; --count, first += 64, second += 64) {
+    const __m128i one_abef = one.abef, one_cdgh = one.cdgh;
+    const __m128i two_abef = two.abef, two_cdgh = two.cdgh;
+    load_words(one, first);
+    load_words(two, second);
+#pragma GCC unroll 16
+    for (int group = 0; group < 16; ++group) {
+      const __m128i constants =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * group));
+      four_rounds(one, group, constants);
+      four_rounds(two, group, constants);
+    }
+    one.abef = _mm_add_epi32(one.abef, one_abef);
+    one.cdgh = _mm_add_epi32(one.cdgh, one_cdgh);
+    two.abef = _mm_add_epi32(two.abef, two_abef);
+    two.cdgh = _mm_add_epi32(two.cdgh, two_cdgh);
+  }
+  store_lane(one, first_state);
+  store_lane(two, second_state);
 }
 
 bool has_sha_instructions() {
@@ -177,6 +233,26 @@ std::string Sha256::hex_digest() {
     for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xF];
   }
   return hex;
+}
+
+void sha256_hex_pair(std::string_view first, std::string_view second, std::string& first_hex,
+                     std::string& second_hex) {
+  Sha256 one;
+  Sha256 two;
+#ifdef ZAVRIN_SHA256_X86
+  const std::size_t together = std::min(first.size(), second.size()) / 64;
+  if (one.compress_ == compress_x86_sha && together > 0) {
+    compress_x86_sha_two(one.state_.data(), reinterpret_cast<const unsigned char*>(first.data()),
+                         two.state_.data(), reinterpret_cast<const unsigned char*>(second.data()), together);
+    one.total_bytes_ = two.total_bytes_ = together * 64;
+    first.remove_prefix(together * 64);
+    second.remove_prefix(together * 64);
+  }
+#endif
+  one.update(first);
+  two.update(second);
+  first_hex = one.hex_digest();
+  second_hex = two.hex_digest();
 }
 
 std::string sha256_hex(std::string_view bytes, Sha256Code code) {

@@ -25,6 +25,8 @@ class Sha256 {
   std::string hex_digest();
 
  private:
+  friend void sha256_hex_pair(std::string_view first, std::string_view second, std::string& first_hex,
+                              std::string& second_hex);
   using Compress = void (*)(std::uint32_t* state, const unsigned char* blocks, std::size_t count);
 
   Compress compress_;
@@ -37,5 +39,11 @@ class Sha256 {
 
 // The digest of `bytes` in one call.
 std::string sha256_hex(std::string_view bytes, Sha256Code code = Sha256Code::Fastest);
+
+// The digests of two texts in one call. With the processor's SHA
+// instructions their rounds run interleaved, which takes little more time
+// than one text alone.
+void sha256_hex_pair(std::string_view first, std::string_view second, std::string& first_hex,
+                     std::string& second_hex);
 
 }  // namespace zavrin

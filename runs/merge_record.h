@@ -71,9 +71,25 @@ std::string utc_time_now();
 // The same for seconds since 1970-01-01 00:00:00 UTC.
 std::string utc_time_text(std::int64_t seconds);
 
+// The digests of texts in the order they come, computed two at a time
+// (sha256_hex_pair): at most one text waits for its partner.
+class DigestPairs {
+ public:
+  void add(std::string bytes);
+  // Every digest, in the order of add; the object is spent afterwards.
+  std::vector<std::string> finish();
+
+ private:
+  std::string waiting_;
+  bool has_waiting_ = false;
+  std::vector<std::string> digests_;
+};
+
 // Reads a merge input once: its bytes give both the document (the lenient
-// loading of the analysis) and its entry in the record. A copy that cannot
-// be read is not recorded.
-LoadResult load_recorded_input(const std::string& path, std::vector<MergeRecord::Input>& inputs);
+// loading of the analysis) and its entry in the record, whose digest goes
+// to `digests` in the order of `inputs`. A copy that cannot be read is not
+// recorded.
+LoadResult load_recorded_input(const std::string& path, std::vector<MergeRecord::Input>& inputs,
+                               DigestPairs& digests);
 
 }  // namespace zavrin

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/sha256.h"
 #include "engine/unicode_text.h"
 #include "io/create_folders.h"
 #include "io/file_status.h"
@@ -125,7 +124,7 @@ class MergeRun {
       MergedPath& merged = path_for(folded);
       if (merged.original_unreadable) continue;
 
-      LoadResult mod = load_recorded_input(entry.path, record_.inputs);
+      LoadResult mod = load_recorded_input(entry.path, record_.inputs, input_digests_);
       // An unreadable copy, or one that is only null, contributes nothing;
       // one the analysis could read has changed since, and the user must
       // learn that its selected changes are missing.
@@ -168,8 +167,8 @@ class MergeRun {
     // The original folder the analysis compared with: the change keys were
     // found against its files, so only they match the selections.
     if (!merged.original_rel.empty()) {
-      LoadResult loaded =
-          load_recorded_input(original_path(registry_.origin_dir, merged.original_rel), record_.inputs);
+      LoadResult loaded = load_recorded_input(original_path(registry_.origin_dir, merged.original_rel),
+                                              record_.inputs, input_digests_);
       if (loaded.ok()) {
         merged.document = base_document(std::move(loaded.document));
       } else {
@@ -206,7 +205,7 @@ class MergeRun {
         // replace; a run that fails half-way must leave none behind.
         io::remove_entry(root / io::path_from_utf8(std::string(kMergeRecordName)));
       }
-      const std::string text = ZavrinAnalyzerEngine::file_text(*merged.document);
+      std::string text = ZavrinAnalyzerEngine::file_text(*merged.document);
       const io::BelowResult written = io::write_file_below(root, merged.rel, text, io::Durability::Flush);
       if (written.outcome == io::BelowOutcome::Blocked) {
         outcome.blocked_paths.push_back(
@@ -218,7 +217,8 @@ class MergeRun {
         return;
       }
       outcome.written_paths.push_back(merged.rel);
-      record_.written.push_back({merged.rel, sha256_hex(text)});
+      record_.written.push_back({merged.rel, {}});
+      written_digests_.add(std::move(text));
       const std::size_t slash = merged.rel.rfind('/');
       std::string folder = slash == std::string::npos ? std::string() : merged.rel.substr(0, slash);
       if (std::find(folders_written.begin(), folders_written.end(), folder) == folders_written.end()) {
@@ -241,6 +241,10 @@ class MergeRun {
   // Last, once every merged file is in place, and in one step: a record
   // always describes a finished merge.
   void write_record(const fs::path& root, MergeOutcome& outcome) {
+    const std::vector<std::string> inputs = input_digests_.finish();
+    for (std::size_t i = 0; i < inputs.size(); ++i) record_.inputs[i].sha256 = inputs[i];
+    const std::vector<std::string> results = written_digests_.finish();
+    for (std::size_t i = 0; i < results.size(); ++i) record_.written[i].sha256 = results[i];
     record_.time = utc_time_now();
     const io::BelowResult written =
         io::write_file_below(root, kMergeRecordName, merge_record_text(record_), io::Durability::Flush);
@@ -254,6 +258,8 @@ class MergeRun {
   const bool apply_deletions_;
   const std::string reserved_;  // the holding folder's name, when a clean came first
   MergeRecord record_;
+  DigestPairs input_digests_;    // in the order of record_.inputs
+  DigestPairs written_digests_;  // in the order of record_.written
   RunEvents& events_;
   std::vector<MergeOutcome::UnreadCopy> unread_copies_;
   std::size_t total_ = 0;

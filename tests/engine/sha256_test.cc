@@ -53,7 +53,19 @@ TEST(Sha256, BothCodesAgreeOnEveryLength) {
   std::string message;
   unsigned next = 12345;
   for (std::size_t length = 0; length <= 300; ++length) {
-    EXPECT_EQ(sha256_hex(message), sha256_hex(message, Sha256Code::Portable)) << length << " bytes";
+    const std::string portable = sha256_hex(message, Sha256Code::Portable);
+    EXPECT_EQ(sha256_hex(message), portable) << length << " bytes";
+    // Paired with a text of another length, and with one of the same.
+    const std::string other(150, 'q');
+    const std::string reversed(message.rbegin(), message.rend());
+    std::string first;
+    std::string second;
+    sha256_hex_pair(message, other, first, second);
+    EXPECT_EQ(first, portable) << length << " bytes, paired";
+    EXPECT_EQ(second, sha256_hex(other, Sha256Code::Portable)) << length << " bytes, paired";
+    sha256_hex_pair(reversed, message, first, second);
+    EXPECT_EQ(first, sha256_hex(reversed, Sha256Code::Portable)) << length << " bytes, reversed";
+    EXPECT_EQ(second, portable) << length << " bytes, beside its reverse";
     next = next * 1103515245u + 12345u;
     message.push_back(static_cast<char>(next >> 16));
   }
