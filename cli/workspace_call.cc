@@ -175,7 +175,7 @@ void report_line(std::string_view text) { report_error(one_line(text)); }
 
 int finish(int status) { return finish_output(status, kExitFailed); }
 
-void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
+void prepare_folders(const WorkspaceCall& call, Workspace& workspace) {
   const std::filesystem::path paths_file =
       io::path_from_utf8(call.paths_file.value_or(std::string(PATHS_INI)));
   workspace.paths_file = paths_file;
@@ -205,7 +205,10 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
     sync_utility_paths(workspace.folders.ini_info, folders.utility);
   }
   if (call.save) folders.save = *call.save;
+}
 
+void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
+  prepare_folders(call, workspace);
   workspace.settings_file = io::path_from_utf8(call.settings_file);
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
   if (!settings.ok()) write_text_stdout(settings.stdout_line + "\n");

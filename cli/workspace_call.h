@@ -89,6 +89,8 @@ class CliRunEvents : public RunEvents {
 // Fills `workspace` from the paths file and the command line, and loads the
 // settings file (its load-failure line goes to standard output).
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace);
+// Only the folders of it, for a command that needs no selections.
+void prepare_folders(const WorkspaceCall& call, Workspace& workspace);
 
 // The analysis and its silent save. Returns kExitSuccess or, after printing
 // the reason, kExitFailed (the run failed or the save failed).

@@ -63,6 +63,17 @@ struct AnalysisOutcome {
   // Enabled names of the mod list that cannot be a folder directly inside
   // the mods folder (".." or a path, say): passed over, each named.
   std::vector<std::string> unsafe_mod_names;
+  // Paths met under more than one spelling that differ only in letter case
+  // (one file to the game): each with its spellings in the order met, the
+  // original's first, in the order the paths were first met.
+  std::vector<std::vector<std::string>> path_spellings;
+  // How the save folder's last merge compares with the disk, when the run
+  // was asked to look (AnalysisOptions).
+  struct LastMerge {
+    bool stale = false;       // a record is there and something changed since
+    std::size_t inputs = 0;   // inputs changed or gone, enabled mods added or removed
+    std::size_t results = 0;  // merged files changed or gone
+  } last_merge;
 
   SettingsSaveReport settings_save;
 

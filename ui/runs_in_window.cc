@@ -49,7 +49,11 @@ void App::start_analyze_thread() {
     case AnalysisStart::Ready:
       break;
   }
-  start_worker([](Workspace& workspace, RunEvents& events) { run_analysis(workspace, events); });
+  start_worker([](Workspace& workspace, RunEvents& events) {
+    AnalysisOptions options;
+    options.last_merge = LastMergeCheck::Look;
+    run_analysis(workspace, events, options);
+  });
 }
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -256,7 +257,8 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / u8"out")) {
     left.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(left, std::vector<std::string>{"t.json"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zavrin-merge-record", "t.json"}));
   EXPECT_EQ(read("elsewhere/target.json"), "target");
 }
 
@@ -268,6 +270,71 @@ TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
   EXPECT_EQ(read("out/t.json"),
             crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
   EXPECT_EQ(read("out/other.json"), "other");
+}
+
+// The time the merge record of out/ holds.
+std::string record_time(const std::string& record) {
+  const std::string key = "\"time\": \"";
+  const std::size_t at = record.find(key);
+  return at == std::string::npos ? std::string() : record.substr(at + key.size(), 20);
+}
+
+TEST_F(ZavrinWorkspaceTest, StatusTellsWhetherTheLastMergeIsCurrent) {
+  ProgramRun run = zavrin({"status"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "no merge record in out\n");
+
+  ASSERT_EQ(zavrin({"merge"}).status, 0);
+  const std::string time = record_time(read("out/.zavrin-merge-record"));
+  ASSERT_EQ(time.size(), 20u);
+  run = zavrin({"status"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "current: merge of " + time + " in out\n");
+  EXPECT_EQ(run.err, "");
+
+  write("manager/files/M2/t.json", R"({"a": 6, "b": 3})");
+  write("out/t.json", "{}");
+  write("manager/files/M3/t.json", "{}");
+  mod_list({"M1", "M2", "M3"});
+  run = zavrin({"status"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "stale: merge of " + time +
+                         " in out\nresult changed: t.json\ninput changed: manager/files/M2/t.json\n"
+                         "mod added: M3\n");
+  run = zavrin({"status", "--json", "--no-origin"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, crlf_lines({"{",
+                                 R"(    "state": "stale",)",
+                                 R"(    "save": "out",)",
+                                 R"(    "time": ")" + time + R"(",)",
+                                 R"(    "results_changed": [)",
+                                 R"(        "t.json")",
+                                 "    ],",
+                                 R"(    "results_removed": [],)",
+                                 R"(    "inputs_changed": [)",
+                                 R"(        "manager/files/M2/t.json")",
+                                 "    ],",
+                                 R"(    "inputs_removed": [],)",
+                                 R"(    "mods_added": [)",
+                                 R"(        "M3")",
+                                 "    ],",
+                                 R"(    "mods_removed": [],)",
+                                 R"(    "folders_changed": [)",
+                                 R"(        "origin")",
+                                 "    ]",
+                                 "}"}));
+}
+
+TEST_F(ZavrinWorkspaceTest, StatusTroubleExitsTwo) {
+  write("out/.zavrin-merge-record", "{");
+  ProgramRun run = zavrin({"status"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(".zavrin-merge-record"), std::string::npos) << run.err;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"status", "--json", "--json"},
+                                               std::vector<std::string>{"status", "--clean"}}) {
+    EXPECT_EQ(zavrin(args).status, 2) << args.back();
+  }
 }
 
 TEST_F(ZavrinWorkspaceTest, ASaveFolderInTheGameDataIsRefusedBeforeAnythingIsWritten) {

@@ -96,6 +96,38 @@ TEST_F(MergeRunTest, LaterModsWinAndTheBytesAreTheWrittenLayout) {
                         R"(    "new": [)", "        1,", "        2.5", "    ]", "}"}));
 }
 
+// Spellings that differ only in letter case are one file: one merged file
+// under the original's spelling on disk, else the first carrier's, so that
+// no mod's changes are lost when the game's file system takes both for one.
+TEST_F(MergeRunTest, SpellingsThatFoldAlikeMergeIntoOneFileUnderTheOriginalsName) {
+  fixture_.set_mod_list({"A", "B"});
+  fixture_.add_original("Sub/Items.json", R"({"a": 1, "b": 1, "gone": 1})");
+  fixture_.add_mod_file("A", "sub/items.json", R"({"a": 2, "b": 1})");
+  fixture_.add_mod_file("B", "SUB/ITEMS.JSON", R"({"a": 2, "b": 3})");
+  analyse();
+  // A deselected deletion under one spelling protects the member under every
+  // spelling.
+  deselect("A", "sub/items.json", "DELETE|gone");
+  const MergeOutcome outcome = merge(true);
+  EXPECT_EQ(outcome.written_paths, Rels{"Sub/Items.json"});
+  EXPECT_EQ(merged_files(save()),
+            (FolderContents{{"Sub/Items.json", crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 3,)",
+                                                           R"(    "gone": 1)", "}"})}}));
+}
+
+TEST_F(MergeRunWithoutOriginTest, WithoutAnOriginalTheFirstCarriersSpellingIsWritten) {
+  fixture_.set_mod_list({"A", "B", "C"});
+  fixture_.add_mod_file("A", "Items.json", R"({"a": 1})");
+  fixture_.add_mod_file("B", "items.json", R"({"a": 2})");
+  fixture_.add_mod_file("C", "ITEMS.json", R"({"b": 3})");
+  analyse();
+  // The name does not follow the selections: A left out, still A's spelling.
+  set_state("A", "Items.json", kStateNone);
+  const MergeOutcome outcome = merge(false);
+  EXPECT_EQ(outcome.written_paths, Rels{"Items.json"});
+  EXPECT_EQ(merged_files(save()), (FolderContents{{"Items.json", crlf_lines({"{", R"(    "b": 3)", "}"})}}));
+}
+
 TEST_F(MergeRunTest, OnlySelectedChangeKeysAreApplied) {
   fixture_.set_mod_list({"A"});
   fixture_.add_original("t.json", R"({"a": 1, "b": 1})");
@@ -377,8 +409,8 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   ASSERT_TRUE(cleaned.held.active());
   merge(false, SettingsSave::Skip, &cleaned.held);
   EXPECT_FALSE(cleaned.held.active());
-  EXPECT_EQ(folder_contents(save()), (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
-  EXPECT_EQ(entry_names(save()), std::vector<std::string>{"t.json"});
+  EXPECT_EQ(merged_files(save()), (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
+  EXPECT_EQ(entry_names(save()), (std::vector<std::string>{".zavrin-merge-record", "t.json"}));
 }
 
 TEST_F(MergeRunTest, MergingTwiceWritesTheSameBytes) {
