@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/sha256.h"
+#include "io/path_text.h"
 #include "runs/analysis_run.h"
 #include "runs/merge_run.h"
 #include "runs/merge_status.h"
@@ -75,14 +76,14 @@ TEST(MergeRecordText, UtcTimes) {
 
 TEST(MergeRecordRead, NothingThereIsNoRecordAndABrokenOneIsAnError) {
   TempFolder dir;
-  EXPECT_FALSE(read_merge_record(dir.path().string()).present);
+  EXPECT_FALSE(read_merge_record(io::utf8_of(dir.path())).present);
   const std::pair<const char*, const char*> broken[] = {
       {"{", "cannot read"},
       {R"({"version": "v1.0"})", "\"time\" missing or wrong"},
   };
   for (const auto& [bytes, error] : broken) {
-    write_file(dir.path() / ".zavrin-merge-record", bytes);
-    const MergeRecordRead read = read_merge_record(dir.path().string());
+    write_file(dir.path() / u8".zavrin-merge-record", bytes);
+    const MergeRecordRead read = read_merge_record(io::utf8_of(dir.path()));
     EXPECT_TRUE(read.present);
     EXPECT_NE(read.error.find(error), std::string::npos) << read.error;
   }
@@ -98,7 +99,7 @@ class MergeRecordTest : public ::testing::Test {
     fixture_.add_mod_file("A", "u.json", R"({"u": 1})");
     fixture_.add_mod_file("B", "t.json", R"({"a": 3})");
     fixture_.configure(workspace_);
-    workspace_.folders.paths.save = save().string();
+    workspace_.folders.paths.save = io::utf8_of(save());
   }
 
   MergeOutcome analyse_and_merge(HeldContent* held = nullptr) {
@@ -107,8 +108,8 @@ class MergeRecordTest : public ::testing::Test {
     return run_merge(workspace_, events, {SettingsSave::Skip, held});
   }
 
-  fs::path save() const { return fixture_.root() / "out"; }
-  fs::path record_file() const { return save() / ".zavrin-merge-record"; }
+  fs::path save() const { return fixture_.root() / u8"out"; }
+  fs::path record_file() const { return save() / u8".zavrin-merge-record"; }
 
   WorkspaceFixture fixture_;
   Workspace workspace_;
@@ -116,47 +117,48 @@ class MergeRecordTest : public ::testing::Test {
 
 TEST_F(MergeRecordTest, TheRecordNamesWhatTheMergeReadAndWrote) {
   ASSERT_TRUE(analyse_and_merge().ok());
-  const MergeRecordRead read = read_merge_record(save().string());
+  const MergeRecordRead read = read_merge_record(io::utf8_of(save()));
   ASSERT_TRUE(read.ok()) << read.error;
   const MergeRecord& record = read.record;
   EXPECT_EQ(record.version, "v1.0");
   EXPECT_EQ(record.time.size(), 20u);
-  EXPECT_EQ(record.origin, fixture_.origin().string());
-  EXPECT_EQ(record.utility, fixture_.utility().string());
-  EXPECT_EQ(record.save, save().string());
+  EXPECT_EQ(record.origin, io::utf8_of(fixture_.origin()));
+  EXPECT_EQ(record.utility, io::utf8_of(fixture_.utility()));
+  EXPECT_EQ(record.save, io::utf8_of(save()));
   EXPECT_TRUE(record.keep_deleted);
   EXPECT_EQ(record.mods, (Strings{"A", "B"}));
   // In the walk's order: a folder's files before its sub-folders.
   ASSERT_EQ(record.written.size(), 2u);
   EXPECT_EQ(record.written[0].rel, "u.json");
   EXPECT_EQ(record.written[1].rel, "t.json");
-  EXPECT_EQ(record.written[1].sha256, sha256_hex(read_file(save() / "t.json")));
+  EXPECT_EQ(record.written[1].sha256, sha256_hex(read_file(save() / u8"t.json")));
   Strings inputs;
   for (const MergeRecord::Input& input : record.inputs) {
     inputs.push_back(input.path);
-    EXPECT_EQ(input.size, read_file(input.path).size()) << input.path;
-    EXPECT_EQ(input.sha256, sha256_hex(read_file(input.path))) << input.path;
+    EXPECT_EQ(input.size, read_file(io::path_from_utf8(input.path)).size()) << input.path;
+    EXPECT_EQ(input.sha256, sha256_hex(read_file(io::path_from_utf8(input.path)))) << input.path;
   }
   // Each read once, in the order read: a path's original before its copies.
-  EXPECT_EQ(inputs,
-            (Strings{(fixture_.mods() / "A/u.json").string(), (fixture_.origin() / "t.json").string(),
-                     (fixture_.mods() / "A/Data/t.json").string(), (fixture_.mods() / "B/t.json").string()}));
+  EXPECT_EQ(inputs, (Strings{io::utf8_of(fixture_.mods() / u8"A" / u8"u.json"),
+                             io::utf8_of(fixture_.origin() / u8"t.json"),
+                             io::utf8_of(fixture_.mods() / u8"A" / u8"Data" / u8"t.json"),
+                             io::utf8_of(fixture_.mods() / u8"B" / u8"t.json")}));
 }
 
 TEST_F(MergeRecordTest, AFailedMergeLeavesNoRecordAndACleanRemovesTheOldOne) {
   ASSERT_TRUE(analyse_and_merge().ok());
   // A folder where t.json belongs makes the next merge fail.
-  fs::remove(save() / "t.json");
-  fs::create_directories(save() / "t.json" / "x");
+  fs::remove(save() / u8"t.json");
+  fs::create_directories(save() / u8"t.json" / u8"x");
   EXPECT_FALSE(analyse_and_merge().ok());
   EXPECT_FALSE(fs::exists(record_file()));
 
-  fs::remove_all(save() / "t.json");
+  fs::remove_all(save() / u8"t.json");
   write_file(record_file(), "an old record");
-  FolderAnswerResult answer = apply_folder_answer(save().string(), FolderAnswer::CleanFirst);
+  FolderAnswerResult answer = apply_folder_answer(io::utf8_of(save()), FolderAnswer::CleanFirst);
   ASSERT_TRUE(answer.ok()) << answer.error;
   ASSERT_TRUE(analyse_and_merge(&answer.held).ok());
-  EXPECT_TRUE(read_merge_record(save().string()).ok());
+  EXPECT_TRUE(read_merge_record(io::utf8_of(save())).ok());
 }
 
 struct StatusCase {
@@ -178,14 +180,14 @@ TEST_F(MergeRecordTest, TheStatusNamesWhatChangedSinceTheMerge) {
        {"B/t.json"}},
       {"a merged file edited and one removed",
        [](WorkspaceFixture&, const fs::path& save) {
-         write_file(save / "t.json", "{}");
-         fs::remove(save / "u.json");
+         write_file(save / u8"t.json", "{}");
+         fs::remove(save / u8"u.json");
        },
        MergeStatus::State::Stale,
        {"t.json"},
        {"u.json"}},
       {"an original removed",
-       [](WorkspaceFixture& f, const fs::path&) { fs::remove(f.origin() / "t.json"); },
+       [](WorkspaceFixture& f, const fs::path&) { fs::remove(f.origin() / u8"t.json"); },
        MergeStatus::State::Stale,
        {},
        {},
@@ -216,10 +218,10 @@ TEST_F(MergeRecordTest, TheStatusNamesWhatChangedSinceTheMerge) {
     auto shorter = [&](const Strings& paths) {
       Strings cut;
       for (const std::string& path : paths) {
-        fs::path relative = fs::path(path).lexically_relative(fixture_.mods());
-        if (relative.empty() || *relative.begin() == "..")
-          relative = fs::path(path).lexically_relative(fixture_.origin());
-        cut.push_back(relative.generic_string());
+        fs::path relative = io::path_from_utf8(path).lexically_relative(fixture_.mods());
+        if (relative.empty() || *relative.begin() == u8"..")
+          relative = io::path_from_utf8(path).lexically_relative(fixture_.origin());
+        cut.push_back(io::generic_utf8_of(relative));
       }
       return cut;
     };
@@ -236,7 +238,7 @@ TEST_F(MergeRecordTest, TheStatusNamesWhatChangedSinceTheMerge) {
 TEST_F(MergeRecordTest, TheAnalysisCountsAStaleMergeForTheCompletionBox) {
   ASSERT_TRUE(analyse_and_merge().ok());
   fixture_.add_mod_file("B", "t.json", R"({"a": 4})");
-  write_file(save() / "u.json", "{}");
+  write_file(save() / u8"u.json", "{}");
   fixture_.set_mod_list({"A", "B", "C"});
   fixture_.add_mod_file("C", "v.json", "{}");
   RecordingEvents events;

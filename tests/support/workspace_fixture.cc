@@ -1,9 +1,9 @@
 #include "tests/support/workspace_fixture.h"
 
 #include <gtest/gtest.h>
-#include "io/path_text.h"
 
 #include "engine/sha256.h"
+#include "io/path_text.h"
 #include "runs/merge_record.h"
 #include "settings/paths_file.h"
 #include "tests/support/files.h"
@@ -52,7 +52,7 @@ FolderContents merged_files(const std::filesystem::path& save_folder) {
   auto record = contents.find(std::string(kMergeRecordName));
   if (record == contents.end()) return contents;
   contents.erase(record);
-  const MergeRecordRead read = read_merge_record(save_folder.string());
+  const MergeRecordRead read = read_merge_record(io::utf8_of(save_folder));
   EXPECT_TRUE(read.ok()) << read.error;
   for (const MergeRecord::Written& written : read.record.written) {
     auto file = contents.find(written.rel);

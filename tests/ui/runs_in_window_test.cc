@@ -257,8 +257,8 @@ TEST_F(RunsInWindowTest, TheCompletionSaysWhenTheLastMergeIsStale) {
   click_analyse();
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(kAnalysisDoneText)}));
 
-  write_file(workspace_.mods() / kBeta / "same.json", "{\"x\": 2}");
-  write_file(workspace_.save() / "items.json", "{}");
+  write_file(workspace_.mods() / io::path_from_utf8(kBeta) / u8"same.json", "{\"x\": 2}");
+  write_file(workspace_.save() / u8"items.json", "{}");
   dialogs_.shown.clear();
   click_analyse();
   EXPECT_EQ(dialogs_.shown,
