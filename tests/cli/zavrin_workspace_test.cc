@@ -55,15 +55,20 @@ class ZavrinWorkspaceTest : public ::testing::Test {
   TempFolder dir_;
 };
 
-// A report's "path" line: a file-system path, in the system's separators
-// ("|" stands for them), as JSON text.
-std::string path_line(std::string_view pattern) {
-  std::string json;
+// A file-system path, in the system's separators ("|" stands for them), as
+// a JSON string.
+std::string json_path(std::string_view pattern) {
+  std::string json = "\"";
   for (char c : native_separators(pattern)) {
     if (c == '\\') json += '\\';
     json += c;
   }
-  return R"(            "path": ")" + json + "\",";
+  return json + "\"";
+}
+
+// A report's "path" line.
+std::string path_line(std::string_view pattern) {
+  return R"(            "path": )" + json_path(pattern) + ",";
 }
 
 // The report of the fixture's analysis.
@@ -298,9 +303,8 @@ TEST_F(ZavrinWorkspaceTest, StatusTellsWhetherTheLastMergeIsCurrent) {
   mod_list({"M1", "M2", "M3"});
   run = zavrin({"status"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "stale: merge of " + time +
-                         " in out\nresult changed: t.json\ninput changed: manager/files/M2/t.json\n"
-                         "mod added: M3\n");
+  EXPECT_EQ(run.out, "stale: merge of " + time + " in out\nresult changed: t.json\ninput changed: " +
+                         native_separators("manager|files|M2|t.json") + "\nmod added: M3\n");
   run = zavrin({"status", "--json", "--no-origin"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, crlf_lines({"{",
@@ -312,7 +316,7 @@ TEST_F(ZavrinWorkspaceTest, StatusTellsWhetherTheLastMergeIsCurrent) {
                                  "    ],",
                                  R"(    "results_removed": [],)",
                                  R"(    "inputs_changed": [)",
-                                 R"(        "manager/files/M2/t.json")",
+                                 "        " + json_path("manager|files|M2|t.json"),
                                  "    ],",
                                  R"(    "inputs_removed": [],)",
                                  R"(    "mods_added": [)",
@@ -474,6 +478,7 @@ struct CommandResult {
   ProgramRun run;
   std::string settings;
   FolderContents merged;
+  std::string record;  // the merge record without its time
 };
 
 // Each run starts from the same state: no settings file, no save folder.
@@ -483,7 +488,13 @@ CommandResult run_from_scratch(const fs::path& root, const std::vector<std::stri
   CommandResult result;
   result.run = run_zavrin(root, args);
   if (fs::exists(root / u8"merge_settings.json")) result.settings = read_file(root / u8"merge_settings.json");
-  result.merged = folder_contents(root / u8"out");
+  result.merged = merged_files(root / u8"out");
+  const fs::path record = root / u8"out" / u8".zavrin-merge-record";
+  if (fs::exists(record)) {
+    result.record = read_file(record);
+    const std::string time = record_time(result.record);
+    if (!time.empty()) result.record.erase(result.record.find(time), time.size());
+  }
   return result;
 }
 
@@ -521,8 +532,10 @@ TEST_P(JobsPropertyTest, EightThreadsGiveWhatOneGivesByteForByte) {
     EXPECT_TRUE(eight.settings == one.settings) << "the settings files differ";
     EXPECT_EQ(eight.merged.size(), one.merged.size());
     EXPECT_TRUE(eight.merged == one.merged) << "the merged files differ";
+    EXPECT_TRUE(eight.record == one.record) << "the merge records differ";
     if (call.front() == "merge") {
       EXPECT_GT(one.merged.size(), 10u);
+      EXPECT_FALSE(one.record.empty());
     }
   }
 }

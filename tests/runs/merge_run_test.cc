@@ -9,6 +9,7 @@
 
 #include "io/path_text.h"
 #include "runs/analysis_run.h"
+#include "runs/merge_record.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/text_lines.h"
@@ -344,6 +345,7 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
     MergeOutcome outcome;
     Rels events;
     FolderContents files;
+    Rels record;  // the record's inputs, then its written files, in its order
   };
   std::vector<Merged> runs;
   for (std::size_t jobs : {1, 8}) {
@@ -354,19 +356,28 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
     MergeOptions options;
     options.settings_save = SettingsSave::Skip;
     options.jobs = jobs;
-    Merged merged{run_merge(workspace_, events, options), events.lines, {}};
+    Merged merged{run_merge(workspace_, events, options), events.lines, {}, {}};
     ASSERT_TRUE(merged.outcome.ok()) << merged.outcome.error;
-    merged.files = folder_contents(io::path_from_utf8(workspace_.folders.paths.save));
+    merged.files = merged_files(io::path_from_utf8(workspace_.folders.paths.save));
+    const MergeRecordRead read = read_merge_record(workspace_.folders.paths.save);
+    ASSERT_TRUE(read.ok()) << read.error;
+    for (const MergeRecord::Input& input : read.record.inputs)
+      merged.record.push_back(input.path + " " + std::to_string(input.size) + " " + input.sha256);
+    for (const MergeRecord::Written& written : read.record.written)
+      merged.record.push_back(written.rel + " " + written.sha256);
     runs.push_back(std::move(merged));
   }
   EXPECT_EQ(runs[0].outcome.unread_paths, Rels{"broken.json"});
   ASSERT_EQ(runs[0].outcome.unread_copies.size(), 1u);
   EXPECT_EQ(runs[0].files.size(), 9u);
+  EXPECT_EQ(runs[0].record.size(), 35u + 9u);
   EXPECT_EQ(runs[1].outcome.written_paths, runs[0].outcome.written_paths);
   EXPECT_EQ(runs[1].outcome.unread_paths, runs[0].outcome.unread_paths);
   EXPECT_EQ(merge_warning_lines(runs[1].outcome), merge_warning_lines(runs[0].outcome));
   EXPECT_EQ(runs[1].events, runs[0].events);
   EXPECT_EQ(runs[1].files, runs[0].files);
+  // The pool reads in any order; the record lists its inputs as one thread reads them.
+  EXPECT_EQ(runs[1].record, runs[0].record);
 }
 
 TEST_F(MergeRunTest, NothingTakingPartWritesNothingAndCreatesNoFolder) {
