@@ -199,42 +199,10 @@ std::string utc_time_now() {
   return utc_time_text(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
 }
 
-void DigestPairs::add(std::string bytes) {
-  if (!has_waiting_) {
-    waiting_ = std::move(bytes);
-    has_waiting_ = true;
-    return;
-  }
-  std::string first;
-  std::string second;
-  sha256_hex_pair(waiting_, bytes, first, second);
-  digests_.push_back(std::move(first));
-  digests_.push_back(std::move(second));
-  waiting_ = std::string();
-  has_waiting_ = false;
-}
-
-std::vector<std::string> DigestPairs::finish() {
-  if (has_waiting_) digests_.push_back(sha256_hex(waiting_));
-  has_waiting_ = false;
-  waiting_ = std::string();
-  return std::move(digests_);
-}
-
-LoadResult load_recorded_input(const std::string& path, std::vector<MergeRecord::Input>& inputs,
-                               DigestPairs& digests) {
+LoadResult load_input_for_record(const std::string& path, std::optional<MergeRecord::Input>& input) {
   io::FileBytes file = io::read_file(io::path_from_utf8(path));
   // The reader's own wording of the failure; the merge only asks whether
   // the copy could be read.
-  if (!file.ok()) return ZavrinAnalyzerEngine::safe_load_json(path);
-  inputs.push_back({path, file.bytes.size(), {}});
-  LoadResult loaded = ZavrinAnalyzerEngine::load_lenient_bytes(file.bytes);
-  digests.add(std::move(file.bytes));
-  return loaded;
-}
-
-LoadResult load_input_for_record(const std::string& path, std::optional<MergeRecord::Input>& input) {
-  io::FileBytes file = io::read_file(io::path_from_utf8(path));
   if (!file.ok()) return ZavrinAnalyzerEngine::safe_load_json(path);
   input = MergeRecord::Input{path, file.bytes.size(), sha256_hex(file.bytes)};
   return ZavrinAnalyzerEngine::load_lenient_bytes(file.bytes);

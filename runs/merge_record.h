@@ -72,30 +72,10 @@ std::string utc_time_now();
 // The same for seconds since 1970-01-01 00:00:00 UTC.
 std::string utc_time_text(std::int64_t seconds);
 
-// The digests of texts in the order they come, computed two at a time
-// (sha256_hex_pair): at most one text waits for its partner.
-class DigestPairs {
- public:
-  void add(std::string bytes);
-  // Every digest, in the order of add; the object is spent afterwards.
-  std::vector<std::string> finish();
-
- private:
-  std::string waiting_;
-  bool has_waiting_ = false;
-  std::vector<std::string> digests_;
-};
-
 // Reads a merge input once: its bytes give both the document (the lenient
-// loading of the analysis) and its entry in the record, whose digest goes
-// to `digests` in the order of `inputs`. A copy that cannot be read is not
-// recorded.
-LoadResult load_recorded_input(const std::string& path, std::vector<MergeRecord::Input>& inputs,
-                               DigestPairs& digests);
-
-// The same for one input on its own, with its digest made at once, so that
-// inputs can be read on several threads and put in order afterwards.
-// `input` stays empty when the file cannot be read.
+// loading of the analysis) and its entry in the record, digest included,
+// so that inputs can be read on several threads and put in order
+// afterwards. `input` stays empty when the file cannot be read.
 LoadResult load_input_for_record(const std::string& path, std::optional<MergeRecord::Input>& input);
 
 }  // namespace zavrin
