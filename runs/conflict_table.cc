@@ -124,13 +124,13 @@ void ConflictFinder::find_groups(PathRecords& path, PathConflicts& into) {
     marked[mark.node] = true;
   }
   for (std::size_t id = count - 1; id > RouteIndex::kRoot; --id)
-    below[routes.node(static_cast<std::uint32_t>(id)).parent].add(below[id]);
+    below[routes.parent(static_cast<std::uint32_t>(id))].add(below[id]);
 
   // The topmost marked node at or above each node, and the group it starts.
   std::vector<std::uint32_t> top(count, RouteIndex::kNone);
   std::vector<std::uint32_t> group_of(count, RouteIndex::kNone);
   for (std::uint32_t id = 1; id < count; ++id) {
-    const std::uint32_t above = top[routes.node(id).parent];
+    const std::uint32_t above = top[routes.parent(id)];
     top[id] = above != RouteIndex::kNone ? above : (marked[id] ? id : RouteIndex::kNone);
     if (top[id] == id && below[id].several) {
       group_of[id] = static_cast<std::uint32_t>(into.groups.size());
@@ -151,7 +151,7 @@ void ConflictFinder::find_groups(PathRecords& path, PathConflicts& into) {
       if (std::find(mods.begin(), mods.end(), mark.mod) == mods.end()) mods.push_back(mark.mod);
     }
     for (const ConflictMark& mark : group.marks) {
-      for (std::uint32_t at = mark.node;; at = routes.node(at).parent) {
+      for (std::uint32_t at = mark.node;; at = routes.parent(at)) {
         auto found = mods_at.find(at);
         if (found != mods_at.end()) {
           for (std::uint32_t other : found->second) {

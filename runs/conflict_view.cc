@@ -122,8 +122,7 @@ class PathMerge {
   // and below it.
   LastWrite last_write(std::uint32_t node) const {
     LastWrite last = subtree_[node];
-    for (std::uint32_t at = path_.routes.node(node).parent; at != RouteIndex::kNone;
-         at = path_.routes.node(at).parent)
+    for (std::uint32_t at = path_.routes.parent(node); at != RouteIndex::kNone; at = path_.routes.parent(at))
       last.take(exact_[at]);
     return last;
   }
@@ -136,7 +135,7 @@ class PathMerge {
       subtree_[id].take(exact_[id]);
       subtree_[id].take(below_[id]);
       if (id != RouteIndex::kRoot)
-        subtree_[path_.routes.node(static_cast<std::uint32_t>(id)).parent].take(subtree_[id]);
+        subtree_[path_.routes.parent(static_cast<std::uint32_t>(id))].take(subtree_[id]);
     }
   }
 
@@ -147,16 +146,15 @@ class PathMerge {
     const Value* at = &*document_;
     std::size_t route_length = 0;  // of the route above the segment
     for (std::uint32_t id : path_.routes.way_down(node)) {
-      const RouteIndex::Node& segment = path_.routes.node(id);
-      const std::string_view text = segment.segment;
+      const std::string_view text = path_.routes.segment(id);
       const bool separated = route_length != 0;
       route_length += text.size();
-      if (!segment.item) {
+      if (!path_.routes.is_item(id)) {
         if (!at->is_object()) return nullptr;
         at = at->as_object().find(separated ? text.substr(1) : text);
       } else {
         if (!at->is_array()) return nullptr;
-        at = item_at(at->as_array(), segment.segment);
+        at = item_at(at->as_array(), text);
       }
       if (at == nullptr) return nullptr;
     }
