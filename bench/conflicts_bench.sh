@@ -38,17 +38,18 @@ echo "generating the $size workspace (seed $seed) ..."
 cd "$work/ws"
 cat game/Data/*/*.json manager/files/*/*/*.json manager/files/*/*/*/*.json >/dev/null 2>&1 || true
 
-# seconds COMMAND...: the wall time of one run on the chosen core (exit 1
-# is `zavrin conflicts` finding some).
+# seconds COMMAND...: the wall time and the processor time (user and
+# system) of one run on the chosen core, "WALL CPU" (exit 1 is `zavrin
+# conflicts` finding some). On a busy machine the processor time is the
+# steadier of the two.
 seconds() {
-  local start end status=0
-  start=$(date +%s%N)
-  taskset -c "$core" "$@" >/dev/null 2>"$work/err" || status=$?
-  end=$(date +%s%N)
+  local status=0
+  /usr/bin/time -f "%e %U %S" -o "$work/time" taskset -c "$core" "$@" >/dev/null 2>"$work/err" || status=$?
   if [[ $status -gt 1 ]]; then cat "$work/err" >&2; return 1; fi
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+  tail -n 1 "$work/time" | awk '{ printf "%.3f %.3f", $1, $2 + $3 }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# median FIELD < FILE
+median() { awk -v f="$1" '{ print $f }' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$work/before" && : >"$work/after" && : >"$work/conflicts"
 for ((i = 1; i <= runs; i++)); do
@@ -58,12 +59,15 @@ for ((i = 1; i <= runs; i++)); do
 done
 summary=$(tail -n 1 "$work/err")
 
-b=$(median <"$work/before") a=$(median <"$work/after") c=$(median <"$work/conflicts")
-echo "core $core, $runs runs each, medians:"
-echo "  analyze without the conflict index: ${b} s   (runs: $(tr '\n' ' ' <"$work/before"))"
-echo "  analyze with it:                    ${a} s   (runs: $(tr '\n' ' ' <"$work/after"))"
-echo "  conflicts (analysis and winners):   ${c} s   (runs: $(tr '\n' ' ' <"$work/conflicts"))"
+echo "core $core, $runs runs each, medians (wall / processor seconds):"
+for step in before after conflicts; do
+  printf -v "wall_$step" '%s' "$(median 1 <"$work/$step")"
+  printf -v "cpu_$step" '%s' "$(median 2 <"$work/$step")"
+done
+echo "  analyze without the conflict index: $wall_before / $cpu_before"
+echo "  analyze with it:                    $wall_after / $cpu_after"
+echo "  conflicts (analysis and winners):   $wall_conflicts / $cpu_conflicts"
 echo "  $summary"
-awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
-  printf "analysis with / without conflict finding: %.3fx (target <= 1.10)\n", a / b
-  printf "conflicts / analysis without: %.3fx\n", c / b }'
+awk -v wa="$wall_after" -v wb="$wall_before" -v ca="$cpu_after" -v cb="$cpu_before" -v cc="$cpu_conflicts" 'BEGIN {
+  printf "analysis with / without conflict finding: %.3fx wall, %.3fx processor (target <= 1.10)\n", wa / wb, ca / cb
+  printf "conflicts / analysis without: %.3fx processor\n", cc / cb }'

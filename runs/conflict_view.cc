@@ -1,7 +1,9 @@
 #include "runs/conflict_view.h"
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/engine.h"
@@ -196,6 +198,29 @@ class PathMerge {
 
 }  // namespace
 
+const ConflictTable& registry_conflicts(const Registry& registry) {
+  if (registry.conflicts) return *registry.conflicts;
+  std::unordered_map<std::string_view, std::uint32_t> mods;
+  for (std::size_t i = 0; i < registry.tree_data.size(); ++i)
+    mods.emplace(registry.tree_data[i].mod_name, static_cast<std::uint32_t>(i));
+  ConflictFinder finder;
+  std::vector<std::string_view> routes;
+  std::uint32_t place = 0;
+  for (const FileRegistry::Item& item : registry.file_registry) {
+    const std::vector<ChangeRecord>& changes = item.entry.changes;
+    auto mod = mods.find(item.entry.mod);
+    if (place < registry.change_shapes.size() && registry.change_shapes[place].size() == changes.size() &&
+        mod != mods.end()) {
+      routes.clear();
+      for (const ChangeRecord& change : changes) routes.push_back(route_of_key(change.change_key));
+      finder.add(item.entry.rel, mod->second, place, routes, registry.change_shapes[place]);
+    }
+    ++place;
+  }
+  registry.conflicts = std::make_shared<const ConflictTable>(finder.finish());
+  return *registry.conflicts;
+}
+
 std::vector<ConflictView> path_conflict_views(const Registry& registry, const PathConflicts& path,
                                               bool apply_deletions) {
   const PathMerge merged(registry, path, apply_deletions);
@@ -209,7 +234,7 @@ std::vector<ConflictView> conflict_views(const Registry& registry, const std::ve
                                          bool apply_deletions) {
   std::map<std::size_t, PathMerge> merged;
   std::vector<ConflictView> views;
-  const std::vector<PathConflicts>& paths = registry.conflicts.paths();
+  const std::vector<PathConflicts>& paths = registry_conflicts(registry).paths();
   for (const GroupPlace& place : places) {
     auto found = merged.find(place.path);
     if (found == merged.end())

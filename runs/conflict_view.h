@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/value.h"
+#include "runs/conflict_table.h"
 #include "runs/registry.h"
 
 namespace zavrin {
@@ -43,6 +44,11 @@ struct ConflictView {
   bool winner_present = false;
   Value winner_value;
 };
+
+// The conflicts of the registry's analysis, found on the first call after
+// it and kept in the registry. UI thread (or the command) only, outside a
+// run.
+const ConflictTable& registry_conflicts(const Registry& registry);
 
 // Every group of `path`, in its order.
 std::vector<ConflictView> path_conflict_views(const Registry& registry, const PathConflicts& path,

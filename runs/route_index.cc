@@ -44,14 +44,16 @@ std::uint32_t RouteIndex::insert(const RouteShapes& shapes, std::size_t route, s
   const std::size_t count = shapes.segment_count(route);
   // The segments this route shares with the last one: the same ends and
   // kinds, over the same text.
-  std::size_t shared_text = 0;
-  const std::size_t most = std::min(route_text.size(), last_text_.size());
-  while (shared_text < most && route_text[shared_text] == last_text_[shared_text]) ++shared_text;
   std::size_t n = 0;
   std::uint32_t at = kRoot;
-  while (n < count && n < last_ends_.size() && shapes.packed_end(route, n) == last_ends_[n] &&
-         (last_ends_[n] >> 1) <= shared_text) {
+  std::size_t begin = 0;
+  while (n < count && n < last_ends_.size() && shapes.packed_end(route, n) == last_ends_[n]) {
+    const std::size_t end = last_ends_[n] >> 1;
+    if (end > route_text.size() || end > last_text_.size() ||
+        route_text.substr(begin, end - begin) != std::string_view(last_text_).substr(begin, end - begin))
+      break;
     at = last_nodes_[n];
+    begin = end;
     ++n;
   }
   last_ends_.resize(n);

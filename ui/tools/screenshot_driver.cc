@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "runs/conflict_view.h"
 #include "runs/registry.h"
 #include "ui/app.h"
 #include "ui/conflict_windows.h"
@@ -118,8 +119,8 @@ int main(int argc, char** argv) {
   // The conflicts of the first file that has any, from the side of the mod
   // that wins its first route, and the mods that mod meets.
   const Registry& registry = app.workspace().registry;
-  if (registry.conflicts.empty()) return 1;
-  const PathConflicts& path = registry.conflicts.paths().front();
+  if (registry_conflicts(registry).empty()) return 1;
+  const PathConflicts& path = registry_conflicts(registry).paths().front();
   const ConflictMark& last = path.groups.front().marks.back();
   const std::string mod = registry.tree_data.at(last.mod).mod_name;
   const std::string conflicts = app.conflict_windows().open_file_conflicts(file_row_id(mod, path.rel));
