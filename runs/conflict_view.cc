@@ -24,10 +24,9 @@ const FileEntry& entry_at(const Registry& registry, std::uint32_t place) {
 struct LastWrite {
   std::uint64_t sequence = kNoWrite;
   std::string_view mod;
-  bool deletion = false;
 
-  void take(std::uint64_t at, std::string_view by, bool deletes) {
-    if (at > sequence) *this = {at, by, deletes};
+  void take(std::uint64_t at, std::string_view by) {
+    if (at > sequence) *this = {at, by};
   }
   void take(const LastWrite& other) {
     if (other.sequence > sequence) *this = other;
@@ -62,7 +61,8 @@ class PathMerge {
       view.changes.push_back(std::move(shown));
     }
     const LastWrite last = last_write(group.node);
-    view.winner = last.sequence == kNoWrite ? std::string(kOriginalWinner) : std::string(last.mod);
+    view.original_stands = last.sequence == kNoWrite;
+    view.winner = view.original_stands ? std::string(kOriginalWinner) : std::string(last.mod);
     if (const Value* value = value_at(group.node)) {
       view.winner_present = true;
       view.winner_value = value->clone();
@@ -114,8 +114,7 @@ class PathMerge {
       // here is a write.
       for (std::size_t i = 0; i < log.size(); ++i) {
         const RouteIndex::Place place = path_.routes.find(shapes, i, route_of_key(log[i].change_key));
-        const bool deletes = log[i].type == kChangeDelete;
-        (place.exact ? exact_ : below_)[place.node].take(++sequence, entry.mod, deletes);
+        (place.exact ? exact_ : below_)[place.node].take(++sequence, entry.mod);
       }
     }
   }
@@ -163,29 +162,37 @@ class PathMerge {
     return at;
   }
 
-  static const Value* item_at(const Array& items, std::string_view segment) {
+  // The items of one merged array by identifier (the first with each) and
+  // in the order of the unidentified, made when the array is first asked.
+  struct ItemIndex {
+    std::unordered_map<std::string, const Value*> identified;
+    std::vector<const Value*> unidentified;
+  };
+
+  const Value* item_at(const Array& items, std::string_view segment) const {
     constexpr std::string_view kIdentified = "[ID:";
     constexpr std::string_view kOrdinal = "[Index:";
-    std::string identifier;
-    if (segment.substr(0, kIdentified.size()) == kIdentified) {
-      const std::string_view wanted =
-          segment.substr(kIdentified.size(), segment.size() - kIdentified.size() - 1);
+    auto [slot, made] = item_indexes_.try_emplace(&items);
+    ItemIndex& index = slot->second;
+    if (made) {
+      std::string identifier;
       for (const Value& item : items) {
         identifier.clear();
-        if (append_identifier(item, identifier) && identifier == wanted) return &item;
+        if (append_identifier(item, identifier))
+          index.identified.try_emplace(identifier, &item);
+        else
+          index.unidentified.push_back(&item);
       }
-      return nullptr;
+    }
+    if (segment.substr(0, kIdentified.size()) == kIdentified) {
+      auto found = index.identified.find(
+          std::string(segment.substr(kIdentified.size(), segment.size() - kIdentified.size() - 1)));
+      return found == index.identified.end() ? nullptr : found->second;
     }
     std::size_t ordinal = 0;
     for (char c : segment.substr(kOrdinal.size(), segment.size() - kOrdinal.size() - 1))
       ordinal = ordinal * 10 + static_cast<std::size_t>(c - '0');
-    for (const Value& item : items) {
-      identifier.clear();
-      if (append_identifier(item, identifier)) continue;
-      if (ordinal == 0) return &item;
-      --ordinal;
-    }
-    return nullptr;
+    return ordinal < index.unidentified.size() ? index.unidentified[ordinal] : nullptr;
   }
 
   const Registry& registry_;
@@ -194,6 +201,8 @@ class PathMerge {
   std::vector<LastWrite> exact_;
   std::vector<LastWrite> below_;
   std::vector<LastWrite> subtree_;
+  // The merged document no longer changes once views are asked for.
+  mutable std::unordered_map<const Array*, ItemIndex> item_indexes_;
 };
 
 }  // namespace

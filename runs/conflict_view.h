@@ -38,7 +38,8 @@ struct ConflictView {
   std::string rel;
   std::string route;  // the group's topmost route
   std::vector<ConflictChangeView> changes;
-  std::string winner;  // a mod name, or kOriginalWinner
+  std::string winner;            // a mod name, or kOriginalWinner
+  bool original_stands = false;  // no mod writes there (also for a mod named like kOriginalWinner)
   // Whether the merged file holds anything at the route (false: deleted,
   // or never there); then winner_value is its value.
   bool winner_present = false;

@@ -160,7 +160,7 @@ void ConflictWindows::fill_conflicts(const std::string& list, const std::vector<
     for (const ConflictChangeView& change : view.changes) {
       std::string result;
       std::string tags;
-      if (change.mod_name == view.winner) {
+      if (!view.original_stands && change.mod_name == view.winner) {
         result = std::string(kWinnerMark);
         tags = "winner";
       } else if (!change.file_takes_part) {
