@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/identifier.h"
 #include "runs/base_document.h"
+#include "runs/merge_keys.h"
 
 namespace zavrin {
 namespace {
@@ -75,12 +76,7 @@ class PathMerge {
     const std::string& rel = path_.rel;
     // The DELETEs left unselected in any of the path's entries: no mod
     // deletes there.
-    ChangeKeySet protected_keys;
-    for (const FileRegistry::Item& item : registry_.file_registry) {
-      if (item.entry.rel != rel) continue;
-      for (const ChangeRecord& change : item.entry.changes)
-        if (change.type() == kChangeDelete && !change.selected) protected_keys.insert(change.change_key());
-    }
+    const ChangeKeySet protected_keys = protected_keys_of(registry_.file_registry, rel);
     if (!original_missing(registry_.origin_dir, rel)) {
       LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel));
       if (!loaded.ok()) return;  // the merge writes nothing of this path
@@ -94,13 +90,7 @@ class PathMerge {
       if (!mod.ok() || mod.document.is_null()) continue;
       if (!document_) document_ = mod.document.is_array() ? Value::array() : Value::object();
 
-      // A whole file taken as it is (no records, state ALL) applies all.
-      std::optional<ChangeKeySet> allowed;
-      if (!(entry.changes.empty() && entry.checked_state == kStateAll)) {
-        allowed.emplace();
-        for (const ChangeRecord& change : entry.changes)
-          if (change.selected) allowed->insert(change.change_key());
-      }
+      const std::optional<ChangeKeySet> allowed = allowed_keys_of(entry);
       std::vector<ChangeLogEntry> log;
       RouteShapes shapes;
       DiffOptions options;
