@@ -325,10 +325,11 @@ void App::setup_progress_and_tree() {
                          std::stoi(args.at(3)));
   });
   tk_.call({"bind", widgets_.tree, "<ButtonPress-3>", context_menu + " %x %y %X %Y"});
-  // The context-menu key is "Menu" on X11 and "App" on Windows.
-  const std::string menu_key = tk_.binding_command([this](const tk::Args&) { return on_tree_menu_key(); });
-  for (const char* key : {"<KeyPress-Menu>", "<KeyPress-App>"})
-    tk_.call({"bind", widgets_.tree, key, menu_key});
+  // The context-menu key is "Menu" on X11 and "App" on Windows; each Tk
+  // knows only its own name.
+  const bool windows = tk_.call({"tk", "windowingsystem"}) == "win32";
+  tk_.call({"bind", widgets_.tree, windows ? "<KeyPress-App>" : "<KeyPress-Menu>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_menu_key(); })});
 }
 
 void App::set_ui_lock(bool is_locked) {
