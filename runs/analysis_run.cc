@@ -65,6 +65,8 @@ struct FileSlot {
   // Made by the path's fold; handed over and moved into the registry.
   LoadResult loaded;
   FileEntry entry;
+  // The segments of each of the entry's change routes, in record order.
+  RouteShapes shapes;
 };
 
 // One standard relative path and its carriers in load order.
@@ -188,6 +190,7 @@ class AnalysisRun : public PathSteps {
     if (slot.loaded.ok() && !copy_is_base) {
       DiffOptions options;
       options.logs = &log;
+      options.route_shapes = &slot.shapes;
       options.history_map = &work.history;
       options.current_mod = mod;
       options.record_unapplied_deletions = true;
@@ -322,6 +325,7 @@ class AnalysisRun : public PathSteps {
       std::lock_guard<std::mutex> hold(registry_.lock);
       registry_.tree_data[group].files.push_back(slot.f_id);
       registry_.file_registry.insert(std::move(slot.f_id), std::move(entry));
+      registry_.change_shapes.push_back(std::move(slot.shapes));
       // The path's last carrier: nothing changes its history any more.
       if (slot.copy + 1 == work.slots.size()) registry_.history_cache[work.rel] = std::move(work.history);
     }

@@ -25,6 +25,7 @@
 #include "io/write_below.h"
 #include "runs/base_document.h"
 #include "runs/clean_folder.h"
+#include "runs/merge_keys.h"
 #include "runs/merge_record.h"
 #include "runs/original_lookup.h"
 #include "runs/path_pool.h"
@@ -78,31 +79,6 @@ struct MergeSlot {
   // are missing from the written file.
   bool unread_since = false;
 };
-
-// For every path (folded: spellings that differ only in letter case are one
-// path): the DELETE change keys left unselected in any mod's entry, taking
-// part or not. No mod deletes such a member or item from that path.
-std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileRegistry& file_registry) {
-  std::unordered_map<std::string, ChangeKeySet> protected_keys;
-  for (const FileRegistry::Item& item : file_registry) {
-    ChangeKeySet& keys = protected_keys[unicode::fold_case(item.entry.rel)];
-    for (const ChangeRecord& change : item.entry.changes) {
-      if (change.type() == kChangeDelete && !change.selected) keys.insert(change.change_key());
-    }
-  }
-  return protected_keys;
-}
-
-// The changes an entry may apply: all of them for a whole file taken as it
-// is (no change records, state ALL), otherwise exactly the selected keys.
-std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
-  if (entry.changes.empty() && entry.checked_state == kStateAll) return std::nullopt;
-  ChangeKeySet keys;
-  for (const ChangeRecord& change : entry.changes) {
-    if (change.selected) keys.insert(change.change_key());
-  }
-  return keys;
-}
 
 class MergeRun : public PathSteps {
  public:
