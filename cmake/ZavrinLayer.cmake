@@ -93,7 +93,15 @@ function(zavrin_tests layer)
     # Test names without the printed parameter values: for a table of cases
     # GoogleTest prints the raw bytes of each case, pointers included, so the
     # names would change with every start. Cases are named instead.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${labels}")
+    # Under wine a window test now and then stops until every other test
+    # of the run has ended (one of them took 277 s instead of 7 s with two
+    # cores): past a minute and a half it is stopped, and ./test gives such
+    # a test its second start.
+    set(timeout)
+    if(WIN32 AND CMAKE_CROSSCOMPILING AND layer STREQUAL "ui")
+      set(timeout TIMEOUT 90)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${labels}" ${timeout})
   endforeach()
 endfunction()
 

@@ -23,12 +23,12 @@ const SharedName* HistoryMap::find(std::string_view route) const {
 void HistoryMap::set(std::string_view route, std::string_view mod) { assign(route, mod_number(mod)); }
 
 std::uint32_t HistoryMap::mod_number(std::string_view mod) {
-  // A file is touched by a few dozen mods at most, and the walk asks once
-  // per call.
-  for (std::size_t i = 0; i < names_.size(); ++i)
-    if (*names_[i] == mod) return static_cast<std::uint32_t>(i);
+  const auto known = numbers_.find(mod);
+  if (known != numbers_.end()) return known->second;
+  const auto number = static_cast<std::uint32_t>(names_.size());
   names_.push_back(std::make_shared<const std::string>(mod));
-  return static_cast<std::uint32_t>(names_.size() - 1);
+  numbers_.emplace(*names_.back(), number);
+  return number;
 }
 
 void HistoryMap::assign(std::string_view route, std::uint32_t number) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,9 @@ class HistoryMap {
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::string text_;
   std::vector<SharedName> names_;
+  // Name -> number, viewing the shared names (a copy shares them too): a
+  // path that thousands of mods change asks once per mod.
+  std::unordered_map<std::string_view, std::uint32_t> numbers_;
   std::size_t count_ = 0;
 };
 

@@ -15,17 +15,6 @@ namespace zavrin::io {
 // lock in the same process would be granted and any close of the file by
 // the process (a read of it) would drop the lock.
 
-FileLock::~FileLock() { release(); }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
 void FileLock::release() {
   if (handle_ == kNoHandle) return;
   // Closing the last descriptor of the open file lets go of the lock.

@@ -38,9 +38,16 @@ LockResult lock_folder(const std::filesystem::path& folder, std::chrono::millise
 class FileLock {
  public:
   FileLock() = default;
-  ~FileLock();
+  ~FileLock() { release(); }
   FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
-  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      release();
+      handle_ = other.handle_;
+      other.handle_ = kNoHandle;
+    }
+    return *this;
+  }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "io/below_steps.h"
 #include "io/path_text.h"
 #include "io/posix_fd.h"
 
@@ -16,18 +17,6 @@ namespace zavrin::io {
 namespace fs = std::filesystem;
 
 namespace {
-
-// What stands in the way: the first `count` names of the path.
-BelowResult blocked(Blocker by, const std::vector<std::string>& names, std::size_t count) {
-  BelowResult result;
-  result.outcome = BelowOutcome::Blocked;
-  result.blocked_by = by;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) result.blocker += '/';
-    result.blocker += names[i];
-  }
-  return result;
-}
 
 BelowResult failed(WriteResult failure) {
   BelowResult result;
@@ -50,18 +39,6 @@ BelowResult failed(std::string error) {
   WriteResult failure;
   failure.error = std::move(error);
   return failed(std::move(failure));
-}
-
-std::vector<std::string> names_of(std::string_view rel) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= rel.size()) {
-    std::size_t end = rel.find('/', start);
-    if (end == std::string_view::npos) end = rel.size();
-    names.emplace_back(rel.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
 }
 
 }  // namespace

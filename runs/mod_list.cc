@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/utf8.h"
@@ -91,12 +93,20 @@ ModListResult active_mods_of(const ini::Document& document, const std::string& s
     return compare_positions(a->key, b->key) < 0;
   });
 
+  // The flags by position, the first of a position written twice winning
+  // as in Section::find: one look-up per listed mod, however long the list.
+  std::unordered_map<std::string_view, const std::string*> flags;
+  if (flag != nullptr) {
+    flags.reserve(flag->entries.size());
+    for (const ini::Entry& entry : flag->entries) flags.emplace(entry.key, &entry.value);
+  }
+
   ModListResult result;
   result.listed = std::move(listed);
   std::unordered_set<std::string> seen;
   for (const ini::Entry* entry : sorted) {
-    const std::string* enabled = flag->find(entry->key);
-    if (enabled == nullptr || *enabled != kEnabledFlag) continue;
+    const auto enabled = flags.find(entry->key);
+    if (enabled == flags.end() || *enabled->second != kEnabledFlag) continue;
     std::string name(utf8::trim(entry->value));
     // A mod enabled at two positions would get two rows with one identifier;
     // it loads once, at its first position.

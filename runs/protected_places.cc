@@ -1,6 +1,5 @@
 #include "runs/protected_places.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "io/atomic_write.h"
@@ -156,9 +155,7 @@ io::RealPlace real_place_of_file(const std::string& file) {
 
 void ProtectedPlaces::add(PlaceKind kind, const std::string& path) {
   if (path.empty()) return;
-  const bool seen = std::any_of(places_.begin(), places_.end(),
-                                [&](const Place& place) { return place.kind == kind && place.path == path; });
-  if (seen) return;
+  if (!asked_.insert(static_cast<char>('0' + static_cast<int>(kind)) + path).second) return;
   const bool file = kind == PlaceKind::SettingsFile || kind == PlaceKind::PathsFile;
   io::RealPlace real = file ? real_place_of_file(path) : io::real_place(io::path_from_utf8(path));
   if (!real.known()) return;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "io/real_place.h"
@@ -78,6 +79,9 @@ class ProtectedPlaces {
   void add(PlaceKind kind, const std::string& path);
 
   std::vector<Place> places_;
+  // Kind and path of every place asked for: a mod list of thousands of
+  // mods names each once, and the set keeps that linear.
+  std::unordered_set<std::string> asked_;
 };
 
 // The real place a file is written to: the end of its chain of links.

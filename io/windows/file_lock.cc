@@ -16,17 +16,6 @@ constexpr DWORD kLockedOffsetHigh = 0x7FFFFFFF;
 
 }  // namespace
 
-FileLock::~FileLock() { release(); }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
 void FileLock::release() {
   if (handle_ == kNoHandle) return;
   // Closing the handle lets go of the lock.

@@ -35,7 +35,15 @@ struct ChildSetup {
 // Address-space limits are meaningless under AddressSanitizer, which
 // reserves terabytes of shadow memory up front, and Windows has neither
 // RLIMIT_AS nor fork: tests that set one run in the other builds only.
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+// (g++ names AddressSanitizer with a macro, clang through __has_feature.)
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAVRIN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAVRIN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZAVRIN_TEST_ADDRESS_SANITIZER) || defined(_WIN32)
 inline constexpr bool kAddressSpaceLimits = false;
 #else
 inline constexpr bool kAddressSpaceLimits = true;
