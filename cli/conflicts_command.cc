@@ -12,6 +12,7 @@
 #include "cli/usage.h"
 #include "cli/workspace_call.h"
 #include "engine/engine.h"
+#include "engine/unicode_text.h"
 #include "runs/conflict_view.h"
 
 namespace zavrin::cli {
@@ -111,8 +112,10 @@ int run_conflicts(const Words& words) {
 
   const Registry& registry = workspace.registry;
   std::vector<ConflictView> views;
+  // Any spelling of a path names it, as in the merge.
+  const std::string path_filter = filters.path ? unicode::fold_case(*filters.path) : std::string();
   for (const PathConflicts& path : registry_conflicts(registry).paths()) {
-    if (filters.path && path.rel != *filters.path) continue;
+    if (filters.path && path.folded != path_filter) continue;
     for (ConflictView& view : path_conflict_views(registry, path, !workspace.keep_deleted)) {
       if (filters.mod && !takes_part_in(view, *filters.mod)) continue;
       views.push_back(std::move(view));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/unicode_text.h"
+
 namespace zavrin {
 namespace {
 
@@ -29,8 +31,9 @@ struct ModSummary {
 // ---- The table -------------------------------------------------------------
 
 const PathConflicts* ConflictTable::find(std::string_view rel) const {
+  const std::string folded = unicode::fold_case(rel);
   for (const PathConflicts& path : paths_)
-    if (path.rel == rel) return &path;
+    if (path.folded == folded) return &path;
   return nullptr;
 }
 
@@ -72,13 +75,13 @@ std::vector<GroupPlace> ConflictTable::shared_groups(std::uint32_t a, std::uint3
 
 // ---- Finding ---------------------------------------------------------------
 
-void ConflictFinder::add(const std::string& rel, std::uint32_t mod, std::uint32_t entry,
+void ConflictFinder::add(const Spelling& spelling, std::uint32_t mod, std::uint32_t entry,
                          const std::vector<std::string_view>& routes, const RouteShapes& shapes) {
   if (routes.empty()) return;
-  auto [slot, inserted] = index_.emplace(rel, paths_.size());
+  auto [slot, inserted] = index_.emplace(spelling.folded, paths_.size());
   if (inserted) {
     PathRecords& made = paths_.emplace_back();
-    made.rel = rel;
+    made.spelling = spelling;
     made.first_mod = mod;
   }
   PathRecords& path = paths_[slot->second];
@@ -97,7 +100,9 @@ ConflictTable ConflictFinder::finish() {
     PathConflicts found;
     find_groups(path, found);
     if (found.groups.empty()) continue;
-    found.rel = std::move(path.rel);
+    found.rel = std::move(path.spelling.rel);
+    found.original_rel = std::move(path.spelling.original_rel);
+    found.folded = std::move(path.spelling.folded);
     found.routes = std::move(path.routes);
     table.paths_.push_back(std::move(found));
   }

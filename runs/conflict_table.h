@@ -41,7 +41,12 @@ struct ConflictGroup {
 };
 
 struct PathConflicts {
+  // Spellings that differ only in letter case are one path, as in the merge:
+  // `rel` is the spelling the merge writes (the original's on disk, else
+  // the first entry's), `original_rel` the original's (empty without one).
   std::string rel;
+  std::string original_rel;
+  std::string folded;  // unicode::fold_case of either
   RouteIndex routes;
   std::vector<ConflictGroup> groups;  // in the order their routes were first met
 };
@@ -56,6 +61,7 @@ class ConflictTable {
  public:
   // Only paths with at least one group, in the order the analysis met them.
   const std::vector<PathConflicts>& paths() const { return paths_; }
+  // The path spelt `rel` in any letter case.
   const PathConflicts* find(std::string_view rel) const;
   std::size_t group_count() const;
   bool empty() const { return paths_.empty(); }
@@ -81,15 +87,21 @@ class ConflictTable {
 class ConflictFinder {
  public:
   // The routes of one entry's records, in record order, with the shapes
-  // the walk left for them.
-  void add(const std::string& rel, std::uint32_t mod, std::uint32_t entry,
+  // the walk left for them. `spelling` names the entry's path; the first
+  // entry of a path decides its spellings.
+  struct Spelling {
+    std::string folded;
+    std::string rel;
+    std::string original_rel;
+  };
+  void add(const Spelling& spelling, std::uint32_t mod, std::uint32_t entry,
            const std::vector<std::string_view>& routes, const RouteShapes& shapes);
 
   ConflictTable finish();
 
  private:
   struct PathRecords {
-    std::string rel;
+    Spelling spelling;
     RouteIndex routes;
     std::vector<ConflictMark> marks;
     std::uint32_t first_mod = 0;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/identifier.h"
+#include "engine/unicode_text.h"
 #include "runs/base_document.h"
 #include "runs/merge_keys.h"
 
@@ -73,19 +74,19 @@ class PathMerge {
 
  private:
   void merge(bool apply_deletions) {
-    const std::string& rel = path_.rel;
     // The DELETEs left unselected in any of the path's entries: no mod
     // deletes there.
-    const ChangeKeySet protected_keys = protected_keys_of(registry_.file_registry, rel);
-    if (!original_missing(registry_.origin_dir, rel)) {
-      LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel));
+    const ChangeKeySet protected_keys = protected_keys_of(registry_.file_registry, path_.rel);
+    const std::string& original = path_.original_rel;
+    if (!original.empty() && !original_missing(registry_.origin_dir, original)) {
+      LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, original));
       if (!loaded.ok()) return;  // the merge writes nothing of this path
       document_ = base_document(std::move(loaded.document));
     }
     std::uint64_t sequence = kNoWrite;
     for (const FileRegistry::Item& item : registry_.file_registry) {
       const FileEntry& entry = item.entry;
-      if (entry.rel != rel || !takes_part(entry.checked_state)) continue;
+      if (!takes_part(entry.checked_state) || unicode::fold_case(entry.rel) != path_.folded) continue;
       LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(entry.path);
       if (!mod.ok() || mod.document.is_null()) continue;
       if (!document_) document_ = mod.document.is_array() ? Value::array() : Value::object();
@@ -202,7 +203,9 @@ const ConflictTable& registry_conflicts(const Registry& registry) {
   std::unordered_map<std::string_view, std::uint32_t> mods;
   for (std::size_t i = 0; i < registry.tree_data.size(); ++i)
     mods.emplace(registry.tree_data[i].mod_name, static_cast<std::uint32_t>(i));
+  const std::unordered_map<std::string, PathSpelling> spellings = path_spellings(registry);
   ConflictFinder finder;
+  ConflictFinder::Spelling spelling;
   std::vector<std::string_view> routes;
   std::uint32_t place = 0;
   for (const FileRegistry::Item& item : registry.file_registry) {
@@ -212,7 +215,11 @@ const ConflictTable& registry_conflicts(const Registry& registry) {
         mod != mods.end()) {
       routes.clear();
       for (const ChangeRecord& change : changes) routes.push_back(change.route());
-      finder.add(item.entry.rel, mod->second, place, routes, registry.change_shapes[place]);
+      spelling.folded = unicode::fold_case(item.entry.rel);
+      const PathSpelling& spelt = spellings.at(spelling.folded);
+      spelling.rel = spelt.rel;
+      spelling.original_rel = spelt.original_rel;
+      finder.add(spelling, mod->second, place, routes, registry.change_shapes[place]);
     }
     ++place;
   }

@@ -1,6 +1,7 @@
 #include "runs/merge_keys.h"
 
 #include "engine/unicode_text.h"
+#include "runs/original_lookup.h"
 
 namespace zavrin {
 namespace {
@@ -35,6 +36,19 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
     if (change.selected) keys.insert(change.change_key());
   }
   return keys;
+}
+
+std::unordered_map<std::string, PathSpelling> path_spellings(const Registry& registry) {
+  std::unordered_map<std::string, PathSpelling> spellings;
+  OriginalLookup originals(registry.origin_dir);
+  for (const FileRegistry::Item& item : registry.file_registry) {
+    auto [slot, inserted] = spellings.try_emplace(unicode::fold_case(item.entry.rel));
+    if (!inserted) continue;
+    const OriginalCopy original = originals.find(item.entry.rel);
+    slot->second.original_rel = original.rel;
+    slot->second.rel = original.found() ? original.rel : item.entry.rel;
+  }
+  return spellings;
 }
 
 }  // namespace zavrin

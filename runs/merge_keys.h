@@ -20,6 +20,20 @@ std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileReg
 // The same keys for one path only.
 ChangeKeySet protected_keys_of(const FileRegistry& file_registry, std::string_view rel);
 
+// The spellings of a path in the merge: `rel` is written, the original's
+// on disk when there is one, else the first entry's; `original_rel` is the
+// original's (empty without one).
+struct PathSpelling {
+  std::string rel;
+  std::string original_rel;
+};
+
+// Every path's spellings, keyed by the folded path (unicode::fold_case),
+// decided by its first entry in the registry whether it takes part or not,
+// as the analysis decided on its first encounter: a change of selections
+// never renames a merged file. Looks into the original folder.
+std::unordered_map<std::string, PathSpelling> path_spellings(const Registry& registry);
+
 // The changes an entry may apply: all of them for a whole file taken as it
 // is (no change records, state ALL), otherwise exactly the selected keys.
 std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry);

@@ -27,7 +27,6 @@
 #include "runs/clean_folder.h"
 #include "runs/merge_keys.h"
 #include "runs/merge_record.h"
-#include "runs/original_lookup.h"
 #include "runs/path_pool.h"
 #include "runs/protected_places.h"
 
@@ -175,7 +174,7 @@ class MergeRun : public PathSteps {
   // letter case are one path.
   void plan() {
     global_protected_keys_ = build_protected_keys(registry_.file_registry);
-    find_spellings();
+    const std::unordered_map<std::string, PathSpelling> spellings = path_spellings(registry_);
     std::unordered_map<std::string, std::size_t> index;
     for (const FileRegistry::Item& item : registry_.file_registry) {
       if (!takes_part(item.entry.checked_state)) continue;
@@ -185,7 +184,7 @@ class MergeRun : public PathSteps {
       auto [found, inserted] = index.emplace(folded, paths_.size());
       if (inserted) {
         MergedPath& merged = paths_.emplace_back();
-        const MergedPath& spelt = spellings_.at(folded);
+        const PathSpelling& spelt = spellings.at(folded);
         merged.rel = spelt.rel;
         merged.original_rel = spelt.original_rel;
         merged.folded = std::move(folded);
@@ -201,21 +200,6 @@ class MergeRun : public PathSteps {
       if (jobs_ > 1) merged.weight += io::file_size_hint(io::path_from_utf8(item.entry.path));
     }
     total_ = slots_.size();
-  }
-
-  // The original and the written spelling of every path, decided by its
-  // first entry in the registry whether it takes part or not, as the
-  // analysis decided on its first encounter: a change of selections never
-  // renames a merged file.
-  void find_spellings() {
-    OriginalLookup originals(registry_.origin_dir);
-    for (const FileRegistry::Item& item : registry_.file_registry) {
-      auto [slot, inserted] = spellings_.try_emplace(unicode::fold_case(item.entry.rel));
-      if (!inserted) continue;
-      const OriginalCopy original = originals.find(item.entry.rel);
-      slot->second.original_rel = original.rel;
-      slot->second.rel = original.found() ? original.rel : item.entry.rel;
-    }
   }
 
   // The record's inputs in the order one thread reads them: a path's
@@ -328,7 +312,6 @@ class MergeRun : public PathSteps {
   std::size_t total_ = 0;
   std::vector<MergeSlot> slots_;
   std::vector<MergedPath> paths_;
-  std::unordered_map<std::string, MergedPath> spellings_;  // folded path -> its spellings (no document)
 };
 
 }  // namespace

@@ -267,5 +267,34 @@ TEST_F(ConflictsTest, ANewAnalysisStartsFromNoConflicts) {
   EXPECT_TRUE(registry_conflicts(workspace_.registry).empty());
 }
 
+// Spellings that differ only in letter case are one path, under the
+// original's spelling, and the winner comes from the merge over the
+// original whatever spelling each mod used.
+TEST(ConflictSpellingTest, SpellingsThatDifferInLetterCaseAreOnePath) {
+  WorkspaceFixture fixture;
+  fixture.set_mod_list({"A", "B"});
+  fixture.add_original("Tables/Items.json", R"({"a": 1, "b": {"x": 1}})");
+  fixture.add_mod_file("A", "tables/items.json", R"({"a": 2, "b": {"x": 2}})");
+  fixture.add_mod_file("B", "TABLES/ITEMS.JSON", R"({"a": 3, "b": {"x": 1}})");
+  Workspace workspace;
+  fixture.configure(workspace);
+  RecordingEvents events(&workspace.registry);
+  ASSERT_TRUE(run_analysis(workspace, events, {SettingsSave::Skip}).ok());
+
+  const ConflictTable& table = registry_conflicts(workspace.registry);
+  ASSERT_EQ(table.paths().size(), 1u);
+  const PathConflicts& path = table.paths().front();
+  EXPECT_EQ(path.rel, "Tables/Items.json");
+  EXPECT_EQ(path.original_rel, "Tables/Items.json");
+  EXPECT_EQ(table.find("tables/items.json"), &path);
+  EXPECT_EQ(table.find("TABLES/ITEMS.JSON"), &path);
+  Strings shown_groups;
+  for (const ConflictView& view : path_conflict_views(workspace.registry, path, false))
+    shown_groups.push_back(shown(view));
+  // B is compared with what A made of the file, so its b/x is a change.
+  EXPECT_EQ(shown_groups,
+            (Strings{"a: A CHANGE a 2, B CHANGE a 3 => B 3", "b/x: A CHANGE b/x 2, B CHANGE b/x 1 => B 1"}));
+}
+
 }  // namespace
 }  // namespace zavrin::test
