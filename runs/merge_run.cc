@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/sha256.h"
 #include "io/create_folders.h"
 #include "io/file_status.h"
 #include "io/folder_listing.h"
@@ -76,11 +77,12 @@ std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
 class MergeRun {
  public:
   MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, std::string reserved,
-           RunEvents& events)
+           bool digest_written, RunEvents& events)
       : registry_(registry),
         save_folder_(std::move(save_folder)),
         apply_deletions_(apply_deletions),
         reserved_(std::move(reserved)),
+        digest_written_(digest_written),
         events_(events) {}
 
   MergeOutcome run() {
@@ -173,8 +175,8 @@ class MergeRun {
         }
         root_made = true;
       }
-      const io::BelowResult written = io::write_file_below(
-          root, merged.rel, ZavrinAnalyzerEngine::file_text(*merged.document), io::Durability::Flush);
+      const std::string text = ZavrinAnalyzerEngine::file_text(*merged.document);
+      const io::BelowResult written = io::write_file_below(root, merged.rel, text, io::Durability::Flush);
       if (written.outcome == io::BelowOutcome::Blocked) {
         outcome.blocked_paths.push_back(
             {merged.rel, written.blocker, written.blocked_by == io::Blocker::MountPoint});
@@ -185,6 +187,7 @@ class MergeRun {
         return;
       }
       outcome.written_paths.push_back(merged.rel);
+      if (digest_written_) outcome.written_sha256.push_back(sha256_hex(text));
       const std::size_t slash = merged.rel.rfind('/');
       std::string folder = slash == std::string::npos ? std::string() : merged.rel.substr(0, slash);
       if (std::find(folders_written.begin(), folders_written.end(), folder) == folders_written.end()) {
@@ -208,6 +211,7 @@ class MergeRun {
   const std::string save_folder_;
   const bool apply_deletions_;
   const std::string reserved_;  // the holding folder's name, when a clean came first
+  const bool digest_written_;
   RunEvents& events_;
   std::vector<MergeOutcome::UnreadCopy> unread_copies_;
   std::size_t total_ = 0;
@@ -285,7 +289,7 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
     outcome.error = std::string(kNoMergeDataText);
   } else {
     outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted,
-                       held != nullptr ? held->holding_name() : std::string(), events)
+                       held != nullptr ? held->holding_name() : std::string(), options.digest_written, events)
                   .run();
   }
   if (held != nullptr) {

@@ -118,6 +118,8 @@ struct MergeOptions {
   // The save folder's content that a clean moved aside (owned by the
   // caller); null or inactive when there was no clean.
   HeldContent* held = nullptr;
+  // Fill MergeOutcome::written_sha256 (a report names what was written).
+  bool digest_written = false;
 };
 
 // Builds the merged files from `workspace.registry` into the save folder of

@@ -1,0 +1,251 @@
+#include "cli/html_page.h"
+
+namespace zavrin::cli {
+
+// The tag colours are the window's tree tags; the change kinds those of the
+// change detail window.
+const std::string_view kReportStyle = R"CSS(
+body { font-family: "Malgun Gothic", "NanumGothic", "Noto Sans CJK KR", sans-serif; margin: 16px 24px; color: #212121; background: #fafafa; }
+h1 { font-size: 20px; margin: 0 0 12px; }
+h2 { font-size: 16px; margin: 0; display: inline; }
+table { border-collapse: collapse; margin: 8px 0; }
+th, td { border: 1px solid #ddd; padding: 3px 8px; text-align: left; vertical-align: top; }
+th { background: #eeeeee; }
+td.num { text-align: right; font-variant-numeric: tabular-nums; }
+.folder-set { color: #388e3c; }
+.folder-unset { color: #d32f2f; }
+details { margin: 4px 0; }
+details.section { background: #fff; border: 1px solid #ddd; padding: 6px 10px; margin: 10px 0; }
+details.mod { margin-left: 8px; }
+details.file { margin-left: 24px; }
+summary { cursor: pointer; }
+.count { color: #1565c0; margin-left: 10px; font-size: 90%; }
+.search { margin: 10px 0; }
+.search input { width: 420px; font-size: 14px; padding: 3px 6px; }
+.tag-changed { color: #1976d2; }
+.tag-deleted, .tag-unreadable { color: #f44336; }
+.tag-added { color: #2e7d32; }
+.tag-baseline { color: #8e24aa; }
+.status { margin-left: 12px; }
+.rows { margin: 4px 0 4px 40px; }
+.row { display: grid; gap: 0 12px; padding: 1px 0; border-bottom: 1px solid #f0f0f0; }
+.change { grid-template-columns: 2em 6em minmax(12em, 2fr) minmax(8em, 1fr) minmax(8em, 1fr); }
+.conflict { grid-template-columns: minmax(10em, 1fr) minmax(12em, 2fr) minmax(14em, 3fr) minmax(10em, 1fr); }
+.written { grid-template-columns: minmax(14em, 2fr) 36em; }
+.unwritten { grid-template-columns: minmax(14em, 2fr) minmax(14em, 2fr); }
+.head { font-weight: bold; background: #eeeeee; }
+.route, .value, .digest { font-family: Consolas, "DejaVu Sans Mono", monospace; white-space: pre-wrap; word-break: break-all; }
+.kind-add { color: #2e7d32; }
+.kind-change { color: #1565c0; font-weight: bold; }
+.kind-delete { color: #c62828; }
+.winner { font-weight: bold; }
+.winner-mark { color: #e65100; }
+.read-error { color: #f44336; margin-left: 40px; }
+.empty { color: #757575; margin-left: 40px; }
+button.more { margin: 4px 0 4px 40px; }
+)CSS";
+
+const std::string_view kReportScript = R"JS(
+(function () {
+  'use strict';
+  var data = JSON.parse(document.getElementById('report-data').textContent);
+  var KINDS = ['ADD', 'CHANGE', 'DELETE'];
+  var KIND_CLASS = ['kind-add', 'kind-change', 'kind-delete'];
+  var TAG_CLASS = { ADDED_FILE: 'tag-added', BASELINE: 'tag-baseline', DELETED: 'tag-deleted',
+                    CHANGED: 'tag-changed', UNREADABLE: 'tag-unreadable' };
+  var PAGE = 200;
+  var query = '';
+
+  function make(tag, className, text) {
+    var element = document.createElement(tag);
+    if (className) element.className = className;
+    if (text !== undefined) element.textContent = text;
+    return element;
+  }
+  function contains(text, lowered) { return text.toLowerCase().indexOf(lowered) >= 0; }
+  function stateIcon(state) { return state === 'ALL' ? '\u2611' : state === 'PARTIAL' ? '\u25a3' : '\u2610'; }
+
+  // Rows go in by pages: a list of 100,000 rows costs nothing until asked.
+  function paged(container, count, renderOne) {
+    var shown = 0;
+    var more = null;
+    function next() {
+      var end = Math.min(count, shown + PAGE);
+      var rows = document.createDocumentFragment();
+      for (; shown < end; ++shown) rows.appendChild(renderOne(shown));
+      if (more) { more.remove(); more = null; }
+      container.appendChild(rows);
+      if (shown < count) {
+        more = make('button', 'more', '\ub354 \ubcf4\uae30 (\ub0a8\uc740 ' + (count - shown) + '\uac1c)');
+        more.type = 'button';
+        more.addEventListener('click', next);
+        container.appendChild(more);
+      }
+    }
+    next();
+  }
+
+  // Builds a folded element's content the first time it is unfolded.
+  function buildWhenOpened(details, build) {
+    var built = false;
+    function once() { if (details.open && !built) { built = true; build(); } }
+    details.addEventListener('toggle', once);
+    return function openNow() { details.open = true; once(); };
+  }
+
+  function row(className, cells) {
+    var line = make('div', 'row ' + className);
+    cells.forEach(function (cell) { line.appendChild(cell); });
+    return line;
+  }
+  function headRow(className, texts) {
+    return row(className + ' head', texts.map(function (text) { return make('span', '', text); }));
+  }
+
+  function changeRow(change) {
+    return row('change', [
+      make('span', 'selected', change[4] ? '\u2611' : '\u2610'),
+      make('span', 'kind ' + KIND_CLASS[change[0]], KINDS[change[0]]),
+      make('span', 'route', change[1]),
+      make('span', 'value old', change[2]),
+      make('span', 'value new', change[3])
+    ]);
+  }
+
+  function fileRow(index, changeIndexes) {
+    var file = data.files[index];  // rel, status, tag, state, changes, read error
+    var changes = file[4];
+    var count = changeIndexes ? changeIndexes.length : changes.length;
+    var details = make('details', 'file');
+    details.dataset.file = String(index);
+    var summary = make('summary');
+    summary.appendChild(make('span', 'icon', stateIcon(file[3]) + ' '));
+    summary.appendChild(make('span', 'rel', file[0]));
+    summary.appendChild(make('span', 'status ' + (TAG_CLASS[file[2]] || ''), file[1]));
+    summary.appendChild(make('span', 'count', '\ubcc0\uacbd ' + count + '\uac1c'));
+    details.appendChild(summary);
+    var body = make('div', 'rows');
+    details.appendChild(body);
+    buildWhenOpened(details, function () {
+      if (file[5]) body.appendChild(make('div', 'read-error', '\uc77d\uae30 \uc2e4\ud328: ' + file[5]));
+      if (count === 0) { body.appendChild(make('div', 'empty', '\ubcc0\uacbd \uc5c6\uc74c')); return; }
+      body.appendChild(headRow('change', ['\uc120\ud0dd', '\uc885\ub958', '\uacbd\ub85c', '\uc774\uc804 \uac12', '\uc0c8 \uac12']));
+      paged(body, count, function (k) { return changeRow(changes[changeIndexes ? changeIndexes[k] : k]); });
+    });
+    return details;
+  }
+
+  // As the window's search: a mod whose name holds the query shows all its
+  // files, else the files whose path holds it; beyond the window, a file
+  // also shows when routes of its changes hold it, with just those changes.
+  function matchedFiles(mod) {
+    var files = mod[1];
+    var all = query === '' || contains(mod[0], query);
+    var matched = [];
+    files.forEach(function (index) {
+      var file = data.files[index];
+      if (all || contains(file[0], query)) { matched.push([index, null]); return; }
+      var routes = [];
+      file[4].forEach(function (change, k) { if (contains(change[1], query)) routes.push(k); });
+      if (routes.length) matched.push([index, routes]);
+    });
+    return matched;
+  }
+
+  function renderFiles() {
+    var list = document.getElementById('mod-list');
+    list.textContent = '';
+    var shown = 0;
+    var mods = document.createDocumentFragment();
+    var toOpen = [];
+    data.mods.forEach(function (mod, m) {
+      var matched = matchedFiles(mod);
+      if (matched.length === 0) return;
+      shown += matched.length;
+      var details = make('details', 'mod');
+      details.dataset.mod = String(m);
+      var summary = make('summary');
+      summary.appendChild(make('span', 'mod-name', '\ud83d\udce6 ' + mod[0]));
+      summary.appendChild(make('span', 'count', '\ud30c\uc77c ' + matched.length + '\uac1c'));
+      details.appendChild(summary);
+      var body = make('div', 'mod-files');
+      details.appendChild(body);
+      var openNow = buildWhenOpened(details, function () {
+        paged(body, matched.length, function (k) { return fileRow(matched[k][0], matched[k][1]); });
+      });
+      if (query !== '') toOpen.push(openNow);
+      mods.appendChild(details);
+    });
+    list.appendChild(mods);
+    toOpen.forEach(function (openNow) { openNow(); });
+    document.getElementById('shown-count').textContent =
+        '\ud45c\uc2dc \uc911\uc778 \ud30c\uc77c: ' + shown + ' / ' + data.files.length;
+  }
+
+  // A folded list of its own (conflicts, written and unwritten files).
+  function section(name, items, matches, head, renderOne) {
+    var details = document.getElementById(name + '-section');
+    if (!details || !items) return function () {};
+    var list = document.getElementById(name + '-list');
+    var count = document.getElementById(name + '-count');
+    var built = false;
+    function build() {
+      list.textContent = '';
+      var shown = [];
+      for (var i = 0; i < items.length; ++i) if (query === '' || matches(items[i])) shown.push(i);
+      count.textContent = (shown.length === items.length ? '' : shown.length + ' / ') + items.length + '\uac1c';
+      built = details.open;
+      if (!built || shown.length === 0) return;
+      list.appendChild(head);
+      paged(list, shown.length, function (k) { return renderOne(items[shown[k]]); });
+    }
+    details.addEventListener('toggle', function () { if (details.open && !built) build(); });
+    return build;
+  }
+
+  function conflictRow(conflict) {  // path, route, [mod, kind, value], winner, winner's value
+    var mods = make('span', 'mods');
+    conflict[2].forEach(function (entry) {
+      var line = make('div', entry[0] === conflict[3] ? 'conflict-mod winner' : 'conflict-mod');
+      line.appendChild(make('span', 'mod-name', entry[0]));
+      line.appendChild(make('span', 'kind ' + (KIND_CLASS[KINDS.indexOf(entry[1])] || ''), ' ' + entry[1] + ' '));
+      line.appendChild(make('span', 'value', entry[2]));
+      mods.appendChild(line);
+    });
+    var winner = make('span', 'winner');
+    winner.appendChild(make('span', 'winner-mark', '\u2605 '));
+    winner.appendChild(make('span', 'winner-name', conflict[3]));
+    winner.appendChild(make('span', 'value', ' ' + conflict[4]));
+    return row('conflict', [make('span', 'path', conflict[0]), make('span', 'route', conflict[1]), mods, winner]);
+  }
+
+  var sections = [
+    section('conflicts', data.conflicts,
+            function (c) { return contains(c[0], query) || contains(c[1], query); },
+            headRow('conflict', ['\ud30c\uc77c', '\uacbd\ub85c', '\ubaa8\ub4dc (\ub85c\ub4dc \uc21c\uc11c)', '\uc2b9\uc790']),
+            conflictRow),
+    section('written', data.written, function (w) { return contains(w[0], query); },
+            headRow('written', ['\ud30c\uc77c', 'SHA-256']),
+            function (w) { return row('written', [make('span', 'path', w[0]), make('span', 'digest', w[1])]); }),
+    section('unwritten', data.unwritten, function (u) { return contains(u[0], query); },
+            headRow('unwritten', ['\ud30c\uc77c', '\uc774\uc720']),
+            function (u) { return row('unwritten', [make('span', 'path', u[0]), make('span', 'reason', u[1])]); })
+  ];
+
+  function render() {
+    renderFiles();
+    sections.forEach(function (build) { build(); });
+  }
+
+  var search = document.getElementById('search');
+  search.addEventListener('input', function () {
+    var typed = search.value.toLowerCase();
+    if (typed === query) return;
+    query = typed;
+    render();
+  });
+  render();
+})();
+)JS";
+
+}  // namespace zavrin::cli

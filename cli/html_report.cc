@@ -1,0 +1,303 @@
+#include "cli/html_report.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+#include "cli/html_page.h"
+#include "cli/html_text.h"
+#include "engine/sha256.h"
+#include "engine/text_form.h"
+#include "runs/merge_run.h"
+
+namespace zavrin::cli {
+namespace {
+
+constexpr std::string_view kUnreadReason = "읽을 수 없어 저장하지 않음";
+constexpr std::string_view kBlockedReason =
+    "병합 저장 폴더 안의 링크나 마운트 지점을 지나야 해서 저장하지 않음";
+constexpr std::string_view kUnreadCopyReason = "분석한 뒤 읽을 수 없게 되어 병합에 넣지 못한 모드 파일";
+
+int kind_index(std::string_view type) {
+  if (type == kChangeAdd) return 0;
+  if (type == kChangeDelete) return 2;
+  return 1;
+}
+
+// The route is what follows the kind in the change key.
+std::string_view route_of(const ChangeRecord& change) {
+  const std::string_view key = change.change_key;
+  const std::size_t bar = key.find('|');
+  return bar == std::string_view::npos ? key : key.substr(bar + 1);
+}
+
+struct KindCounts {
+  std::array<std::size_t, 3> counts{};
+};
+
+void append_change(std::string& out, const ChangeRecord& change) {
+  const int kind = kind_index(change.type);
+  out.push_back('[');
+  out.push_back(static_cast<char>('0' + kind));
+  out.push_back(',');
+  append_script_json_string(out, route_of(change));
+  out.push_back(',');
+  // An addition has no old value and a deletion no new one (both held as
+  // null): shown empty, unlike a real null.
+  append_script_json_string(out, kind == 0 ? std::string() : quoted_text(change.old_val));
+  out.push_back(',');
+  append_script_json_string(out, kind == 2 ? std::string() : quoted_text(change.new_val));
+  out += change.selected ? ",1]" : ",0]";
+}
+
+void append_data(std::string& out, const HtmlReportInput& input) {
+  const Registry& registry = *input.registry;
+  // Files are referred to by their place in the registry.
+  std::unordered_map<std::string, std::size_t> file_index;
+  file_index.reserve(registry.file_registry.size());
+  out += "{\"mods\":[";
+  std::size_t index = 0;
+  for (const FileRegistry::Item& item : registry.file_registry) file_index.emplace(item.f_id, index++);
+  for (std::size_t m = 0; m < registry.tree_data.size(); ++m) {
+    const ModGroup& group = registry.tree_data[m];
+    if (m > 0) out.push_back(',');
+    out.push_back('[');
+    append_script_json_string(out, group.mod_name);
+    out += ",[";
+    bool first = true;
+    for (const std::string& f_id : group.files) {
+      const auto found = file_index.find(f_id);
+      if (found == file_index.end()) continue;
+      if (!first) out.push_back(',');
+      first = false;
+      out += std::to_string(found->second);
+    }
+    out += "]]";
+  }
+  out += "],\n\"files\":[";
+  bool first_file = true;
+  for (const FileRegistry::Item& item : registry.file_registry) {
+    const FileEntry& entry = item.entry;
+    if (!first_file) out += ",\n";
+    first_file = false;
+    out.push_back('[');
+    append_script_json_string(out, entry.rel);
+    out.push_back(',');
+    append_script_json_string(out, entry.status);
+    out.push_back(',');
+    append_script_json_string(out, entry.tag);
+    out.push_back(',');
+    append_script_json_string(out, entry.checked_state);
+    out += ",[";
+    for (std::size_t c = 0; c < entry.changes.size(); ++c) {
+      if (c > 0) out.push_back(',');
+      append_change(out, entry.changes[c]);
+    }
+    out += "],";
+    append_script_json_string(out, entry.read_error);
+    out.push_back(']');
+  }
+  out += "]";
+  if (input.conflicts) {
+    out += ",\n\"conflicts\":";
+    append_conflicts_data(out, *input.conflicts);
+  }
+  if (input.merge) {
+    out += ",\n\"written\":[";
+    for (std::size_t i = 0; i < input.merge->written.size(); ++i) {
+      if (i > 0) out += ",\n";
+      out.push_back('[');
+      append_script_json_string(out, input.merge->written[i].rel);
+      out.push_back(',');
+      append_script_json_string(out, input.merge->written[i].sha256);
+      out.push_back(']');
+    }
+    out += "],\n\"unwritten\":[";
+    for (std::size_t i = 0; i < input.merge->unwritten.size(); ++i) {
+      if (i > 0) out += ",\n";
+      out.push_back('[');
+      append_script_json_string(out, input.merge->unwritten[i].rel);
+      out.push_back(',');
+      append_script_json_string(out, input.merge->unwritten[i].reason);
+      out.push_back(']');
+    }
+    out += "]";
+  }
+  out += "}";
+}
+
+void append_folder_row(std::string& out, std::string_view label, const std::string& folder) {
+  out += "<tr><th>";
+  out += label;
+  if (folder.empty()) {
+    out += "</th><td class=\"folder-unset\">미지정</td></tr>\n";
+  } else {
+    out += "</th><td class=\"folder-set\">";
+    append_html_text(out, folder);
+    out += "</td></tr>\n";
+  }
+}
+
+void append_mods_table(std::string& out, const Registry& registry) {
+  out +=
+      "<details class=\"section\" id=\"mods-section\" open><summary><h2>모드 (로드 순서)</h2>"
+      "<span class=\"count\">";
+  out += std::to_string(registry.tree_data.size());
+  out +=
+      "개</span></summary>\n<table id=\"mods-table\">\n"
+      "<tr><th>순서</th><th>모드</th><th>파일</th><th>ADD</th><th>CHANGE</th><th>DELETE</th></tr>\n";
+  for (std::size_t m = 0; m < registry.tree_data.size(); ++m) {
+    const ModGroup& group = registry.tree_data[m];
+    KindCounts kinds;
+    std::size_t files = 0;
+    for (const std::string& f_id : group.files) {
+      const FileEntry* entry = registry.file_registry.find(f_id);
+      if (entry == nullptr) continue;
+      ++files;
+      for (const ChangeRecord& change : entry->changes) ++kinds.counts[kind_index(change.type)];
+    }
+    out += "<tr><td class=\"num\">" + std::to_string(m + 1) + "</td><td class=\"mod-name\">";
+    append_html_text(out, group.mod_name);
+    out += "</td><td class=\"num\">" + std::to_string(files) + "</td>";
+    for (std::size_t count : kinds.counts) out += "<td class=\"num\">" + std::to_string(count) + "</td>";
+    out += "</tr>\n";
+  }
+  out += "</table>\n</details>\n";
+}
+
+void append_folded_list(std::string& out, std::string_view name, std::string_view heading,
+                        std::size_t count) {
+  out += "<details class=\"section\" id=\"";
+  out += name;
+  out += "-section\"><summary><h2>";
+  out += heading;
+  out += "</h2><span class=\"count\" id=\"";
+  out += name;
+  out += "-count\">" + std::to_string(count) + "개</span></summary>\n<div class=\"rows\" id=\"";
+  out += name;
+  out += "-list\"></div>\n</details>\n";
+}
+
+std::string base64(const std::array<std::uint8_t, 32>& bytes) {
+  constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned triple = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    for (int shift = 18; shift >= 0; shift -= 6) text.push_back(kAlphabet[(triple >> shift) & 63]);
+  }
+  // 32 bytes: two left over.
+  const unsigned pair = (bytes[i] << 16) | (bytes[i + 1] << 8);
+  text.push_back(kAlphabet[(pair >> 18) & 63]);
+  text.push_back(kAlphabet[(pair >> 12) & 63]);
+  text.push_back(kAlphabet[(pair >> 6) & 63]);
+  text.push_back('=');
+  return text;
+}
+
+// Only the page's own script may run, named by its digest, and nothing may
+// be fetched: a text that escaped its escaping still could not run or call
+// out.
+std::string content_policy() {
+  Sha256 hash;
+  hash.update(kReportScript);
+  return "default-src 'none'; style-src 'unsafe-inline'; img-src 'none'; script-src 'sha256-" +
+         base64(hash.digest()) + "'";
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+ReportMerge report_merge(const MergeOutcome& outcome, bool deletions_applied) {
+  ReportMerge merge;
+  merge.deletions_applied = deletions_applied;
+  for (std::size_t i = 0; i < outcome.written_paths.size(); ++i) {
+    merge.written.push_back({outcome.written_paths[i],
+                             i < outcome.written_sha256.size() ? outcome.written_sha256[i] : std::string()});
+  }
+  for (const std::string& rel : outcome.unread_paths)
+    merge.unwritten.push_back({rel, std::string(kUnreadReason)});
+  for (const MergeOutcome::BlockedPath& blocked : outcome.blocked_paths) {
+    merge.unwritten.push_back(
+        {blocked.rel, std::string(kBlockedReason) + " (" + blocked.blocker + ": " +
+                          std::string(blocked.mount_point ? kMountPointWord : kLinkWord) + ")"});
+  }
+  for (const MergeOutcome::UnreadCopy& copy : outcome.unread_copies) {
+    merge.unwritten.push_back({copy.rel, std::string(kUnreadCopyReason) + " (" + copy.mod + ")"});
+  }
+  return merge;
+}
+
+std::string html_report_text(const HtmlReportInput& input) {
+  const Registry& registry = *input.registry;
+  std::string page;
+  page +=
+      "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  page += content_policy();
+  page += "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  const std::string_view kind = input.merge ? "병합 보고서" : "누적 분석 보고서";
+  page += "Zavrin JSON Analyzer ";
+  page += kind;
+  page += "</title>\n<style>";
+  page += kReportStyle;
+  page += "</style>\n</head>\n<body>\n<h1>Zavrin JSON Analyzer ";
+  page += kind;
+  page += "</h1>\n<table id=\"folders\">\n<tr><th>작성 시각</th><td>";
+  append_html_text(page, input.made_at);
+  page += "</td></tr>\n";
+  append_folder_row(page, "1. 원본 Data 폴더", input.folders.origin);
+  append_folder_row(page, "2. 모드 유틸리티 폴더", input.folders.utility);
+  if (input.merge) {
+    append_folder_row(page, "3. 병합 저장 폴더", input.folders.save);
+    page += "<tr><th>모드에서 삭제된 항목</th><td>";
+    page += input.merge->deletions_applied ? "실제 삭제 적용" : "원본으로 복구 유지";
+    page += "</td></tr>\n";
+  }
+  page += "</table>\n";
+  append_mods_table(page, registry);
+  page +=
+      "<div class=\"search\"><label>🔍 검색 <input id=\"search\" type=\"search\" autocomplete=\"off\" "
+      "placeholder=\"모드 이름, 파일 경로, 변경 경로\"></label></div>\n";
+  page +=
+      "<details class=\"section\" id=\"files-section\" open><summary><h2>모드별 파일</h2>"
+      "<span class=\"count\" id=\"shown-count\">";
+  page += std::to_string(registry.file_registry.size());
+  page += "개</span></summary>\n<div id=\"mod-list\"></div>\n</details>\n";
+  if (input.conflicts) append_folded_list(page, "conflicts", "충돌", input.conflicts->size());
+  if (input.merge) {
+    append_folded_list(page, "written", "저장한 파일", input.merge->written.size());
+    append_folded_list(page, "unwritten", "저장하지 않은 파일", input.merge->unwritten.size());
+  }
+  page += "<script type=\"application/json\" id=\"report-data\">";
+  append_data(page, input);
+  page += "</script>\n<script>";
+  page += kReportScript;
+  page += "</script>\n</body>\n</html>\n";
+  return with_crlf(page);
+}
+
+std::string report_time_text(long long seconds_since_epoch) {
+  using namespace std::chrono;
+  const sys_seconds at{seconds{seconds_since_epoch}};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{at - day};
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02lld:%02lld:%02lld UTC", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
+                static_cast<long long>(time.seconds().count()));
+  return text;
+}
+
+}  // namespace zavrin::cli
