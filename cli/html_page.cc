@@ -31,7 +31,7 @@ summary { cursor: pointer; }
 .row { display: grid; gap: 0 12px; padding: 1px 0; border-bottom: 1px solid #f0f0f0; }
 .change { grid-template-columns: 2em 6em minmax(12em, 2fr) minmax(8em, 1fr) minmax(8em, 1fr); }
 .conflict { grid-template-columns: minmax(10em, 1fr) minmax(12em, 2fr) minmax(14em, 3fr) minmax(10em, 1fr); }
-.written { grid-template-columns: minmax(14em, 2fr) 36em; }
+.written { grid-template-columns: minmax(14em, 1fr) 66ch; }
 .unwritten { grid-template-columns: minmax(14em, 2fr) minmax(14em, 2fr); }
 .head { font-weight: bold; background: #eeeeee; }
 .route, .value, .digest { font-family: Consolas, "DejaVu Sans Mono", monospace; white-space: pre-wrap; word-break: break-all; }
