@@ -102,22 +102,51 @@ const std::string_view kReportScript = R"JS(
     return row(className + ' head', texts.map(function (text) { return make('span', '', text); }));
   }
 
-  function changeRow(change) {
+  // A mod's files are parsed from its own data block when first needed, a
+  // file's routes rebuilt from their shared beginnings when first needed.
+  var modFiles = [];
+  function filesOf(m) {
+    if (!modFiles[m]) modFiles[m] = JSON.parse(document.getElementById('mod-data-' + m).textContent);
+    return modFiles[m];
+  }
+  // A file: rel, status, tag, state, read error, kinds, selections, shared
+  // lengths, route ends, old values, new values.
+  function routesOf(file) {
+    if (!file.routes) {
+      var routes = [];
+      var previous = '';
+      for (var k = 0; k < file[8].length; ++k) {
+        previous = previous.slice(0, file[7][k]) + file[8][k];
+        routes.push(previous);
+      }
+      file.routes = routes;
+    }
+    return file.routes;
+  }
+  function loweredRoutesOf(file) {
+    if (!file.loweredRoutes) file.loweredRoutes = routesOf(file).map(function (r) { return r.toLowerCase(); });
+    return file.loweredRoutes;
+  }
+  var firstIndex = [];
+  var fileCount = 0;
+  data.mods.forEach(function (mod, m) { firstIndex[m] = fileCount; fileCount += mod[1]; });
+
+  function changeRow(file, k) {
+    var kind = file[5].charCodeAt(k) - 48;
     return row('change', [
-      make('span', 'selected', change[4] ? '\u2611' : '\u2610'),
-      make('span', 'kind ' + KIND_CLASS[change[0]], KINDS[change[0]]),
-      make('span', 'route', change[1]),
-      make('span', 'value old', change[2]),
-      make('span', 'value new', change[3])
+      make('span', 'selected', file[6].charAt(k) === '1' ? '\u2611' : '\u2610'),
+      make('span', 'kind ' + KIND_CLASS[kind], KINDS[kind]),
+      make('span', 'route', routesOf(file)[k]),
+      make('span', 'value old', file[9][k]),
+      make('span', 'value new', file[10][k])
     ]);
   }
 
-  function fileRow(index, changeIndexes) {
-    var file = data.files[index];  // rel, status, tag, state, changes, read error
-    var changes = file[4];
-    var count = changeIndexes ? changeIndexes.length : changes.length;
+  function fileRow(m, k, changeIndexes) {
+    var file = filesOf(m)[k];
+    var count = changeIndexes ? changeIndexes.length : file[5].length;
     var details = make('details', 'file');
-    details.dataset.file = String(index);
+    details.dataset.file = String(firstIndex[m] + k);
     var summary = make('summary');
     summary.appendChild(make('span', 'icon', stateIcon(file[3]) + ' '));
     summary.appendChild(make('span', 'rel', file[0]));
@@ -127,10 +156,10 @@ const std::string_view kReportScript = R"JS(
     var body = make('div', 'rows');
     details.appendChild(body);
     buildWhenOpened(details, function () {
-      if (file[5]) body.appendChild(make('div', 'read-error', '\uc77d\uae30 \uc2e4\ud328: ' + file[5]));
+      if (file[4]) body.appendChild(make('div', 'read-error', '\uc77d\uae30 \uc2e4\ud328: ' + file[4]));
       if (count === 0) { body.appendChild(make('div', 'empty', '\ubcc0\uacbd \uc5c6\uc74c')); return; }
       body.appendChild(headRow('change', ['\uc120\ud0dd', '\uc885\ub958', '\uacbd\ub85c', '\uc774\uc804 \uac12', '\uc0c8 \uac12']));
-      paged(body, count, function (k) { return changeRow(changes[changeIndexes ? changeIndexes[k] : k]); });
+      paged(body, count, function (j) { return changeRow(file, changeIndexes ? changeIndexes[j] : j); });
     });
     return details;
   }
@@ -138,17 +167,23 @@ const std::string_view kReportScript = R"JS(
   // As the window's search: a mod whose name holds the query shows all its
   // files, else the files whose path holds it; beyond the window, a file
   // also shows when routes of its changes hold it, with just those changes.
-  function matchedFiles(mod) {
-    var files = mod[1];
-    var all = query === '' || contains(mod[0], query);
+  function matchedFiles(m) {
+    var mod = data.mods[m];
     var matched = [];
-    files.forEach(function (index) {
-      var file = data.files[index];
-      if (all || contains(file[0], query)) { matched.push([index, null]); return; }
+    var k;
+    if (query === '' || contains(mod[0], query)) {
+      for (k = 0; k < mod[1]; ++k) matched.push([k, null]);
+      return matched;
+    }
+    var files = filesOf(m);
+    for (k = 0; k < files.length; ++k) {
+      var file = files[k];
+      if (contains(file[0], query)) { matched.push([k, null]); continue; }
+      var lowered = loweredRoutesOf(file);
       var routes = [];
-      file[4].forEach(function (change, k) { if (contains(change[1], query)) routes.push(k); });
-      if (routes.length) matched.push([index, routes]);
-    });
+      for (var c = 0; c < lowered.length; ++c) if (lowered[c].indexOf(query) >= 0) routes.push(c);
+      if (routes.length) matched.push([k, routes]);
+    }
     return matched;
   }
 
@@ -159,7 +194,7 @@ const std::string_view kReportScript = R"JS(
     var mods = document.createDocumentFragment();
     var toOpen = [];
     data.mods.forEach(function (mod, m) {
-      var matched = matchedFiles(mod);
+      var matched = matchedFiles(m);
       if (matched.length === 0) return;
       shown += matched.length;
       var details = make('details', 'mod');
@@ -171,7 +206,7 @@ const std::string_view kReportScript = R"JS(
       var body = make('div', 'mod-files');
       details.appendChild(body);
       var openNow = buildWhenOpened(details, function () {
-        paged(body, matched.length, function (k) { return fileRow(matched[k][0], matched[k][1]); });
+        paged(body, matched.length, function (j) { return fileRow(m, matched[j][0], matched[j][1]); });
       });
       if (query !== '') toOpen.push(openNow);
       mods.appendChild(details);
@@ -179,7 +214,7 @@ const std::string_view kReportScript = R"JS(
     list.appendChild(mods);
     toOpen.forEach(function (openNow) { openNow(); });
     document.getElementById('shown-count').textContent =
-        '\ud45c\uc2dc \uc911\uc778 \ud30c\uc77c: ' + shown + ' / ' + data.files.length;
+        '\ud45c\uc2dc \uc911\uc778 \ud30c\uc77c: ' + shown + ' / ' + fileCount;
   }
 
   // A folded list of its own (conflicts, written and unwritten files).

@@ -8,6 +8,7 @@
 #include "cli/html_text.h"
 #include "engine/sha256.h"
 #include "engine/text_form.h"
+#include "engine/utf8.h"
 #include "runs/merge_run.h"
 
 namespace zavrin::cli {
@@ -35,67 +36,105 @@ struct KindCounts {
   std::array<std::size_t, 3> counts{};
 };
 
-void append_change(std::string& out, const ChangeRecord& change) {
-  const int kind = kind_index(change.type);
-  out.push_back('[');
-  out.push_back(static_cast<char>('0' + kind));
-  out.push_back(',');
-  append_script_json_string(out, route_of(change));
-  out.push_back(',');
-  // An addition has no old value and a deletion no new one (both held as
-  // null): shown empty, unlike a real null.
-  append_script_json_string(out, kind == 0 ? std::string() : quoted_text(change.old_val));
-  out.push_back(',');
-  append_script_json_string(out, kind == 2 ? std::string() : quoted_text(change.new_val));
-  out += change.selected ? ",1]" : ",0]";
+// How many UTF-16 code units of `route` it shares with `previous` from the
+// start, counted as the page's script slices strings: a route is sent as
+// that count and the rest, which halves the data of a large report (the
+// routes of one file mostly share their first members).
+std::size_t shared_units(std::string_view previous, std::string_view route) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < route.size() && pos < previous.size();) {
+    char32_t escape = 0;
+    const std::size_t length = utf8::step_for_output(route, pos, escape);
+    if (route.compare(pos, length, previous, pos, length) != 0) break;
+    units += escape == 0 && length == 4 ? 2 : 1;
+    pos += length;
+  }
+  return units;
 }
 
-void append_data(std::string& out, const HtmlReportInput& input) {
+// The byte length of the first `units` UTF-16 units of `route`.
+std::size_t bytes_of_units(std::string_view route, std::size_t units) {
+  std::size_t pos = 0;
+  while (units > 0 && pos < route.size()) {
+    char32_t escape = 0;
+    const std::size_t length = utf8::step_for_output(route, pos, escape);
+    units -= escape == 0 && length == 4 ? 2 : 1;
+    pos += length;
+  }
+  return pos;
+}
+
+template <typename Each>
+void append_json_list(std::string& out, const std::vector<ChangeRecord>& changes, Each each) {
+  out.push_back('[');
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    if (c > 0) out.push_back(',');
+    each(changes[c]);
+  }
+  out.push_back(']');
+}
+
+// One file: rel, status, tag, state, read error, the kinds as one digit
+// each (0 ADD, 1 CHANGE, 2 DELETE), the selections as one digit each, the
+// routes as shared lengths and ends, the old and the new values in quoted
+// form. An addition has no old value and a deletion no new one (both held
+// as null): they go out empty, unlike a real null.
+void append_file(std::string& out, const FileEntry& entry) {
+  out.push_back('[');
+  for (const std::string* text :
+       {&entry.rel, &entry.status, &entry.tag, &entry.checked_state, &entry.read_error}) {
+    append_script_json_string(out, *text);
+    out.push_back(',');
+  }
+  out.push_back('"');
+  for (const ChangeRecord& change : entry.changes)
+    out.push_back(static_cast<char>('0' + kind_index(change.type)));
+  out += "\",\"";
+  for (const ChangeRecord& change : entry.changes) out.push_back(change.selected ? '1' : '0');
+  out += "\",";
+  std::string_view previous;
+  std::vector<std::size_t> shared;
+  shared.reserve(entry.changes.size());
+  for (const ChangeRecord& change : entry.changes) {
+    shared.push_back(shared_units(previous, route_of(change)));
+    previous = route_of(change);
+  }
+  out.push_back('[');
+  for (std::size_t c = 0; c < shared.size(); ++c) {
+    if (c > 0) out.push_back(',');
+    out += std::to_string(shared[c]);
+  }
+  out += "],";
+  std::size_t c = 0;
+  append_json_list(out, entry.changes, [&](const ChangeRecord& change) {
+    const std::string_view route = route_of(change);
+    append_script_json_string(out, route.substr(bytes_of_units(route, shared[c++])));
+  });
+  out.push_back(',');
+  append_json_list(out, entry.changes, [&](const ChangeRecord& change) {
+    append_script_json_string(out,
+                              kind_index(change.type) == 0 ? std::string() : quoted_text(change.old_val));
+  });
+  out.push_back(',');
+  append_json_list(out, entry.changes, [&](const ChangeRecord& change) {
+    append_script_json_string(out,
+                              kind_index(change.type) == 2 ? std::string() : quoted_text(change.new_val));
+  });
+  out.push_back(']');
+}
+
+// The page's first data block: the mods with their file counts, the
+// conflicts and the merge. Each mod's files follow in a block of their own
+// (mod_data), parsed only when the page needs them.
+void append_data(std::string& out, const HtmlReportInput& input,
+                 const std::vector<std::size_t>& file_counts) {
   const Registry& registry = *input.registry;
-  // Files are referred to by their place in the registry.
-  std::unordered_map<std::string, std::size_t> file_index;
-  file_index.reserve(registry.file_registry.size());
   out += "{\"mods\":[";
-  std::size_t index = 0;
-  for (const FileRegistry::Item& item : registry.file_registry) file_index.emplace(item.f_id, index++);
   for (std::size_t m = 0; m < registry.tree_data.size(); ++m) {
-    const ModGroup& group = registry.tree_data[m];
     if (m > 0) out.push_back(',');
     out.push_back('[');
-    append_script_json_string(out, group.mod_name);
-    out += ",[";
-    bool first = true;
-    for (const std::string& f_id : group.files) {
-      const auto found = file_index.find(f_id);
-      if (found == file_index.end()) continue;
-      if (!first) out.push_back(',');
-      first = false;
-      out += std::to_string(found->second);
-    }
-    out += "]]";
-  }
-  out += "],\n\"files\":[";
-  bool first_file = true;
-  for (const FileRegistry::Item& item : registry.file_registry) {
-    const FileEntry& entry = item.entry;
-    if (!first_file) out += ",\n";
-    first_file = false;
-    out.push_back('[');
-    append_script_json_string(out, entry.rel);
-    out.push_back(',');
-    append_script_json_string(out, entry.status);
-    out.push_back(',');
-    append_script_json_string(out, entry.tag);
-    out.push_back(',');
-    append_script_json_string(out, entry.checked_state);
-    out += ",[";
-    for (std::size_t c = 0; c < entry.changes.size(); ++c) {
-      if (c > 0) out.push_back(',');
-      append_change(out, entry.changes[c]);
-    }
-    out += "],";
-    append_script_json_string(out, entry.read_error);
-    out.push_back(']');
+    append_script_json_string(out, registry.tree_data[m].mod_name);
+    out += "," + std::to_string(file_counts[m]) + "]";
   }
   out += "]";
   if (input.conflicts) {
@@ -124,6 +163,20 @@ void append_data(std::string& out, const HtmlReportInput& input) {
     out += "]";
   }
   out += "}";
+}
+
+// The files of mod `m`, in the mod's order; returns how many there are.
+std::size_t append_mod_data(std::string& out, const Registry& registry, std::size_t m) {
+  out += "<script type=\"application/json\" id=\"mod-data-" + std::to_string(m) + "\">[";
+  std::size_t count = 0;
+  for (const std::string& f_id : registry.tree_data[m].files) {
+    const FileEntry* entry = registry.file_registry.find(f_id);
+    if (entry == nullptr) continue;
+    if (count++ > 0) out += ",\n";
+    append_file(out, *entry);
+  }
+  out += "]</script>\n";
+  return count;
 }
 
 void append_folder_row(std::string& out, std::string_view label, const std::string& folder) {
@@ -278,8 +331,11 @@ std::string html_report_text(const HtmlReportInput& input) {
     append_folded_list(page, "written", "저장한 파일", input.merge->written.size());
     append_folded_list(page, "unwritten", "저장하지 않은 파일", input.merge->unwritten.size());
   }
+  std::vector<std::size_t> file_counts;
+  for (std::size_t m = 0; m < registry.tree_data.size(); ++m)
+    file_counts.push_back(append_mod_data(page, registry, m));
   page += "<script type=\"application/json\" id=\"report-data\">";
-  append_data(page, input);
+  append_data(page, input, file_counts);
   page += "</script>\n<script>";
   page += kReportScript;
   page += "</script>\n</body>\n</html>\n";

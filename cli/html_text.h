@@ -2,9 +2,10 @@
 // are whatever the mods hold, "<script>" included, so nothing of them may
 // ever reach the page as markup or code:
 //   - in markup they go out with & < > " ' as character references;
-//   - in the page's one data block (a <script type="application/json">,
-//     never run) they go out as JSON strings whose < > & are \u escapes, so
-//     that no "</script>" or "<!--" can end or change the block.
+//   - in the page's data blocks (<script type="application/json">, never
+//     run) they go out as JSON strings in ASCII: < > &, controls and every
+//     character beyond ASCII as \u escapes, so that no "</script>" or
+//     "<!--" can end or change a block.
 // Both write only UTF-8: a lone surrogate and a byte that starts no
 // character go out as the six characters of a \u escape, as everywhere else
 // the program writes.

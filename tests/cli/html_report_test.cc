@@ -38,7 +38,7 @@ const EscapeCase kEscapeCases[] = {
      R"("\u003cscript\u003ealert(1)\u003c/script\u003e")"},
     {"AmpersandAndQuotes", "a&b \"c\" 'd'", "a&amp;b &quot;c&quot; &#39;d&#39;", R"("a\u0026b \"c\" 'd'")"},
     {"CommentOpener", "<!--", "&lt;!--", R"("\u003c!--")"},
-    {"KoreanAndEmoji", "한글 😀", "한글 😀", "\"한글 😀\""},
+    {"KoreanAndEmoji", "한글 😀", "한글 😀", R"("\ud55c\uae00 \ud83d\ude00")"},
     {"LineBreaksAndTab", "a\r\nb\tc", "a&#13;&#10;b\tc", R"("a\r\nb\tc")"},
     {"ControlCharacters", std::string("\x01\x7f", 2), std::string("\x01\x7f", 2), R"("\u0001\u007f")"},
     {"LineSeparators", "\u2028\u2029", "\u2028\u2029", R"("\u2028\u2029")"},
@@ -71,7 +71,7 @@ ChangeRecord change(const char* type, const char* route, Value old_val, Value ne
   return record;
 }
 
-// One mod with one file of three changes.
+// One mod with one file of four changes.
 void fill_registry(Registry& registry, const std::string& mod) {
   FileEntry entry;
   entry.mod = mod;
@@ -79,17 +79,20 @@ void fill_registry(Registry& registry, const std::string& mod) {
   entry.checked_state = "PARTIAL";
   entry.status = "삭제/변경 포함";
   entry.tag = "DELETED";
-  entry.changes.push_back(change("CHANGE", "a", Value::integer(1), Value::string("it's"), true));
+  // Routes that share their beginnings, one beyond the 16-bit range.
+  entry.changes.push_back(change("CHANGE", "😀a/x", Value::integer(1), Value::string("it's"), true));
+  entry.changes.push_back(change("CHANGE", "😀a/y", Value::integer(2), Value::integer(3), false));
+  entry.changes.push_back(change("DELETE", "😀a/xy", Value::boolean(true), Value(), true));
   entry.changes.push_back(change("ADD", "b", Value(), Value::null(), false));
-  entry.changes.push_back(change("DELETE", "c", Value::boolean(true), Value(), true));
   registry.file_registry.insert(file_row_id(mod, "t.json"), std::move(entry));
   registry.tree_data.push_back({mod, {file_row_id(mod, "t.json")}, ""});
 }
 
-std::string data_block(const std::string& page) {
-  const std::string open = "<script type=\"application/json\" id=\"report-data\">";
+// The text of the data block `id` of the page.
+std::string data_block(const std::string& page, const std::string& id = "report-data") {
+  const std::string open = "<script type=\"application/json\" id=\"" + id + "\">";
   const std::size_t start = page.find(open);
-  if (start == std::string::npos) return {};
+  if (start == std::string::npos) return "(no block " + id + ")";
   const std::size_t end = page.find("</script>", start);
   return page.substr(start + open.size(), end - start - open.size());
 }
@@ -107,19 +110,24 @@ TEST(HtmlReportPage, HoldsTheRecordsInItsDataBlockExactly) {
   merge.unwritten.push_back({"u.json", "읽을 수 없어 저장하지 않음"});
   input.merge = std::move(merge);
   const std::string page = cli::html_report_text(input);
-  // An addition shows no old value, a deletion no new one; a null set by a
-  // change would show as None.
   EXPECT_EQ(
       data_block(page),
-      "{\"mods\":[[\"M\\u003c1\\u003e\",[0]]],\r\n"
-      "\"files\":[[\"t.json\",\"삭제/변경 포함\",\"DELETED\",\"PARTIAL\","
-      "[[1,\"a\",\"1\",\"\\\"it's\\\"\",1],[0,\"b\",\"\",\"None\",0],[2,\"c\",\"True\",\"\",1]],\"\"]],\r\n"
+      "{\"mods\":[[\"M\\u003c1\\u003e\",1]],\r\n"
       "\"conflicts\":[[\"t.json\",\"a\",[[\"M\\u003c1\\u003e\",\"CHANGE\",\"'x'\"],[\"M2\",\"DELETE\",\"\"]],"
       "\"M2\",\"\"]],\r\n"
       "\"written\":[[\"t.json\",\"" +
           std::string(64, 'f') +
           "\"]],\r\n"
-          "\"unwritten\":[[\"u.json\",\"읽을 수 없어 저장하지 않음\"]]}");
+          "\"unwritten\":[[\"u.json\",\"\\uc77d\\uc744 \\uc218 \\uc5c6\\uc5b4 \\uc800\\uc7a5\\ud558\\uc9c0 "
+          "\\uc54a\\uc74c\"]]}");
+  // A file: rel, status, tag, state, read error, kinds, selections, then
+  // the routes as the length each shares with the one before (in UTF-16
+  // units, as the script slices) and the rest, the old and the new values.
+  // An addition shows no old value, a deletion no new one; a null set by a
+  // change shows as None.
+  EXPECT_EQ(data_block(page, "mod-data-0"),
+            R"([["t.json","\uc0ad\uc81c/\ubcc0\uacbd \ud3ec\ud568","DELETED","PARTIAL","","1120","1010",)"
+            R"([0,4,4,0],["\ud83d\ude00a/x","y","xy","b"],["1","2","True",""],["\"it's\"","3","","None"]]])");
 }
 
 TEST(HtmlReportPage, EndsEveryLineInCrLfAndNamesItsOneScriptInItsPolicy) {
@@ -158,12 +166,14 @@ class HtmlReportCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     write("paths_config.ini", "[LAST_PATHS]\r\norigin = game\r\nutility = manager\r\nsave = out\r\n\r\n");
-    write("game/items.json", R"({"items": [{"ID": 7, "cost": 10, "name": "sword"}], "<b>k</b>": "x"})");
+    write("game/items.json",
+          R"({"items": [{"ID": 7, "cost": 10, "name": "sword"}], "<b>k</b>": "x", "😀": {"x": 1, "y": 2}})");
     write(
         "manager/files/" + kHostileMod + "/Data/items.json",
-        R"({"items": [{"ID": 7, "cost": 12, "name": "sword"}], "<b>k</b>": "</script><script>window.pwned=2</script>"})");
+        R"({"items": [{"ID": 7, "cost": 12, "name": "sword"}], "<b>k</b>": "</script><script>window.pwned=2</script>",)"
+        R"( "😀": {"x": 5, "y": 6}})");
     write("manager/files/Second/items.json",
-          R"({"items": [{"ID": 7, "cost": 15, "name": "sword"}], "<b>k</b>": "x"})");
+          R"({"items": [{"ID": 7, "cost": 15, "name": "sword"}], "<b>k</b>": "x", "😀": {"x": 5, "y": 6}})");
     write("manager/files/Second/new/extra.json", R"({"extra": [1, 2]})");
     write("manager/config/config.ini", enabled_mod_list({kHostileMod, "Second"}));
   }
@@ -183,10 +193,11 @@ TEST_F(HtmlReportCommand, AnalyzeWritesThePageWithEveryModAndFile) {
   EXPECT_NE(page.find(html_text(kHostileMod)), std::string::npos);
   EXPECT_EQ(page.find(kHostileMod), std::string::npos) << "the mod name reached the page as markup";
   EXPECT_EQ(page.find("window.pwned=2</script>"), std::string::npos);
-  const std::string data = data_block(page);
-  EXPECT_EQ(data.find('<'), std::string::npos);
-  EXPECT_NE(data.find("\"items[ID:7]/cost\",\"10\",\"12\""), std::string::npos);
-  EXPECT_NE(data.find("\"new/extra.json\",\"모드에 의해 추가됨\",\"ADDED_FILE\""), std::string::npos);
+  for (const char* block : {"report-data", "mod-data-0", "mod-data-1"}) {
+    EXPECT_EQ(data_block(page, block).find('<'), std::string::npos) << block;
+  }
+  EXPECT_NE(data_block(page, "mod-data-0").find("\"items[ID:7]/cost\""), std::string::npos);
+  EXPECT_NE(data_block(page, "mod-data-1").find("[\"new/extra.json\","), std::string::npos);
 }
 
 TEST_F(HtmlReportCommand, MergeNamesEveryWrittenFileWithTheDigestOfItsBytes) {
@@ -272,7 +283,9 @@ TEST_F(HtmlReportInBrowser, AHostileNameShowsAsTextAndRunsNothing) {
   EXPECT_EQ(text_of("#mods-table tr:nth-child(2) .mod-name"), kHostileMod);
   EXPECT_EQ(text_of("#mods-table tr:nth-child(3) .mod-name"), "Second");
   EXPECT_EQ(text_of("#mod-list details.mod .mod-name"), "📦 " + kHostileMod);
-  EXPECT_EQ(js("document.querySelectorAll('script').length"), "2");
+  // The page's one script, and a data block per mod and one for the rest.
+  EXPECT_EQ(js("document.querySelectorAll('script:not([type=\"application/json\"])').length"), "1");
+  EXPECT_EQ(js("document.querySelectorAll('script').length"), "4");
   EXPECT_EQ(js("document.querySelectorAll('img').length"), "0");
   EXPECT_EQ(js("typeof window.pwned"), "undefined");
   EXPECT_EQ(text_of("#shown-count"), "표시 중인 파일: 3 / 3");
@@ -295,6 +308,18 @@ TEST_F(HtmlReportInBrowser, UnfoldingShowsFilesInTheirStatusColourAndChangesWith
   EXPECT_EQ(js("Array.from(document.querySelectorAll('details.file[data-file=\"1\"] .change:not(.head)'),"
                "function(r){return r.textContent;}).join('|')"),
             "☑CHANGE<b>k</b>'</script><script>window.pwned=2</script>''x'|☑CHANGEitems[ID:7]/cost1215");
+}
+
+// Routes go out as the part each shares with the one before and the rest;
+// the page puts them together again, characters beyond 16 bits included.
+TEST_F(HtmlReportInBrowser, EveryRouteIsShownWhole) {
+  ASSERT_TRUE(browser_.click_on("#mod-list details.mod[data-mod='0'] > summary"));
+  ASSERT_TRUE(wait_for("details.file[data-file='0']"));
+  ASSERT_TRUE(browser_.click_on("details.file[data-file='0'] > summary"));
+  ASSERT_TRUE(wait_for("details.file[data-file='0'] .change"));
+  EXPECT_EQ(js("Array.from(document.querySelectorAll('details.file[data-file=\"0\"] .change .route'),"
+               "function(r){return r.textContent;}).join('|')"),
+            "<b>k</b>|items[ID:7]/cost|😀/x|😀/y");
 }
 
 TEST_F(HtmlReportInBrowser, TypingInTheSearchFieldFiltersFilesAndRoutes) {
