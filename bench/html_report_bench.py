@@ -8,8 +8,9 @@ give about 400,000 changes) with BIN_DIR/gen_workspace, writes its report
 with BIN_DIR/zavrin analyze --html, and opens it RUNS times in a fresh
 headless Chromium, driven over its DevTools pipe. Prints the report's size
 and, per run, the first contentful paint, the end of the load event (the
-page's script has built the folded mod list by then), and the time a
-search for a route and the unfolding of the first mod take.
+page's script has built the folded mod list by then), the time a first
+search right after the load takes (it reads every mod's data), a second
+search, and the unfolding of the first mod.
 """
 import json
 import os
@@ -34,7 +35,7 @@ class Browser:
              "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
              "--window-size=%d,%d" % (width, height), "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=pipes_at_3_and_4, pass_fds=(3, 4), close_fds=False)
+            preexec_fn=pipes_at_3_and_4, pass_fds=(3, 4))
         os.close(commands_r)
         os.close(answers_w)
         self.to_browser = commands_w
@@ -96,12 +97,18 @@ MEASURE_SEARCH = """(function () {
   var searched = performance.now() - start;
   search.value = '';
   search.dispatchEvent(new Event('input'));
+  start = performance.now();
+  search.value = 'stats/';
+  search.dispatchEvent(new Event('input'));
+  var again = performance.now() - start;
+  search.value = '';
+  search.dispatchEvent(new Event('input'));
   var mod = document.querySelector('#mod-list details.mod');
   start = performance.now();
   mod.open = true;
   return new Promise(function (done) {
     mod.addEventListener('toggle', function () {
-      done([searched, performance.now() - start, mod.querySelectorAll('details.file').length]);
+      done([searched, again, performance.now() - start, mod.querySelectorAll('details.file').length]);
     }, { once: true });
   });
 })()"""
@@ -137,11 +144,16 @@ def main():
                        cwd=workspace, check=True)
         with open(page, encoding="utf-8") as text:
             html = text.read()
-        start = html.index('id="report-data">') + len('id="report-data">')
-        data = json.loads(html[start:html.index("</script>", start)])
-        changes = sum(len(file[4]) for file in data["files"])
-        print("report: %d files, %d changes, %.1f MB" % (len(data["files"]), changes,
-                                                           os.path.getsize(page) / 1e6))
+        files = changes = 0
+        opening = '<script type="application/json" id="mod-data-'
+        at = html.find(opening)
+        while at >= 0:
+            start = html.index(">", at) + 1
+            for file in json.loads(html[start:html.index("</script>", start)]):
+                files += 1
+                changes += len(file[5])  # one digit per change: its kind
+            at = html.find(opening, start)
+        print("report: %d files, %d changes, %.1f MB" % (files, changes, os.path.getsize(page) / 1e6))
         for run in range(runs):
             browser = Browser()
             try:
@@ -150,10 +162,11 @@ def main():
                 paint = browser.evaluate(
                     "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime || -1")
                 loaded = browser.evaluate("performance.getEntriesByType('navigation')[0].loadEventEnd")
-                searched, unfolded, rows = browser.evaluate(MEASURE_SEARCH)
+                searched, again, unfolded, rows = browser.evaluate(MEASURE_SEARCH)
                 print("run %d: first contentful paint %.0f ms, load event end %.0f ms, "
-                      "search 'cost' %.0f ms, first mod unfolded %.0f ms (%d file rows)"
-                      % (run + 1, paint, loaded, searched, unfolded, rows))
+                      "first search ('cost', right after the load) %.0f ms, next search ('stats/') %.0f ms, "
+                      "first mod unfolded %.0f ms (%d file rows)"
+                      % (run + 1, paint, loaded, searched, again, unfolded, rows))
             finally:
                 browser.close()
     finally:

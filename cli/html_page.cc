@@ -54,6 +54,9 @@ const std::string_view kReportScript = R"JS(
   var TAG_CLASS = { ADDED_FILE: 'tag-added', BASELINE: 'tag-baseline', DELETED: 'tag-deleted',
                     CHANGED: 'tag-changed', UNREADABLE: 'tag-unreadable' };
   var PAGE = 200;
+  // A search unfolds the mods it shows, as the window's does, but only as
+  // many as make this many file rows: the rest stay folded until clicked.
+  var UNFOLDED_BY_SEARCH = 500;
   var query = '';
 
   function make(tag, className, text) {
@@ -193,6 +196,7 @@ const std::string_view kReportScript = R"JS(
     var shown = 0;
     var mods = document.createDocumentFragment();
     var toOpen = [];
+    var unfolded = 0;
     data.mods.forEach(function (mod, m) {
       var matched = matchedFiles(m);
       if (matched.length === 0) return;
@@ -208,7 +212,11 @@ const std::string_view kReportScript = R"JS(
       var openNow = buildWhenOpened(details, function () {
         paged(body, matched.length, function (j) { return fileRow(m, matched[j][0], matched[j][1]); });
       });
-      if (query !== '') toOpen.push(openNow);
+      var rows = Math.min(matched.length, PAGE);
+      if (query !== '' && unfolded + rows <= UNFOLDED_BY_SEARCH) {
+        unfolded += rows;
+        toOpen.push(openNow);
+      }
       mods.appendChild(details);
     });
     list.appendChild(mods);
@@ -280,6 +288,13 @@ const std::string_view kReportScript = R"JS(
     render();
   });
   render();
+
+  // The mods' blocks are read while the page is idle, one at a time, so
+  // that the first search does not wait for all of them.
+  var later = window.requestIdleCallback || function (work) { return setTimeout(work, 1); };
+  (function readAhead(m) {
+    if (m < data.mods.length) later(function () { filesOf(m); readAhead(m + 1); });
+  })(0);
 })();
 )JS";
 
