@@ -231,7 +231,13 @@ void append_folded_list(std::string& out, std::string_view name, std::string_vie
   out += "-list\"></div>\n</details>\n";
 }
 
-std::string base64(const std::array<std::uint8_t, 32>& bytes) {
+// The 32 bytes of a digest given in hexadecimal, in base64.
+std::string base64_of_hex(std::string_view hex) {
+  std::array<std::uint8_t, 32> bytes{};
+  const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10); };
+  for (std::size_t i = 0; i < bytes.size() && 2 * i + 1 < hex.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+  }
   constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string text;
   std::size_t i = 0;
@@ -252,10 +258,8 @@ std::string base64(const std::array<std::uint8_t, 32>& bytes) {
 // be fetched: a text that escaped its escaping still could not run or call
 // out.
 std::string content_policy() {
-  Sha256 hash;
-  hash.update(kReportScript);
   return "default-src 'none'; style-src 'unsafe-inline'; img-src 'none'; script-src 'sha256-" +
-         base64(hash.digest()) + "'";
+         base64_of_hex(sha256_hex(kReportScript)) + "'";
 }
 
 std::string with_crlf(const std::string& text) {

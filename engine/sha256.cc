@@ -6,7 +6,7 @@
 namespace zavrin {
 namespace {
 
-constexpr std::array<std::uint32_t, 64> kRoundConstants = {
+constexpr std::uint32_t kRoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -17,9 +17,7 @@ constexpr std::array<std::uint32_t, 64> kRoundConstants = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-constexpr std::uint32_t rotate_right(std::uint32_t value, int bits) {
-  return (value >> bits) | (value << (32 - bits));
-}
+constexpr std::uint32_t rotate_right(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 }  // namespace
 
@@ -27,11 +25,12 @@ Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {
 }
 
-void Sha256::compress(const std::uint8_t* block) {
-  std::array<std::uint32_t, 64> w;
+void Sha256::compress(const unsigned char* block) {
+  std::uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
-    w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
-           (std::uint32_t{block[4 * i + 2]} << 8) | std::uint32_t{block[4 * i + 3]};
+    w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
+           static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
+           static_cast<std::uint32_t>(block[4 * i + 2]) << 8 | static_cast<std::uint32_t>(block[4 * i + 3]);
   }
   for (int i = 16; i < 64; ++i) {
     const std::uint32_t s0 = rotate_right(w[i - 15], 7) ^ rotate_right(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -67,51 +66,39 @@ void Sha256::compress(const std::uint8_t* block) {
 }
 
 void Sha256::update(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::size_t left = bytes.size();
-  total_bytes_ += left;
-  if (buffered_ > 0) {
-    const std::size_t take = std::min(left, buffer_.size() - buffered_);
-    std::memcpy(buffer_.data() + buffered_, data, take);
-    buffered_ += take;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t size = bytes.size();
+  total_bytes_ += size;
+  if (pending_size_ > 0) {
+    const std::size_t take = std::min(size, pending_.size() - pending_size_);
+    std::memcpy(pending_.data() + pending_size_, data, take);
+    pending_size_ += take;
     data += take;
-    left -= take;
-    if (buffered_ < buffer_.size()) return;
-    compress(buffer_.data());
-    buffered_ = 0;
+    size -= take;
+    if (pending_size_ < pending_.size()) return;
+    compress(pending_.data());
+    pending_size_ = 0;
   }
-  for (; left >= 64; data += 64, left -= 64) compress(data);
-  if (left > 0) std::memcpy(buffer_.data(), data, left);
-  buffered_ = left;
-}
-
-std::array<std::uint8_t, 32> Sha256::digest() {
-  const std::uint64_t bit_length = total_bytes_ * 8;
-  // 0x80, zeros up to 56 bytes into a block, then the length in bits.
-  std::array<std::uint8_t, 72> padding{};
-  padding[0] = 0x80;
-  const std::size_t pad = buffered_ < 56 ? 56 - buffered_ : 120 - buffered_;
-  for (int i = 0; i < 8; ++i) padding[pad + i] = static_cast<std::uint8_t>(bit_length >> (56 - 8 * i));
-  update(std::string_view(reinterpret_cast<const char*>(padding.data()), pad + 8));
-  std::array<std::uint8_t, 32> out;
-  for (int i = 0; i < 8; ++i) {
-    out[4 * i] = static_cast<std::uint8_t>(state_[i] >> 24);
-    out[4 * i + 1] = static_cast<std::uint8_t>(state_[i] >> 16);
-    out[4 * i + 2] = static_cast<std::uint8_t>(state_[i] >> 8);
-    out[4 * i + 3] = static_cast<std::uint8_t>(state_[i]);
-  }
-  return out;
+  for (; size >= 64; data += 64, size -= 64) compress(data);
+  if (size > 0) std::memcpy(pending_.data(), data, size);
+  pending_size_ = size;
 }
 
 std::string Sha256::hex_digest() {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(64);
-  for (std::uint8_t byte : digest()) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0xF]);
+  const std::uint64_t bit_length = total_bytes_ * 8;
+  // A one bit, zeros up to 56 bytes of the last block, the length in bits.
+  unsigned char padding[72] = {0x80};
+  const std::size_t zeros = (pending_size_ < 56 ? 56 : 120) - pending_size_;
+  for (int i = 0; i < 8; ++i) padding[zeros + i] = static_cast<unsigned char>(bit_length >> (56 - 8 * i));
+  update(std::string_view(reinterpret_cast<const char*>(padding), zeros + 8));
+
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(64);
+  for (std::uint32_t word : state_) {
+    for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xF];
   }
-  return text;
+  return hex;
 }
 
 std::string sha256_hex(std::string_view bytes) {

@@ -7,50 +7,36 @@
 namespace zavrin {
 namespace {
 
-struct DigestCase {
-  const char* name;
-  std::string input;
-  const char* hex;
+struct Vector {
+  std::string message;
+  const char* digest;
 };
 
-// The published test vectors, and lengths around the padding's edges (55,
-// 56 and 64 bytes need one more block or not).
-const DigestCase kCases[] = {
-    {"Empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-    {"Abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-    {"TwoBlocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-     "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-    {"FourHundredFortySixBits",
-     "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrs"
-     "tnopqrstu",
-     "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-    {"FiftyFiveBytes", std::string(55, 'a'),
-     "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
-    {"FiftySixBytes", std::string(56, 'a'),
-     "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
-    {"SixtyFourBytes", std::string(64, 'a'),
-     "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
-    {"OneMillionA", std::string(1000000, 'a'),
-     "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-};
+// The standard test vectors, and the lengths where the padding spills into
+// a second block (55, 56 and 64 bytes).
+TEST(Sha256, StandardVectors) {
+  const Vector vectors[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopq"
+       "rstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+      {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+      {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Vector& v : vectors) EXPECT_EQ(sha256_hex(v.message), v.digest) << v.message.size() << " bytes";
+}
 
-class Sha256Digest : public ::testing::TestWithParam<DigestCase> {};
-
-TEST_P(Sha256Digest, MatchesTheKnownDigest) { EXPECT_EQ(sha256_hex(GetParam().input), GetParam().hex); }
-
-INSTANTIATE_TEST_SUITE_P(Vectors, Sha256Digest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A file is hashed as it is written, in pieces of any size: the digest may
-// not depend on where the pieces end.
-TEST(Sha256, PiecesOfAnySizeGiveTheWholeDigest) {
-  std::string text;
-  for (int i = 0; i < 1000; ++i) text.push_back(static_cast<char>('a' + i % 26));
-  const std::string whole = sha256_hex(text);
-  for (std::size_t piece : {1u, 3u, 63u, 64u, 65u, 200u}) {
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+  const std::string message(1000, 'x');
+  const std::string whole = sha256_hex(message);
+  for (std::size_t piece : {1u, 7u, 63u, 64u, 65u, 999u}) {
     Sha256 hash;
-    for (std::size_t at = 0; at < text.size(); at += piece)
-      hash.update(std::string_view(text).substr(at, piece));
+    for (std::size_t at = 0; at < message.size(); at += piece) hash.update(message.substr(at, piece));
     EXPECT_EQ(hash.hex_digest(), whole) << "pieces of " << piece;
   }
 }
