@@ -28,13 +28,11 @@ extern const Command kDiffCommand;
 extern const Command kFormatCommand;
 extern const Command kAnalyzeCommand;
 extern const Command kMergeCommand;
+extern const Command kConflictsCommand;
 
 // The commands in the order `zavrin --help` lists them.
 inline constexpr const Command* kCommands[] = {
-    &kDiffCommand,
-    &kFormatCommand,
-    &kAnalyzeCommand,
-    &kMergeCommand,
+    &kDiffCommand, &kFormatCommand, &kAnalyzeCommand, &kMergeCommand, &kConflictsCommand,
 };
 
 }  // namespace zavrin::cli

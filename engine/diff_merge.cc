@@ -137,7 +137,7 @@ class DiffWalk {
         else
           change_scalar(ValueLayout::bits(base), own, value, kMemberChanged, result);
       }
-      route_.resize(mark);
+      pop_segment(mark);
     }
     member_order_.resize(first);
 
@@ -213,7 +213,7 @@ class DiffWalk {
         doomed.emplace_back(key);
         result.has_deletion = true;
       }
-      route_.resize(mark);
+      pop_segment(mark);
     }
     if (options_.apply_delete) base.erase(doomed);
   }
@@ -243,7 +243,7 @@ class DiffWalk {
         take_flags(result, compare(base[position], item));
       else
         add_item(base, item, kItemAdded, result);
-      route_.resize(mark);
+      pop_segment(mark);
     }
     const std::size_t mod_count = unidentified_mod_.size() - mod_first;
 
@@ -260,7 +260,7 @@ class DiffWalk {
       } else {
         add_item(base, item, kValueAdded, result);
       }
-      route_.resize(mark);
+      pop_segment(mark);
     }
 
     if (finds_deletions_) delete_items(base, queues, base_first, base_count, mod_count, result);
@@ -289,14 +289,14 @@ class DiffWalk {
       for (std::uint32_t p = group.head; p != IdentifierQueues::kNone; p = queues.after(p)) {
         const std::size_t mark = push_item_identifier(queues.identifier(group));
         if (delete_item(base[p], kItemDeleted)) doomed.push_back(p);
-        route_.resize(mark);
+        pop_segment(mark);
       }
     }
     for (std::size_t i = mod_count; i < base_count; ++i) {
       const std::uint32_t p = unidentified_base_[base_first + i];
       const std::size_t mark = push_item_ordinal(i);
       if (delete_item(base[p], kValueDeleted)) doomed.push_back(p);
-      route_.resize(mark);
+      pop_segment(mark);
     }
     if (doomed.empty()) return;
     result.has_deletion = true;
@@ -389,6 +389,7 @@ class DiffWalk {
     const std::size_t mark = route_.size();
     if (mark != 0) route_ += '/';
     route_ += key;
+    segment_ends_.push_back(RouteShapes::pack(route_.size(), false));
     return mark;
   }
 
@@ -397,7 +398,13 @@ class DiffWalk {
     route_ += "[ID:";
     route_ += identifier;
     route_ += ']';
+    segment_ends_.push_back(RouteShapes::pack(route_.size(), true));
     return mark;
+  }
+
+  void pop_segment(std::size_t mark) {
+    route_.resize(mark);
+    segment_ends_.pop_back();
   }
 
   std::size_t push_item_ordinal(std::size_t ordinal) {
@@ -407,6 +414,7 @@ class DiffWalk {
     route_ += "[Index:";
     route_.append(digits, converted.ptr);
     route_ += ']';
+    segment_ends_.push_back(RouteShapes::pack(route_.size(), true));
     return mark;
   }
 
@@ -429,6 +437,7 @@ class DiffWalk {
   void log(std::string_view kind, std::string message, Value old_value, Value new_value) {
     options_.logs->push_back(ChangeLogEntry{std::string(kind), std::move(message), key_, std::move(old_value),
                                             std::move(new_value)});
+    if (options_.route_shapes != nullptr) options_.route_shapes->add(segment_ends_);
   }
 
   std::string_view previous_label() const {
@@ -443,6 +452,8 @@ class DiffWalk {
 
   const DiffOptions& options_;
   std::string route_;
+  // The packed end of each segment of route_, as pushed.
+  std::vector<std::uint32_t> segment_ends_;
   std::string key_;
   std::string identifier_;  // scratch for the item being matched
   std::vector<MemberSortKey> member_order_;

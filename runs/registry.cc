@@ -130,6 +130,7 @@ void Registry::clear() {
   file_registry.clear();
   history_cache.clear();
   tree_data.clear();
+  conflicts.clear();
   origin_dir.clear();
   mods_files_dir.clear();
 }

@@ -27,6 +27,7 @@
 
 #include "engine/diff_merge.h"
 #include "engine/value.h"
+#include "runs/conflict_table.h"
 
 namespace zavrin {
 
@@ -224,6 +225,9 @@ struct Registry {
   // Only the analysis worker reads and changes the maps' content.
   std::unordered_map<std::string, HistoryMap> history_cache;
   std::vector<ModGroup> tree_data;  // in load order
+  // The routes that records of more than one mod share, set when an
+  // analysis completes (its places refer to tree_data and file_registry).
+  ConflictTable conflicts;
 
   // The original data folder the analysis compared with, exactly as it was
   // given; empty when the analysis ran without one (first carriers stood in).

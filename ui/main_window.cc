@@ -12,6 +12,7 @@
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
 #include "settings/paths_file.h"
+#include "ui/conflict_windows.h"
 #include "ui/detail_window.h"
 #include "ui/fonts.h"
 #include "ui/paths_file_notice.h"
@@ -82,6 +83,7 @@ void App::warn_once_shown(const std::string& text) {
 App::~App() {
   join_worker();
   detail_popup_.reset();
+  conflict_windows_.reset();
 }
 
 std::string App::get_resource_path(std::string_view relative_path) const {
@@ -296,6 +298,14 @@ void App::setup_progress_and_tree() {
             tk_.binding_command([this](const tk::Args&) { return on_tree_space(); })});
   tk_.call({"bind", widgets_.tree, "<KeyPress-Return>",
             tk_.binding_command([this](const tk::Args&) { return on_tree_return(); })});
+  conflict_windows_ = std::make_unique<ConflictWindows>(*this);
+  const std::string context_menu = bind_command([this](const tk::Args& args) {
+    on_tree_context_menu(std::stoi(args.at(0)), std::stoi(args.at(1)), std::stoi(args.at(2)),
+                         std::stoi(args.at(3)));
+  });
+  tk_.call({"bind", widgets_.tree, "<ButtonPress-3>", context_menu + " %x %y %X %Y"});
+  tk_.call({"bind", widgets_.tree, "<KeyPress-Menu>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_menu_key(); })});
 }
 
 void App::set_ui_lock(bool is_locked) {

@@ -9,6 +9,7 @@
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
 #include "ui/app.h"
+#include "ui/conflict_windows.h"
 #include "ui/window_events.h"
 
 namespace zavrin::ui {
@@ -124,6 +125,8 @@ void App::finish_merge(const MergeOutcome& outcome) {
 
 void App::start_worker(RunOnWorker run) {
   close_popup_if_open();
+  // Their rows point into the registry a run may rebuild.
+  conflict_windows_->close_all();
   set_ui_lock(true);
   join_worker();  // the previous run's thread, done but for its last steps
   run_events_ = std::make_unique<WindowRunEvents>(*this);

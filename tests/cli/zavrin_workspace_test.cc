@@ -364,3 +364,121 @@ TEST_F(ZavrinWorkspaceTest, UnwrittenPathsAndDuplicatePathsAreWarnedOneLineEach)
 
 }  // namespace
 }  // namespace zavrin::test
+
+namespace zavrin::test {
+namespace {
+
+// Both mods delete "gone": one route, two mods.
+const std::string kConflictsJson = crlf_lines({
+    "{",
+    R"(    "conflicts": [)",
+    "        {",
+    R"(            "path": "t.json",)",
+    R"(            "route": "gone",)",
+    R"(            "changes": [)",
+    "                {",
+    R"(                    "mod": "M1",)",
+    R"(                    "type": "DELETE",)",
+    R"(                    "route": "gone",)",
+    R"(                    "value": null,)",
+    R"(                    "selected": true,)",
+    R"(                    "file_selected": true)",
+    "                },",
+    "                {",
+    R"(                    "mod": "M2",)",
+    R"(                    "type": "DELETE",)",
+    R"(                    "route": "gone",)",
+    R"(                    "value": null,)",
+    R"(                    "selected": true,)",
+    R"(                    "file_selected": true)",
+    "                }",
+    "            ],",
+    R"(            "winner": {)",
+    R"(                "mod": "원본",)",
+    R"(                "present": true,)",
+    R"(                "value": true)",
+    "            }",
+    "        }",
+    "    ]",
+    "}",
+});
+
+TEST_F(ZavrinWorkspaceTest, ConflictsListsSharedRoutesWithTheWinnerAndExitsOne) {
+  ProgramRun text = zavrin({"conflicts", "--no-save-settings"});
+  EXPECT_EQ(text.status, 1) << text.err;
+  // Deletions are kept unless asked for: the original's value stands.
+  EXPECT_EQ(text.out, "t.json: gone\n  M1: DELETE gone\n  M2: DELETE gone\n  winner: 원본 True\n");
+  EXPECT_EQ(lines_of(text.err), std::vector<std::string>{"zavrin: analysed 2 files of 2 mods; 1 conflict"});
+  EXPECT_FALSE(exists("merge_settings.json"));
+
+  ProgramRun json = zavrin({"conflicts", "--json", "--no-save-settings"});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_EQ(json.out, kConflictsJson);
+
+  // M1's deletion is applied first; M2 then finds nothing left to delete.
+  ProgramRun deleting = zavrin({"conflicts", "--apply-deletions", "--no-save-settings"});
+  EXPECT_EQ(deleting.status, 1) << deleting.err;
+  EXPECT_EQ(deleting.out, "t.json: gone\n  M1: DELETE gone\n  M2: DELETE gone\n  winner: M1 (absent)\n");
+}
+
+TEST_F(ZavrinWorkspaceTest, ConflictsFollowTheSavedSelectionsAndTheFilters) {
+  write("merge_settings.json",
+        R"({"M1": {"t.json": {"file_check": "ALL", "changes": {"DELETE|gone": false}}}})");
+  ProgramRun deselected = zavrin({"conflicts", "--apply-deletions", "--no-save-settings"});
+  EXPECT_EQ(deselected.status, 1) << deselected.err;
+  // A deletion left out in one mod protects the member from every mod.
+  EXPECT_EQ(deselected.out,
+            "t.json: gone\n  M1: DELETE gone (not selected)\n  M2: DELETE gone\n  winner: 원본 True\n");
+
+  struct Filtered {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Filtered calls[] = {
+      {{"--mod", "M2"}, 1},
+      {{"--mod=M3"}, 0},
+      {{"--path", "t.json"}, 1},
+      {{"--path=other.json"}, 0},
+      {{"--path", "t.json", "--mod", "M1"}, 1},
+  };
+  for (const Filtered& call : calls) {
+    std::vector<std::string> args = {"conflicts", "--json", "--no-save-settings"};
+    args.insert(args.end(), call.args.begin(), call.args.end());
+    SCOPED_TRACE(args.back());
+    ProgramRun run = zavrin(args);
+    EXPECT_EQ(run.status, call.status) << run.err;
+    if (call.status == 0) {
+      EXPECT_EQ(run.out, crlf_lines({"{", R"(    "conflicts": [])", "}"}));
+    }
+  }
+}
+
+TEST_F(ZavrinWorkspaceTest, ConflictsExitZeroWithoutAndTwoOnTrouble) {
+  mod_list({"M1"});
+  ProgramRun none = zavrin({"conflicts", "--no-save-settings"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "");
+
+  const std::vector<std::vector<std::string>> wrong = {{"conflicts", "--path"},
+                                                       {"conflicts", "--mod", "a", "--mod", "b"},
+                                                       {"conflicts", "--json", "--json"},
+                                                       {"conflicts", "--save", "out"},
+                                                       {"conflicts", "stray"}};
+  for (const std::vector<std::string>& call : wrong) {
+    SCOPED_TRACE(call.back());
+    ProgramRun run = zavrin(call);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: zavrin conflicts"), std::string::npos) << run.err;
+  }
+
+  fs::remove(dir_ / "manager" / "config" / "config.ini");
+  ProgramRun failed = zavrin({"conflicts"});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("모드 목록 파일을 열 수 없습니다"), std::string::npos) << failed.err;
+  EXPECT_FALSE(exists("merge_settings.json"));
+}
+
+}  // namespace
+}  // namespace zavrin::test

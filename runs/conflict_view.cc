@@ -1,0 +1,227 @@
+#include "runs/conflict_view.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/identifier.h"
+#include "runs/base_document.h"
+
+namespace zavrin {
+namespace {
+
+constexpr std::uint64_t kNoWrite = 0;
+
+const FileEntry& entry_at(const Registry& registry, std::uint32_t place) {
+  return (registry.file_registry.begin() + static_cast<std::ptrdiff_t>(place))->entry;
+}
+
+// The last write the merge made at one node (exactly there) or somewhere
+// below it that the route index does not hold.
+struct LastWrite {
+  std::uint64_t sequence = kNoWrite;
+  std::string_view mod;
+  bool deletion = false;
+
+  void take(std::uint64_t at, std::string_view by, bool deletes) {
+    if (at > sequence) *this = {at, by, deletes};
+  }
+  void take(const LastWrite& other) {
+    if (other.sequence > sequence) *this = other;
+  }
+};
+
+// One path merged in memory with the merge run's rules, remembering the
+// last write at every node of the path's route index.
+class PathMerge {
+ public:
+  PathMerge(const Registry& registry, const PathConflicts& path, bool apply_deletions)
+      : registry_(registry), path_(path), exact_(path.routes.size()), below_(path.routes.size()) {
+    merge(apply_deletions);
+    gather_subtrees();
+  }
+
+  ConflictView view(const ConflictGroup& group) const {
+    ConflictView view;
+    view.rel = path_.rel;
+    view.route = path_.routes.route_text(group.node);
+    for (const ConflictMark& mark : group.marks) {
+      const FileEntry& entry = entry_at(registry_, mark.entry);
+      const ChangeRecord& change = entry.changes[mark.change];
+      ConflictChangeView shown;
+      shown.mod = mark.mod;
+      shown.mod_name = entry.mod;
+      shown.type = change.type;
+      shown.route = std::string(route_of_key(change.change_key));
+      shown.value = change.new_val.clone();
+      shown.selected = change.selected;
+      shown.file_takes_part = takes_part(entry.checked_state);
+      view.changes.push_back(std::move(shown));
+    }
+    const LastWrite last = last_write(group.node);
+    view.winner = last.sequence == kNoWrite ? std::string(kOriginalWinner) : std::string(last.mod);
+    if (const Value* value = value_at(group.node)) {
+      view.winner_present = true;
+      view.winner_value = value->clone();
+    }
+    return view;
+  }
+
+ private:
+  void merge(bool apply_deletions) {
+    const std::string& rel = path_.rel;
+    // The DELETEs left unselected in any of the path's entries: no mod
+    // deletes there.
+    ChangeKeySet protected_keys;
+    for (const FileRegistry::Item& item : registry_.file_registry) {
+      if (item.entry.rel != rel) continue;
+      for (const ChangeRecord& change : item.entry.changes)
+        if (change.type == kChangeDelete && !change.selected) protected_keys.insert(change.change_key);
+    }
+    if (!original_missing(registry_.origin_dir, rel)) {
+      LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, rel));
+      if (!loaded.ok()) return;  // the merge writes nothing of this path
+      document_ = base_document(std::move(loaded.document));
+    }
+    std::uint64_t sequence = kNoWrite;
+    for (const FileRegistry::Item& item : registry_.file_registry) {
+      const FileEntry& entry = item.entry;
+      if (entry.rel != rel || !takes_part(entry.checked_state)) continue;
+      LoadResult mod = ZavrinAnalyzerEngine::safe_load_json(entry.path);
+      if (!mod.ok() || mod.document.is_null()) continue;
+      if (!document_) document_ = mod.document.is_array() ? Value::array() : Value::object();
+
+      // A whole file taken as it is (no records, state ALL) applies all.
+      std::optional<ChangeKeySet> allowed;
+      if (!(entry.changes.empty() && entry.checked_state == kStateAll)) {
+        allowed.emplace();
+        for (const ChangeRecord& change : entry.changes)
+          if (change.selected) allowed->insert(change.change_key);
+      }
+      std::vector<ChangeLogEntry> log;
+      RouteShapes shapes;
+      DiffOptions options;
+      options.logs = &log;
+      options.route_shapes = &shapes;
+      options.apply_delete = apply_deletions;
+      options.allowed_keys = allowed ? &*allowed : nullptr;
+      options.protected_keys = &protected_keys;
+      ZavrinAnalyzerEngine::deep_diff_merge(*document_, mod.document, options);
+      // Unapplied deletions are logged only when asked for, so every entry
+      // here is a write.
+      for (std::size_t i = 0; i < log.size(); ++i) {
+        const RouteIndex::Place place = path_.routes.find(shapes, i, route_of_key(log[i].change_key));
+        const bool deletes = log[i].type == kChangeDelete;
+        (place.exact ? exact_ : below_)[place.node].take(++sequence, entry.mod, deletes);
+      }
+    }
+  }
+
+  // The last of the writes at the node, above it (which replace it whole)
+  // and below it.
+  LastWrite last_write(std::uint32_t node) const {
+    LastWrite last = subtree_[node];
+    for (std::uint32_t at = path_.routes.node(node).parent; at != RouteIndex::kNone;
+         at = path_.routes.node(at).parent)
+      last.take(exact_[at]);
+    return last;
+  }
+
+  // Every node's last write at it or anywhere below; parents come before
+  // their children, so one backward pass gathers them.
+  void gather_subtrees() {
+    subtree_.resize(path_.routes.size());
+    for (std::size_t id = subtree_.size(); id-- > 0;) {
+      subtree_[id].take(exact_[id]);
+      subtree_[id].take(below_[id]);
+      if (id != RouteIndex::kRoot)
+        subtree_[path_.routes.node(static_cast<std::uint32_t>(id)).parent].take(subtree_[id]);
+    }
+  }
+
+  // The merged document's value at a node's route: members by key, items
+  // by identifier (the first with it) or by ordinal among the unidentified.
+  const Value* value_at(std::uint32_t node) const {
+    if (!document_) return nullptr;
+    const Value* at = &*document_;
+    std::size_t route_length = 0;  // of the route above the segment
+    for (std::uint32_t id : path_.routes.way_down(node)) {
+      const RouteIndex::Node& segment = path_.routes.node(id);
+      const std::string_view text = segment.segment;
+      const bool separated = route_length != 0;
+      route_length += text.size();
+      if (!segment.item) {
+        if (!at->is_object()) return nullptr;
+        at = at->as_object().find(separated ? text.substr(1) : text);
+      } else {
+        if (!at->is_array()) return nullptr;
+        at = item_at(at->as_array(), segment.segment);
+      }
+      if (at == nullptr) return nullptr;
+    }
+    return at;
+  }
+
+  static const Value* item_at(const Array& items, std::string_view segment) {
+    constexpr std::string_view kIdentified = "[ID:";
+    constexpr std::string_view kOrdinal = "[Index:";
+    std::string identifier;
+    if (segment.substr(0, kIdentified.size()) == kIdentified) {
+      const std::string_view wanted =
+          segment.substr(kIdentified.size(), segment.size() - kIdentified.size() - 1);
+      for (const Value& item : items) {
+        identifier.clear();
+        if (append_identifier(item, identifier) && identifier == wanted) return &item;
+      }
+      return nullptr;
+    }
+    std::size_t ordinal = 0;
+    for (char c : segment.substr(kOrdinal.size(), segment.size() - kOrdinal.size() - 1))
+      ordinal = ordinal * 10 + static_cast<std::size_t>(c - '0');
+    for (const Value& item : items) {
+      identifier.clear();
+      if (append_identifier(item, identifier)) continue;
+      if (ordinal == 0) return &item;
+      --ordinal;
+    }
+    return nullptr;
+  }
+
+  const Registry& registry_;
+  const PathConflicts& path_;
+  std::optional<Value> document_;
+  std::vector<LastWrite> exact_;
+  std::vector<LastWrite> below_;
+  std::vector<LastWrite> subtree_;
+};
+
+}  // namespace
+
+std::vector<ConflictView> path_conflict_views(const Registry& registry, const PathConflicts& path,
+                                              bool apply_deletions) {
+  const PathMerge merged(registry, path, apply_deletions);
+  std::vector<ConflictView> views;
+  views.reserve(path.groups.size());
+  for (const ConflictGroup& group : path.groups) views.push_back(merged.view(group));
+  return views;
+}
+
+std::vector<ConflictView> conflict_views(const Registry& registry, const std::vector<GroupPlace>& places,
+                                         bool apply_deletions) {
+  std::map<std::size_t, PathMerge> merged;
+  std::vector<ConflictView> views;
+  const std::vector<PathConflicts>& paths = registry.conflicts.paths();
+  for (const GroupPlace& place : places) {
+    auto found = merged.find(place.path);
+    if (found == merged.end())
+      found = merged
+                  .emplace(std::piecewise_construct, std::forward_as_tuple(place.path),
+                           std::forward_as_tuple(registry, paths[place.path], apply_deletions))
+                  .first;
+    views.push_back(found->second.view(paths[place.path].groups[place.group]));
+  }
+  return views;
+}
+
+}  // namespace zavrin
