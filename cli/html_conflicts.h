@@ -3,34 +3,43 @@
 // value it puts there, and the winner, the mod whose value the merge with
 // the current selections writes there ("원본" when the original's stands).
 //
-// The report takes them in this plain form, so that whatever finds them
-// only has to fill these rows.
+// The report takes them in this plain form, filled from the conflict table
+// of the analysis by report_conflicts.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zavrin::cli {
+#include "runs/registry.h"
 
-inline constexpr std::string_view kOriginalWinner = "원본";
+namespace zavrin::cli {
 
 struct ReportConflictMod {
   std::string mod;
-  std::string kind;   // "ADD", "CHANGE" or "DELETE"
-  std::string value;  // in the quoted form; empty for a deletion
+  std::string kind;      // "ADD", "CHANGE" or "DELETE"
+  std::string value;     // in the quoted form; empty for a deletion
+  std::string route;     // the change's own route: the group's or one inside it
+  bool selected = true;  // the change and its file are switched on
 };
 
 struct ReportConflict {
   std::string path;   // the standard relative path
   std::string route;  // as the change keys spell it
   std::vector<ReportConflictMod> mods;
-  std::string winner;        // a mod's name or kOriginalWinner
-  std::string winner_value;  // in the quoted form
+  std::string winner;        // a mod's name or "원본"
+  std::string winner_value;  // in the quoted form; kNothingThere when the merge writes nothing there
 };
 
+inline constexpr std::string_view kNothingThere = "(없음)";
+
+// Every conflict of the last analysis, as the merge with the current
+// selections would settle it: paths in the order the analysis met them.
+std::vector<ReportConflict> report_conflicts(const Registry& registry, bool apply_deletions);
+
 // The conflicts as the report's data block holds them: a JSON array of
-// [path, route, [[mod, kind, value], ...], winner, winner's value].
+// [path, route, [[mod, kind, value, route, selected (0 or 1)], ...],
+// winner, winner's value].
 void append_conflicts_data(std::string& out, const std::vector<ReportConflict>& conflicts);
 
 }  // namespace zavrin::cli

@@ -246,16 +246,20 @@ const std::string_view kReportScript = R"JS(
     return build;
   }
 
-  function conflictRow(conflict) {  // path, route, [mod, kind, value], winner, winner's value
+  // path, route, [mod, kind, value, the change's own route, selected],
+  // winner, winner's value
+  function conflictRow(conflict) {
     var mods = make('span', 'mods');
     conflict[2].forEach(function (entry) {
       var line = make('div', entry[0] === conflict[3] ? 'conflict-mod winner' : 'conflict-mod');
+      line.appendChild(make('span', 'selected', entry[4] ? '\u2611 ' : '\u2610 '));
       line.appendChild(make('span', 'mod-name', entry[0]));
       line.appendChild(make('span', 'kind ' + (KIND_CLASS[KINDS.indexOf(entry[1])] || ''), ' ' + entry[1] + ' '));
+      if (entry[3] !== conflict[1]) line.appendChild(make('span', 'route', entry[3] + ' '));
       line.appendChild(make('span', 'value', entry[2]));
       mods.appendChild(line);
     });
-    var winner = make('span', 'winner');
+    var winner = make('span', 'winner-cell');
     winner.appendChild(make('span', 'winner-mark', '\u2605 '));
     winner.appendChild(make('span', 'winner-name', conflict[3]));
     winner.appendChild(make('span', 'value', ' ' + conflict[4]));

@@ -41,8 +41,8 @@ struct HtmlReportInput {
   const Registry* registry = nullptr;
   Paths folders;
   std::string made_at;  // when the report was made, as shown
-  // Without a conflict finder the section is left out altogether rather
-  // than claiming there are none.
+  // Left out, the page has no conflict section (rather than one that
+  // claims there are none).
   std::optional<std::vector<ReportConflict>> conflicts;
   std::optional<ReportMerge> merge;  // only for a merge
 };

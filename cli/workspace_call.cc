@@ -267,6 +267,7 @@ int write_html_report(const WorkspaceCall& call, const Workspace& workspace, con
   input.registry = &workspace.registry;
   input.folders = workspace.folders.paths;
   input.made_at = report_time_text(static_cast<long long>(std::time(nullptr)));
+  input.conflicts = report_conflicts(workspace.registry, !workspace.keep_deleted);
   if (merge != nullptr) input.merge = report_merge(*merge, !workspace.keep_deleted);
   return write_output(*call.html, html_report_text(input), "HTML report");
 }

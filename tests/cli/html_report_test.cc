@@ -104,7 +104,11 @@ TEST(HtmlReportPage, HoldsTheRecordsInItsDataBlockExactly) {
   input.registry = &registry;
   input.made_at = "2026-01-02 03:04:05 UTC";
   input.conflicts = std::vector<cli::ReportConflict>{
-      {"t.json", "a", {{"M<1>", "CHANGE", "'x'"}, {"M2", "DELETE", ""}}, "M2", ""}};
+      {"t.json",
+       "a",
+       {{"M<1>", "CHANGE", "'x'", "a", true}, {"M2", "DELETE", "", "a/b", false}},
+       "M2",
+       "(없음)"}};
   cli::ReportMerge merge;
   merge.written.push_back({"t.json", std::string(64, 'f')});
   merge.unwritten.push_back({"u.json", "읽을 수 없어 저장하지 않음"});
@@ -113,8 +117,8 @@ TEST(HtmlReportPage, HoldsTheRecordsInItsDataBlockExactly) {
   EXPECT_EQ(
       data_block(page),
       "{\"mods\":[[\"M\\u003c1\\u003e\",1]],\r\n"
-      "\"conflicts\":[[\"t.json\",\"a\",[[\"M\\u003c1\\u003e\",\"CHANGE\",\"'x'\"],[\"M2\",\"DELETE\",\"\"]],"
-      "\"M2\",\"\"]],\r\n"
+      "\"conflicts\":[[\"t.json\",\"a\",[[\"M\\u003c1\\u003e\",\"CHANGE\",\"'x'\",\"a\",1],"
+      "[\"M2\",\"DELETE\",\"\",\"a/b\",0]],\"M2\",\"(\\uc5c6\\uc74c)\"]],\r\n"
       "\"written\":[[\"t.json\",\"" +
           std::string(64, 'f') +
           "\"]],\r\n"
@@ -346,6 +350,18 @@ TEST_F(HtmlReportInBrowser, TypingInTheSearchFieldFiltersFilesAndRoutes) {
   EXPECT_EQ(shown_rels(), "items.json|new/extra.json");
 }
 
+// Both mods change the cost of one item: the later one wins.
+TEST_F(HtmlReportInBrowser, TheMergesConflictsShowTheirWinner) {
+  ASSERT_TRUE(browser_.click_on("#conflicts-section > summary"));
+  ASSERT_TRUE(wait_for("#conflicts-list .winner-name"));
+  EXPECT_EQ(
+      js("Array.from(document.querySelectorAll('#conflicts-list .conflict:not(.head)'),function(r){"
+         "return r.querySelector('.route').textContent+' '+r.querySelector('.winner-cell').textContent;})"
+         ".join('|')"),
+      "<b>k</b> ★ Second 'x'|items[ID:7]/cost ★ Second 15");
+  EXPECT_EQ(text_of("#conflicts-list .conflict:not(.head) .conflict-mod .mod-name"), kHostileMod);
+}
+
 TEST_F(HtmlReportInBrowser, WrittenFilesShowTheDigestOfTheirBytes) {
   ASSERT_TRUE(browser_.click_on("#written-section > summary"));
   ASSERT_TRUE(wait_for("#written-list .digest"));
@@ -362,10 +378,17 @@ TEST_F(HtmlReportInBrowser, AConflictShowsEveryModAndMarksTheWinner) {
   input.conflicts = std::vector<cli::ReportConflict>{
       {"t.json",
        "items[ID:7]/cost",
-       {{"M1", "CHANGE", "12"}, {kHostileMod, "CHANGE", "15"}},
+       {{"M1", "CHANGE", "12", "items[ID:7]/cost", true},
+        {kHostileMod, "CHANGE", "15", "items[ID:7]/cost", true}},
        kHostileMod,
        "15"},
-      {"t.json", "gone", {{"M1", "DELETE", ""}, {"M2", "CHANGE", "1"}}, "원본", "True"}};
+      // A whole record deleted against a change inside it, the deletion
+      // not selected: the change stands.
+      {"t.json",
+       "items[ID:8]",
+       {{"M1", "DELETE", "", "items[ID:8]", false}, {"M2", "CHANGE", "1", "items[ID:8]/cost", true}},
+       "M2",
+       "1"}};
   write("conflicts.html", cli::html_report_text(input));
   ASSERT_TRUE(browser_.open(path("conflicts.html"))) << browser_.error();
   EXPECT_EQ(text_of("#conflicts-count"), "2개");
@@ -374,8 +397,11 @@ TEST_F(HtmlReportInBrowser, AConflictShowsEveryModAndMarksTheWinner) {
   EXPECT_EQ(text_of("#conflicts-list .conflict:not(.head) .route"), "items[ID:7]/cost");
   EXPECT_EQ(text_of("#conflicts-list .conflict:not(.head) .winner-name"), kHostileMod);
   EXPECT_EQ(text_of("#conflicts-list .conflict:not(.head) .conflict-mod.winner .mod-name"), kHostileMod);
-  EXPECT_EQ(js("document.querySelectorAll('#conflicts-list .conflict-mod.winner').length"), "1");
-  EXPECT_EQ(text_of("#conflicts-list .conflict:nth-child(3) .winner-name"), "원본");
+  // One winner in each.
+  EXPECT_EQ(js("document.querySelectorAll('#conflicts-list .conflict-mod.winner').length"), "2");
+  EXPECT_EQ(js("document.querySelector('#conflicts-list .conflict:nth-child(3) .mods').textContent"),
+            "☐ M1 DELETE ☑ M2 CHANGE items[ID:8]/cost 1");
+  EXPECT_EQ(text_of("#conflicts-list .conflict:nth-child(3) .winner-name"), "M2");
   EXPECT_EQ(js("typeof window.pwned"), "undefined");
 }
 
