@@ -37,9 +37,13 @@ inline constexpr std::string_view kNothingThere = "(없음)";
 // selections would settle it: paths in the order the analysis met them.
 std::vector<ReportConflict> report_conflicts(const Registry& registry, bool apply_deletions);
 
-// The conflicts as the report's data block holds them: a JSON array of
-// [path, route, [[mod, kind, value, route, selected (0 or 1)], ...],
-// winner, winner's value].
-void append_conflicts_data(std::string& out, const std::vector<ReportConflict>& conflicts);
+// The conflicts as the report's data block holds them, a JSON array with
+// per path [path, groups]: the conflicts of one path follow each other. A
+// group is [route, changes, winner, winner's value]; a change [mod, kind
+// (0 ADD, 1 CHANGE, 2 DELETE), value, its route or "" when it is the
+// group's, selected (0 or 1)], the mod as its place in `mod_names` (load
+// order) or, for a name not there, the name.
+void append_conflicts_data(std::string& out, const std::vector<ReportConflict>& conflicts,
+                           const std::vector<std::string>& mod_names);
 
 }  // namespace zavrin::cli

@@ -226,13 +226,18 @@ const std::string_view kReportScript = R"JS(
   }
 
   // A folded list of its own (conflicts, written and unwritten files).
-  function section(name, items, matches, head, renderOne) {
+  // `load` gives its items; until the list is first unfolded they are not
+  // even read, and the count stays the one the page was written with.
+  function section(name, load, matches, head, renderOne) {
     var details = document.getElementById(name + '-section');
-    if (!details || !items) return function () {};
+    if (!details) return function () {};
     var list = document.getElementById(name + '-list');
     var count = document.getElementById(name + '-count');
+    var items = null;
     var built = false;
     function build() {
+      if (!details.open && !items) return;
+      items = items || load();
       list.textContent = '';
       var shown = [];
       for (var i = 0; i < items.length; ++i) if (query === '' || matches(items[i])) shown.push(i);
@@ -246,35 +251,48 @@ const std::string_view kReportScript = R"JS(
     return build;
   }
 
-  // path, route, [mod, kind, value, the change's own route, selected],
-  // winner, winner's value
-  function conflictRow(conflict) {
+  // The conflicts' block: per path [path, groups], a group [route,
+  // changes, winner, winner's value], a change [mod (its place in load
+  // order, or its name), kind, value, its own route when not the group's,
+  // selected]. Listed as [path, group].
+  function conflictItems() {
+    var items = [];
+    JSON.parse(document.getElementById('conflict-data').textContent).forEach(function (path) {
+      path[1].forEach(function (group) { items.push([path[0], group]); });
+    });
+    return items;
+  }
+  function modName(mod) { return typeof mod === 'number' ? data.mods[mod][0] : mod; }
+
+  function conflictRow(item) {
+    var group = item[1];
     var mods = make('span', 'mods');
-    conflict[2].forEach(function (entry) {
-      var line = make('div', entry[0] === conflict[3] ? 'conflict-mod winner' : 'conflict-mod');
-      line.appendChild(make('span', 'selected', entry[4] ? '\u2611 ' : '\u2610 '));
-      line.appendChild(make('span', 'mod-name', entry[0]));
-      line.appendChild(make('span', 'kind ' + (KIND_CLASS[KINDS.indexOf(entry[1])] || ''), ' ' + entry[1] + ' '));
-      if (entry[3] !== conflict[1]) line.appendChild(make('span', 'route', entry[3] + ' '));
-      line.appendChild(make('span', 'value', entry[2]));
+    group[1].forEach(function (change) {
+      var name = modName(change[0]);
+      var line = make('div', name === group[2] ? 'conflict-mod winner' : 'conflict-mod');
+      line.appendChild(make('span', 'selected', change[4] ? '\u2611 ' : '\u2610 '));
+      line.appendChild(make('span', 'mod-name', name));
+      line.appendChild(make('span', 'kind ' + KIND_CLASS[change[1]], ' ' + KINDS[change[1]] + ' '));
+      if (change[3]) line.appendChild(make('span', 'route', change[3] + ' '));
+      line.appendChild(make('span', 'value', change[2]));
       mods.appendChild(line);
     });
     var winner = make('span', 'winner-cell');
     winner.appendChild(make('span', 'winner-mark', '\u2605 '));
-    winner.appendChild(make('span', 'winner-name', conflict[3]));
-    winner.appendChild(make('span', 'value', ' ' + conflict[4]));
-    return row('conflict', [make('span', 'path', conflict[0]), make('span', 'route', conflict[1]), mods, winner]);
+    winner.appendChild(make('span', 'winner-name', group[2]));
+    winner.appendChild(make('span', 'value', ' ' + group[3]));
+    return row('conflict', [make('span', 'path', item[0]), make('span', 'route', group[0]), mods, winner]);
   }
 
   var sections = [
-    section('conflicts', data.conflicts,
-            function (c) { return contains(c[0], query) || contains(c[1], query); },
+    section('conflicts', conflictItems,
+            function (c) { return contains(c[0], query) || contains(c[1][0], query); },
             headRow('conflict', ['\ud30c\uc77c', '\uacbd\ub85c', '\ubaa8\ub4dc (\ub85c\ub4dc \uc21c\uc11c)', '\uc2b9\uc790']),
             conflictRow),
-    section('written', data.written, function (w) { return contains(w[0], query); },
+    section('written', function () { return data.written; }, function (w) { return contains(w[0], query); },
             headRow('written', ['\ud30c\uc77c', 'SHA-256']),
             function (w) { return row('written', [make('span', 'path', w[0]), make('span', 'digest', w[1])]); }),
-    section('unwritten', data.unwritten, function (u) { return contains(u[0], query); },
+    section('unwritten', function () { return data.unwritten; }, function (u) { return contains(u[0], query); },
             headRow('unwritten', ['\ud30c\uc77c', '\uc774\uc720']),
             function (u) { return row('unwritten', [make('span', 'path', u[0]), make('span', 'reason', u[1])]); })
   ];

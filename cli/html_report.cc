@@ -123,9 +123,9 @@ void append_file(std::string& out, const FileEntry& entry) {
   out.push_back(']');
 }
 
-// The page's first data block: the mods with their file counts, the
-// conflicts and the merge. Each mod's files follow in a block of their own
-// (mod_data), parsed only when the page needs them.
+// The page's main data block: the mods with their file counts and the
+// merge. Each mod's files and the conflicts are in blocks of their own,
+// parsed only when the page needs them.
 void append_data(std::string& out, const HtmlReportInput& input,
                  const std::vector<std::size_t>& file_counts) {
   const Registry& registry = *input.registry;
@@ -137,10 +137,6 @@ void append_data(std::string& out, const HtmlReportInput& input,
     out += "," + std::to_string(file_counts[m]) + "]";
   }
   out += "]";
-  if (input.conflicts) {
-    out += ",\n\"conflicts\":";
-    append_conflicts_data(out, *input.conflicts);
-  }
   if (input.merge) {
     out += ",\n\"written\":[";
     for (std::size_t i = 0; i < input.merge->written.size(); ++i) {
@@ -338,6 +334,13 @@ std::string html_report_text(const HtmlReportInput& input) {
   std::vector<std::size_t> file_counts;
   for (std::size_t m = 0; m < registry.tree_data.size(); ++m)
     file_counts.push_back(append_mod_data(page, registry, m));
+  if (input.conflicts) {
+    std::vector<std::string> mod_names;
+    for (const ModGroup& group : registry.tree_data) mod_names.push_back(group.mod_name);
+    page += "<script type=\"application/json\" id=\"conflict-data\">";
+    append_conflicts_data(page, *input.conflicts, mod_names);
+    page += "</script>\n";
+  }
   page += "<script type=\"application/json\" id=\"report-data\">";
   append_data(page, input, file_counts);
   page += "</script>\n<script>";

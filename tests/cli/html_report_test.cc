@@ -117,13 +117,14 @@ TEST(HtmlReportPage, HoldsTheRecordsInItsDataBlockExactly) {
   EXPECT_EQ(
       data_block(page),
       "{\"mods\":[[\"M\\u003c1\\u003e\",1]],\r\n"
-      "\"conflicts\":[[\"t.json\",\"a\",[[\"M\\u003c1\\u003e\",\"CHANGE\",\"'x'\",\"a\",1],"
-      "[\"M2\",\"DELETE\",\"\",\"a/b\",0]],\"M2\",\"(\\uc5c6\\uc74c)\"]],\r\n"
       "\"written\":[[\"t.json\",\"" +
           std::string(64, 'f') +
           "\"]],\r\n"
           "\"unwritten\":[[\"u.json\",\"\\uc77d\\uc744 \\uc218 \\uc5c6\\uc5b4 \\uc800\\uc7a5\\ud558\\uc9c0 "
           "\\uc54a\\uc74c\"]]}");
+  // Mods by their place in load order, a name only when it is no mod's.
+  EXPECT_EQ(data_block(page, "conflict-data"),
+            R"x([["t.json",[["a",[[0,1,"'x'","",1],["M2",2,"","a/b",0]],"M2","(\uc5c6\uc74c)"]]]])x");
   // A file: rel, status, tag, state, read error, kinds, selections, then
   // the routes as the length each shares with the one before (in UTF-16
   // units, as the script slices) and the rest, the old and the new values.
@@ -287,9 +288,10 @@ TEST_F(HtmlReportInBrowser, AHostileNameShowsAsTextAndRunsNothing) {
   EXPECT_EQ(text_of("#mods-table tr:nth-child(2) .mod-name"), kHostileMod);
   EXPECT_EQ(text_of("#mods-table tr:nth-child(3) .mod-name"), "Second");
   EXPECT_EQ(text_of("#mod-list details.mod .mod-name"), "📦 " + kHostileMod);
-  // The page's one script, and a data block per mod and one for the rest.
+  // The page's one script, and a data block per mod, one for the conflicts
+  // and one for the rest.
   EXPECT_EQ(js("document.querySelectorAll('script:not([type=\"application/json\"])').length"), "1");
-  EXPECT_EQ(js("document.querySelectorAll('script').length"), "4");
+  EXPECT_EQ(js("document.querySelectorAll('script').length"), "5");
   EXPECT_EQ(js("document.querySelectorAll('img').length"), "0");
   EXPECT_EQ(js("typeof window.pwned"), "undefined");
   EXPECT_EQ(text_of("#shown-count"), "표시 중인 파일: 3 / 3");
