@@ -7,8 +7,8 @@ Generates a workspace of about N files (default 5000; 48000-byte tables
 give about 400,000 changes) with BIN_DIR/gen_workspace, writes its report
 with BIN_DIR/zavrin analyze --html, and opens it RUNS times in a fresh
 headless Chromium, driven over its DevTools pipe. Prints the report's size
-and, per run, the first contentful paint, the end of the load event (the
-page's script has built the folded mod list by then), the time a first
+and, per run, when the folded mod list shows, the first contentful paint,
+the end of the load event (every data block has been read), the time a first
 search right after the load takes (it reads every mod's data), a second
 search, and the unfolding of the first mod.
 """
@@ -89,6 +89,13 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
+MOD_LIST_WATCH = """new MutationObserver(function (changes, observer) {
+  if (document.querySelector('#mod-list details.mod')) {
+    window.zavrinModListShown = performance.now();
+    observer.disconnect();
+  }
+}).observe(document, { childList: true, subtree: true });"""
+
 MEASURE_SEARCH = """(function () {
   var search = document.getElementById('search');
   var start = performance.now();
@@ -157,16 +164,20 @@ def main():
         for run in range(runs):
             browser = Browser()
             try:
+                # Notes when the mod list first shows (DevTools' own script,
+                # outside the page's content policy).
+                browser.command("Page.addScriptToEvaluateOnNewDocument", {"source": MOD_LIST_WATCH})
                 browser.command("Page.navigate", {"url": "file://" + page})
                 browser.wait_for("Page.loadEventFired")
                 paint = browser.evaluate(
                     "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime || -1")
                 loaded = browser.evaluate("performance.getEntriesByType('navigation')[0].loadEventEnd")
+                listed = browser.evaluate("window.zavrinModListShown || -1")
                 searched, again, unfolded, rows = browser.evaluate(MEASURE_SEARCH)
-                print("run %d: first contentful paint %.0f ms, load event end %.0f ms, "
+                print("run %d: mod list shown %.0f ms, first contentful paint %.0f ms, load event end %.0f ms, "
                       "first search ('cost', right after the load) %.0f ms, next search ('stats/') %.0f ms, "
                       "first mod unfolded %.0f ms (%d file rows)"
-                      % (run + 1, paint, loaded, searched, again, unfolded, rows))
+                      % (run + 1, listed, paint, loaded, searched, again, unfolded, rows))
             finally:
                 browser.close()
     finally:

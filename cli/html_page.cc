@@ -88,10 +88,21 @@ const std::string_view kReportScript = R"JS(
     next();
   }
 
+  // The mods' and the conflicts' blocks come after this script in the page,
+  // so that the mod list shows before they are read; what needs them waits
+  // for the end of the page.
+  function whenParsed(work) {
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', work);
+    } else {
+      work();
+    }
+  }
+
   // Builds a folded element's content the first time it is unfolded.
   function buildWhenOpened(details, build) {
     var built = false;
-    function once() { if (details.open && !built) { built = true; build(); } }
+    function once() { if (details.open && !built) { built = true; whenParsed(build); } }
     details.addEventListener('toggle', once);
     return function openNow() { details.open = true; once(); };
   }
@@ -247,7 +258,7 @@ const std::string_view kReportScript = R"JS(
       list.appendChild(head);
       paged(list, shown.length, function (k) { return renderOne(items[shown[k]]); });
     }
-    details.addEventListener('toggle', function () { if (details.open && !built) build(); });
+    details.addEventListener('toggle', function () { if (details.open && !built) whenParsed(build); });
     return build;
   }
 
@@ -303,20 +314,26 @@ const std::string_view kReportScript = R"JS(
   }
 
   var search = document.getElementById('search');
+  var renderWaiting = false;
   search.addEventListener('input', function () {
     var typed = search.value.toLowerCase();
     if (typed === query) return;
     query = typed;
-    render();
+    if (renderWaiting) return;
+    renderWaiting = true;
+    whenParsed(function () { renderWaiting = false; render(); });
   });
+  // Without a query no block is needed yet.
   render();
 
   // The mods' blocks are read while the page is idle, one at a time, so
   // that the first search does not wait for all of them.
   var later = window.requestIdleCallback || function (work) { return setTimeout(work, 1); };
-  (function readAhead(m) {
-    if (m < data.mods.length) later(function () { filesOf(m); readAhead(m + 1); });
-  })(0);
+  whenParsed(function () {
+    (function readAhead(m) {
+      if (m < data.mods.length) later(function () { filesOf(m); readAhead(m + 1); });
+    })(0);
+  });
 })();
 )JS";
 

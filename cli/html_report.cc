@@ -331,21 +331,26 @@ std::string html_report_text(const HtmlReportInput& input) {
     append_folded_list(page, "written", "저장한 파일", input.merge->written.size());
     append_folded_list(page, "unwritten", "저장하지 않은 파일", input.merge->unwritten.size());
   }
+  // The large blocks come after the script, so that the page shows its mod
+  // list while the browser is still reading them.
+  std::string blocks;
   std::vector<std::size_t> file_counts;
   for (std::size_t m = 0; m < registry.tree_data.size(); ++m)
-    file_counts.push_back(append_mod_data(page, registry, m));
+    file_counts.push_back(append_mod_data(blocks, registry, m));
   if (input.conflicts) {
     std::vector<std::string> mod_names;
     for (const ModGroup& group : registry.tree_data) mod_names.push_back(group.mod_name);
-    page += "<script type=\"application/json\" id=\"conflict-data\">";
-    append_conflicts_data(page, *input.conflicts, mod_names);
-    page += "</script>\n";
+    blocks += "<script type=\"application/json\" id=\"conflict-data\">";
+    append_conflicts_data(blocks, *input.conflicts, mod_names);
+    blocks += "</script>\n";
   }
   page += "<script type=\"application/json\" id=\"report-data\">";
   append_data(page, input, file_counts);
   page += "</script>\n<script>";
   page += kReportScript;
-  page += "</script>\n</body>\n</html>\n";
+  page += "</script>\n";
+  page += blocks;
+  page += "</body>\n</html>\n";
   return with_crlf(page);
 }
 
