@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Takes docs/html_report.png: the HTML report of a merge of the demo
-workspace, opened in headless Chromium with a mod, one of its files and the
-written files unfolded.
+workspace, opened in headless Chromium with a mod, one of its files, the
+conflicts and the written and unwritten files unfolded.
 
   scripts/html_report_screenshot.py [BIN_DIR]   (default build/test/bin)
 """
@@ -33,15 +33,16 @@ def main():
         page = os.path.join(work, "report.html")
         subprocess.run([os.path.join(bin_dir, "zavrin"), "merge", "--html", page, "--no-save-settings"],
                        cwd=demo, check=True)
-        browser = bench.Browser(1280, 1000)
+        browser = bench.Browser(1280, 1200)
         try:
             browser.command("Emulation.setDeviceMetricsOverride",
-                            {"width": 1280, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+                            {"width": 1280, "height": 1200, "deviceScaleFactor": 1, "mobile": False})
             browser.command("Page.navigate", {"url": "file://" + page})
             browser.wait_for("Page.loadEventFired")
             for selector in ["#mod-list details.mod[data-mod='1'] > summary",
                              "#mod-list details.mod[data-mod='1'] details.file > summary",
-                             "#written-section > summary", "#unwritten-section > summary"]:
+                             "#conflicts-section > summary", "#written-section > summary",
+                             "#unwritten-section > summary"]:
                 if not browser.evaluate(CLICK_AND_WAIT % repr(selector)):
                     raise RuntimeError("nothing to click at " + selector)
             shot = browser.command("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": False})
