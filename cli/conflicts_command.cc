@@ -111,7 +111,7 @@ int run_conflicts(const Words& words) {
 
   const Registry& registry = workspace.registry;
   std::vector<ConflictView> views;
-  for (const PathConflicts& path : registry.conflicts.paths()) {
+  for (const PathConflicts& path : registry_conflicts(registry).paths()) {
     if (filters.path && path.rel != *filters.path) continue;
     for (ConflictView& view : path_conflict_views(registry, path, !workspace.keep_deleted)) {
       if (filters.mod && !takes_part_in(view, *filters.mod)) continue;

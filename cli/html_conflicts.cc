@@ -10,7 +10,7 @@ namespace zavrin::cli {
 
 std::vector<ReportConflict> report_conflicts(const Registry& registry, bool apply_deletions) {
   std::vector<ReportConflict> conflicts;
-  for (const PathConflicts& path : registry.conflicts.paths()) {
+  for (const PathConflicts& path : registry_conflicts(registry).paths()) {
     for (const ConflictView& view : path_conflict_views(registry, path, apply_deletions)) {
       ReportConflict& conflict = conflicts.emplace_back();
       conflict.path = view.rel;

@@ -53,6 +53,9 @@ class RouteShapes {
     return segment;
   }
 
+  // The packed end of the n-th segment (see pack()).
+  std::uint32_t packed_end(std::size_t route, std::size_t n) const { return packed_[starts_[route] + n]; }
+
   static std::uint32_t pack(std::size_t end, bool item) {
     return static_cast<std::uint32_t>(end << 1) | (item ? 1u : 0u);
   }

@@ -13,7 +13,6 @@
 #include "io/path_join.h"
 #include "io/path_text.h"
 #include "runs/base_document.h"
-#include "runs/conflict_table.h"
 #include "runs/folder_walk.h"
 #include "runs/mod_list.h"
 
@@ -62,11 +61,6 @@ class AnalysisRun {
     outcome.total_files = total_files_;
 
     for (const ModToAnalyse& mod : mods) analyse_mod(mod);
-    {
-      ConflictTable conflicts = conflicts_.finish();
-      std::lock_guard<std::mutex> hold(registry_.lock);
-      registry_.conflicts = std::move(conflicts);
-    }
 
     outcome.mods_analysed = mods.size();
     outcome.files_analysed = registry_.file_registry.size();
@@ -161,12 +155,12 @@ class AnalysisRun {
     // what diffing a copy of the base with deletions applied, and then the
     // base itself without, would give (see record_unapplied_deletions).
     std::vector<ChangeLogEntry> log;
-    route_shapes_.clear();
+    RouteShapes shapes;
     DiffResult found;
     if (copy.ok() && !copy_is_base) {
       DiffOptions options;
       options.logs = &log;
-      options.route_shapes = &route_shapes_;
+      options.route_shapes = &shapes;
       options.history_map = history;
       options.current_mod = mod.name;
       options.record_unapplied_deletions = true;
@@ -179,10 +173,6 @@ class AnalysisRun {
     entry.path = path;
     entry.read_error = copy.error.text();
     set_tag_and_status(entry, copy.ok(), first_encounter && new_files_.count(rel) != 0, found);
-
-    // Only this thread adds entries, so the new entry's place is known.
-    conflicts_.add(rel, static_cast<std::uint32_t>(group),
-                   static_cast<std::uint32_t>(registry_.file_registry.size()), log, route_shapes_);
 
     SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod.name, rel);
     entry.changes.reserve(log.size());
@@ -201,6 +191,7 @@ class AnalysisRun {
       std::lock_guard<std::mutex> hold(registry_.lock);
       registry_.tree_data[group].files.push_back(f_id);
       registry_.file_registry.insert(std::move(f_id), std::move(entry));
+      registry_.change_shapes.push_back(std::move(shapes));
     }
     ++current_;
   }
@@ -241,8 +232,6 @@ class AnalysisRun {
   std::unordered_map<std::string, Value> virtual_base_;
   // Paths whose first carrier supplied the base (no original found).
   std::unordered_set<std::string> new_files_;
-  ConflictFinder conflicts_;
-  RouteShapes route_shapes_;  // of the file being compared; reused
 };
 
 }  // namespace

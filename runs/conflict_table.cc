@@ -78,8 +78,8 @@ std::vector<GroupPlace> ConflictTable::shared_groups(std::uint32_t a, std::uint3
 // ---- Finding ---------------------------------------------------------------
 
 void ConflictFinder::add(const std::string& rel, std::uint32_t mod, std::uint32_t entry,
-                         const std::vector<ChangeLogEntry>& log, const RouteShapes& shapes) {
-  if (log.empty()) return;
+                         const std::vector<std::string_view>& routes, const RouteShapes& shapes) {
+  if (routes.empty()) return;
   auto [slot, inserted] = index_.emplace(rel, paths_.size());
   if (inserted) {
     PathRecords& made = paths_.emplace_back();
@@ -88,8 +88,8 @@ void ConflictFinder::add(const std::string& rel, std::uint32_t mod, std::uint32_
   }
   PathRecords& path = paths_[slot->second];
   if (path.first_mod != mod) path.several_mods = true;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const std::uint32_t node = path.routes.insert(shapes, i, route_of_key(log[i].change_key));
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const std::uint32_t node = path.routes.insert(shapes, i, routes[i]);
     path.marks.push_back({node, mod, entry, static_cast<std::uint32_t>(i)});
   }
 }
@@ -124,13 +124,13 @@ void ConflictFinder::find_groups(PathRecords& path, PathConflicts& into) {
     marked[mark.node] = true;
   }
   for (std::size_t id = count - 1; id > RouteIndex::kRoot; --id)
-    below[routes.node(static_cast<std::uint32_t>(id)).parent].add(below[id]);
+    below[routes.parent(static_cast<std::uint32_t>(id))].add(below[id]);
 
   // The topmost marked node at or above each node, and the group it starts.
   std::vector<std::uint32_t> top(count, RouteIndex::kNone);
   std::vector<std::uint32_t> group_of(count, RouteIndex::kNone);
   for (std::uint32_t id = 1; id < count; ++id) {
-    const std::uint32_t above = top[routes.node(id).parent];
+    const std::uint32_t above = top[routes.parent(id)];
     top[id] = above != RouteIndex::kNone ? above : (marked[id] ? id : RouteIndex::kNone);
     if (top[id] == id && below[id].several) {
       group_of[id] = static_cast<std::uint32_t>(into.groups.size());
@@ -143,21 +143,21 @@ void ConflictFinder::find_groups(PathRecords& path, PathConflicts& into) {
   }
 
   // Pairs: each record against the mods of the records on its way up to the
-  // group's route, its own route included (equal routes).
+  // group's route, its own route included (equal routes). The records of
+  // each node are chained through `next` from `first`.
+  std::vector<std::uint32_t> first(count, RouteIndex::kNone);
+  std::vector<std::uint32_t> next(path.marks.size(), RouteIndex::kNone);
+  for (std::uint32_t m = static_cast<std::uint32_t>(path.marks.size()); m-- > 0;) {
+    next[m] = first[path.marks[m].node];
+    first[path.marks[m].node] = m;
+  }
   for (ConflictGroup& group : into.groups) {
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> mods_at;
     for (const ConflictMark& mark : group.marks) {
-      std::vector<std::uint32_t>& mods = mods_at[mark.node];
-      if (std::find(mods.begin(), mods.end(), mark.mod) == mods.end()) mods.push_back(mark.mod);
-    }
-    for (const ConflictMark& mark : group.marks) {
-      for (std::uint32_t at = mark.node;; at = routes.node(at).parent) {
-        auto found = mods_at.find(at);
-        if (found != mods_at.end()) {
-          for (std::uint32_t other : found->second) {
-            if (other != mark.mod)
-              group.mod_pairs.emplace_back(std::min(other, mark.mod), std::max(other, mark.mod));
-          }
+      for (std::uint32_t at = mark.node;; at = routes.parent(at)) {
+        for (std::uint32_t m = first[at]; m != RouteIndex::kNone; m = next[m]) {
+          const std::uint32_t other = path.marks[m].mod;
+          if (other != mark.mod)
+            group.mod_pairs.emplace_back(std::min(other, mark.mod), std::max(other, mark.mod));
         }
         if (at == group.node) break;
       }

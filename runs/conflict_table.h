@@ -1,8 +1,9 @@
 // Which change records of different mods meet on one route of one path:
 // the same route, or one route inside the other (a mod that replaces a
-// whole record against another that changes one member of it). Found by the
-// analysis as it logs the records, through a route index per path, so the
-// cost grows with the number of records and never with pairs of them.
+// whole record against another that changes one member of it). Found from
+// the records and the route segments the analysis kept, through a route
+// index per path, so the cost grows with the number of records and never
+// with pairs of them.
 //
 // A conflict group is a route with records of at least two mods at it or
 // below it, taken at the topmost route that holds a record; it lists every
@@ -79,10 +80,10 @@ class ConflictTable {
 // Collects the records of an analysis, entry by entry, and makes the table.
 class ConflictFinder {
  public:
-  // The log of one entry, with the shapes the walk left for it; call before
-  // the log's entries become records.
+  // The routes of one entry's records, in record order, with the shapes
+  // the walk left for them.
   void add(const std::string& rel, std::uint32_t mod, std::uint32_t entry,
-           const std::vector<ChangeLogEntry>& log, const RouteShapes& shapes);
+           const std::vector<std::string_view>& routes, const RouteShapes& shapes);
 
   ConflictTable finish();
 

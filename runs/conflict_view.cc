@@ -1,7 +1,9 @@
 #include "runs/conflict_view.h"
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/engine.h"
@@ -22,10 +24,9 @@ const FileEntry& entry_at(const Registry& registry, std::uint32_t place) {
 struct LastWrite {
   std::uint64_t sequence = kNoWrite;
   std::string_view mod;
-  bool deletion = false;
 
-  void take(std::uint64_t at, std::string_view by, bool deletes) {
-    if (at > sequence) *this = {at, by, deletes};
+  void take(std::uint64_t at, std::string_view by) {
+    if (at > sequence) *this = {at, by};
   }
   void take(const LastWrite& other) {
     if (other.sequence > sequence) *this = other;
@@ -60,7 +61,8 @@ class PathMerge {
       view.changes.push_back(std::move(shown));
     }
     const LastWrite last = last_write(group.node);
-    view.winner = last.sequence == kNoWrite ? std::string(kOriginalWinner) : std::string(last.mod);
+    view.original_stands = last.sequence == kNoWrite;
+    view.winner = view.original_stands ? std::string(kOriginalWinner) : std::string(last.mod);
     if (const Value* value = value_at(group.node)) {
       view.winner_present = true;
       view.winner_value = value->clone();
@@ -112,8 +114,7 @@ class PathMerge {
       // here is a write.
       for (std::size_t i = 0; i < log.size(); ++i) {
         const RouteIndex::Place place = path_.routes.find(shapes, i, route_of_key(log[i].change_key));
-        const bool deletes = log[i].type == kChangeDelete;
-        (place.exact ? exact_ : below_)[place.node].take(++sequence, entry.mod, deletes);
+        (place.exact ? exact_ : below_)[place.node].take(++sequence, entry.mod);
       }
     }
   }
@@ -122,8 +123,7 @@ class PathMerge {
   // and below it.
   LastWrite last_write(std::uint32_t node) const {
     LastWrite last = subtree_[node];
-    for (std::uint32_t at = path_.routes.node(node).parent; at != RouteIndex::kNone;
-         at = path_.routes.node(at).parent)
+    for (std::uint32_t at = path_.routes.parent(node); at != RouteIndex::kNone; at = path_.routes.parent(at))
       last.take(exact_[at]);
     return last;
   }
@@ -136,7 +136,7 @@ class PathMerge {
       subtree_[id].take(exact_[id]);
       subtree_[id].take(below_[id]);
       if (id != RouteIndex::kRoot)
-        subtree_[path_.routes.node(static_cast<std::uint32_t>(id)).parent].take(subtree_[id]);
+        subtree_[path_.routes.parent(static_cast<std::uint32_t>(id))].take(subtree_[id]);
     }
   }
 
@@ -147,45 +147,52 @@ class PathMerge {
     const Value* at = &*document_;
     std::size_t route_length = 0;  // of the route above the segment
     for (std::uint32_t id : path_.routes.way_down(node)) {
-      const RouteIndex::Node& segment = path_.routes.node(id);
-      const std::string_view text = segment.segment;
+      const std::string_view text = path_.routes.segment(id);
       const bool separated = route_length != 0;
       route_length += text.size();
-      if (!segment.item) {
+      if (!path_.routes.is_item(id)) {
         if (!at->is_object()) return nullptr;
         at = at->as_object().find(separated ? text.substr(1) : text);
       } else {
         if (!at->is_array()) return nullptr;
-        at = item_at(at->as_array(), segment.segment);
+        at = item_at(at->as_array(), text);
       }
       if (at == nullptr) return nullptr;
     }
     return at;
   }
 
-  static const Value* item_at(const Array& items, std::string_view segment) {
+  // The items of one merged array by identifier (the first with each) and
+  // in the order of the unidentified, made when the array is first asked.
+  struct ItemIndex {
+    std::unordered_map<std::string, const Value*> identified;
+    std::vector<const Value*> unidentified;
+  };
+
+  const Value* item_at(const Array& items, std::string_view segment) const {
     constexpr std::string_view kIdentified = "[ID:";
     constexpr std::string_view kOrdinal = "[Index:";
-    std::string identifier;
-    if (segment.substr(0, kIdentified.size()) == kIdentified) {
-      const std::string_view wanted =
-          segment.substr(kIdentified.size(), segment.size() - kIdentified.size() - 1);
+    auto [slot, made] = item_indexes_.try_emplace(&items);
+    ItemIndex& index = slot->second;
+    if (made) {
+      std::string identifier;
       for (const Value& item : items) {
         identifier.clear();
-        if (append_identifier(item, identifier) && identifier == wanted) return &item;
+        if (append_identifier(item, identifier))
+          index.identified.try_emplace(identifier, &item);
+        else
+          index.unidentified.push_back(&item);
       }
-      return nullptr;
+    }
+    if (segment.substr(0, kIdentified.size()) == kIdentified) {
+      auto found = index.identified.find(
+          std::string(segment.substr(kIdentified.size(), segment.size() - kIdentified.size() - 1)));
+      return found == index.identified.end() ? nullptr : found->second;
     }
     std::size_t ordinal = 0;
     for (char c : segment.substr(kOrdinal.size(), segment.size() - kOrdinal.size() - 1))
       ordinal = ordinal * 10 + static_cast<std::size_t>(c - '0');
-    for (const Value& item : items) {
-      identifier.clear();
-      if (append_identifier(item, identifier)) continue;
-      if (ordinal == 0) return &item;
-      --ordinal;
-    }
-    return nullptr;
+    return ordinal < index.unidentified.size() ? index.unidentified[ordinal] : nullptr;
   }
 
   const Registry& registry_;
@@ -194,9 +201,34 @@ class PathMerge {
   std::vector<LastWrite> exact_;
   std::vector<LastWrite> below_;
   std::vector<LastWrite> subtree_;
+  // The merged document no longer changes once views are asked for.
+  mutable std::unordered_map<const Array*, ItemIndex> item_indexes_;
 };
 
 }  // namespace
+
+const ConflictTable& registry_conflicts(const Registry& registry) {
+  if (registry.conflicts) return *registry.conflicts;
+  std::unordered_map<std::string_view, std::uint32_t> mods;
+  for (std::size_t i = 0; i < registry.tree_data.size(); ++i)
+    mods.emplace(registry.tree_data[i].mod_name, static_cast<std::uint32_t>(i));
+  ConflictFinder finder;
+  std::vector<std::string_view> routes;
+  std::uint32_t place = 0;
+  for (const FileRegistry::Item& item : registry.file_registry) {
+    const std::vector<ChangeRecord>& changes = item.entry.changes;
+    auto mod = mods.find(item.entry.mod);
+    if (place < registry.change_shapes.size() && registry.change_shapes[place].size() == changes.size() &&
+        mod != mods.end()) {
+      routes.clear();
+      for (const ChangeRecord& change : changes) routes.push_back(route_of_key(change.change_key));
+      finder.add(item.entry.rel, mod->second, place, routes, registry.change_shapes[place]);
+    }
+    ++place;
+  }
+  registry.conflicts = std::make_shared<const ConflictTable>(finder.finish());
+  return *registry.conflicts;
+}
 
 std::vector<ConflictView> path_conflict_views(const Registry& registry, const PathConflicts& path,
                                               bool apply_deletions) {
@@ -211,7 +243,7 @@ std::vector<ConflictView> conflict_views(const Registry& registry, const std::ve
                                          bool apply_deletions) {
   std::map<std::size_t, PathMerge> merged;
   std::vector<ConflictView> views;
-  const std::vector<PathConflicts>& paths = registry.conflicts.paths();
+  const std::vector<PathConflicts>& paths = registry_conflicts(registry).paths();
   for (const GroupPlace& place : places) {
     auto found = merged.find(place.path);
     if (found == merged.end())

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/value.h"
+#include "runs/conflict_table.h"
 #include "runs/registry.h"
 
 namespace zavrin {
@@ -37,12 +38,18 @@ struct ConflictView {
   std::string rel;
   std::string route;  // the group's topmost route
   std::vector<ConflictChangeView> changes;
-  std::string winner;  // a mod name, or kOriginalWinner
+  std::string winner;            // a mod name, or kOriginalWinner
+  bool original_stands = false;  // no mod writes there (also for a mod named like kOriginalWinner)
   // Whether the merged file holds anything at the route (false: deleted,
   // or never there); then winner_value is its value.
   bool winner_present = false;
   Value winner_value;
 };
+
+// The conflicts of the registry's analysis, found on the first call after
+// it and kept in the registry. UI thread (or the command) only, outside a
+// run.
+const ConflictTable& registry_conflicts(const Registry& registry);
 
 // Every group of `path`, in its order.
 std::vector<ConflictView> path_conflict_views(const Registry& registry, const PathConflicts& path,

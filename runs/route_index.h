@@ -19,14 +19,6 @@ class RouteIndex {
   static constexpr std::uint32_t kRoot = 0;  // the whole document: no segment
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-  struct Node {
-    std::uint32_t parent = kNone;
-    std::uint32_t depth = 0;
-    bool item = false;
-    std::string segment;  // as in the route text, separator included
-    std::size_t hash = 0;
-  };
-
   RouteIndex();
 
   // The node of route number `route` of `shapes` (text `route_text`),
@@ -42,18 +34,40 @@ class RouteIndex {
   Place find(const RouteShapes& shapes, std::size_t route, std::string_view route_text) const;
 
   std::size_t size() const { return nodes_.size(); }
-  const Node& node(std::uint32_t id) const { return nodes_[id]; }
+  std::uint32_t parent(std::uint32_t id) const { return nodes_[id].parent; }
+  bool is_item(std::uint32_t id) const { return (nodes_[id].length & kItemBit) != 0; }
+  // The node's segment as in the route text, separator included.
+  std::string_view segment(std::uint32_t id) const {
+    return std::string_view(text_).substr(nodes_[id].offset, nodes_[id].length & ~kItemBit);
+  }
   // The node's segments from the top, the route's way down.
   std::vector<std::uint32_t> way_down(std::uint32_t id) const;
   // The route text of a node.
   std::string route_text(std::uint32_t id) const;
 
  private:
-  std::uint32_t child(std::uint32_t parent, const RouteSegment& segment, std::size_t hash) const;
+  static constexpr std::uint32_t kItemBit = 0x80000000u;
+
+  // 16 bytes a node: the analysis makes one for most of its records.
+  struct Node {
+    std::uint32_t parent = kNone;
+    std::uint32_t offset = 0;  // of the segment in text_
+    std::uint32_t length = 0;  // of the segment, kItemBit for an item
+    std::uint32_t hash = 0;
+  };
+
+  std::uint32_t child(std::uint32_t parent, const RouteSegment& segment, std::uint32_t hash) const;
   void grow();
 
   std::vector<Node> nodes_;
+  std::string text_;                  // every node's segment, one after the other
   std::vector<std::uint32_t> slots_;  // open addressing over nodes_, kNone when free
+
+  // The way of the route inserted last: consecutive records of one walk
+  // mostly share their first segments, which are then not looked up again.
+  std::string last_text_;
+  std::vector<std::uint32_t> last_ends_;   // packed, as in RouteShapes
+  std::vector<std::uint32_t> last_nodes_;  // the node of each of its segments
 };
 
 }  // namespace zavrin

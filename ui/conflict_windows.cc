@@ -160,7 +160,7 @@ void ConflictWindows::fill_conflicts(const std::string& list, const std::vector<
     for (const ConflictChangeView& change : view.changes) {
       std::string result;
       std::string tags;
-      if (change.mod_name == view.winner) {
+      if (!view.original_stands && change.mod_name == view.winner) {
         result = std::string(kWinnerMark);
         tags = "winner";
       } else if (!change.file_takes_part) {
@@ -184,7 +184,7 @@ std::string ConflictWindows::open_file_conflicts(const std::string& f_id) {
   const FileEntry* entry = registry.file_registry.find(f_id);
   if (entry == nullptr) return {};
   std::vector<ConflictView> views;
-  if (const PathConflicts* path = registry.conflicts.find(entry->rel)) {
+  if (const PathConflicts* path = registry_conflicts(registry).find(entry->rel)) {
     for (ConflictView& view : path_conflict_views(registry, *path, apply_deletions())) {
       const bool mine =
           std::any_of(view.changes.begin(), view.changes.end(),
@@ -212,7 +212,7 @@ std::string ConflictWindows::open_conflicting_mods(const std::string& m_node) {
   ModRows rows;
   rows.list = list;
   rows.mod = mod;
-  const std::vector<ConflictTable::ModCount> others = registry.conflicts.conflicting_mods(mod);
+  const std::vector<ConflictTable::ModCount> others = registry_conflicts(registry).conflicting_mods(mod);
   if (others.empty()) tk.call({list, "insert", "", "end", "-text", kNoConflictingModsText});
   for (const ConflictTable::ModCount& other : others) {
     tk.call({list, "insert", "", "end", "-text", registry.tree_data.at(other.mod).mod_name, "-values",
@@ -251,7 +251,7 @@ void ConflictWindows::on_mods_double_click(const std::string& list, int y) {
 std::string ConflictWindows::open_shared_routes(std::uint32_t mod, std::uint32_t other) {
   const Registry& registry = app_.workspace().registry;
   const std::vector<ConflictView> views =
-      conflict_views(registry, registry.conflicts.shared_groups(mod, other), apply_deletions());
+      conflict_views(registry, registry_conflicts(registry).shared_groups(mod, other), apply_deletions());
   const std::string title = std::string(kSharedRoutesTitlePrefix) + registry.tree_data.at(mod).mod_name +
                             " · " + registry.tree_data.at(other).mod_name;
   const std::string list =

@@ -77,7 +77,7 @@ class Scene {
 
   Strings groups(bool apply_deletions = false) {
     Strings shown_groups;
-    const PathConflicts* path = workspace_.registry.conflicts.find("t.json");
+    const PathConflicts* path = registry_conflicts(workspace_.registry).find("t.json");
     if (path == nullptr) return shown_groups;
     for (const ConflictView& view : path_conflict_views(workspace_.registry, *path, apply_deletions))
       shown_groups.push_back(shown(view));
@@ -227,7 +227,7 @@ TEST_F(ConflictsTest, ModsPairOnlyWhenTheirRoutesNest) {
   analyse(R"({"y": 1})", {{"A", R"({"y": 1, "x": {"p": 1, "q": 1}})"},
                           {"B", R"({"y": 1, "x": {"p": 2, "q": 1}})"},
                           {"C", R"({"y": 1, "x": {"p": 2, "q": 3}})"}});
-  const ConflictTable& table = workspace_.registry.conflicts;
+  const ConflictTable& table = registry_conflicts(workspace_.registry);
   ASSERT_EQ(table.group_count(), 1u);
   auto counts = [&](const std::string& name) {
     Strings shown_counts;
@@ -249,7 +249,8 @@ TEST_F(ConflictsTest, EveryRecordOfAGroupIsListedInLoadOrderAndTheCountGoesByGro
                                           {"C", R"({"a": 3, "b": 3, "c": 3})"}});
   EXPECT_EQ(groups(), (Strings{"a: A CHANGE a 2, B CHANGE a 3 => B 3", "b: A CHANGE b 2, B CHANGE b 3 => B 3",
                                "c: B CHANGE c 2, C CHANGE c 3 => C 3"}));
-  const std::vector<ConflictTable::ModCount> of_b = workspace_.registry.conflicts.conflicting_mods(mod("B"));
+  const std::vector<ConflictTable::ModCount> of_b =
+      registry_conflicts(workspace_.registry).conflicting_mods(mod("B"));
   ASSERT_EQ(of_b.size(), 2u);
   EXPECT_EQ(of_b[0].mod, mod("A"));
   EXPECT_EQ(of_b[0].groups, 2u);
@@ -259,11 +260,11 @@ TEST_F(ConflictsTest, EveryRecordOfAGroupIsListedInLoadOrderAndTheCountGoesByGro
 
 TEST_F(ConflictsTest, ANewAnalysisStartsFromNoConflicts) {
   analyse(R"({"a": 1})", {{"A", R"({"a": 2})"}, {"B", R"({"a": 3})"}});
-  ASSERT_EQ(workspace_.registry.conflicts.group_count(), 1u);
+  ASSERT_EQ(registry_conflicts(workspace_.registry).group_count(), 1u);
   fixture_.add_mod_file("B", "t.json", R"({"a": 2})");
   RecordingEvents events(&workspace_.registry);
   ASSERT_TRUE(run_analysis(workspace_, events, {SettingsSave::Skip}).ok());
-  EXPECT_TRUE(workspace_.registry.conflicts.empty());
+  EXPECT_TRUE(registry_conflicts(workspace_.registry).empty());
 }
 
 }  // namespace
