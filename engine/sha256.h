@@ -11,16 +11,25 @@
 
 namespace zavrin {
 
+// Which code computes the blocks: the processor's SHA instructions where
+// there are any (x86 with the SHA extensions), else plain C++; Portable
+// always the latter, so that both can be checked against each other.
+enum class Sha256Code { Fastest, Portable };
+
 class Sha256 {
  public:
-  Sha256();
+  explicit Sha256(Sha256Code code = Sha256Code::Fastest);
 
   void update(std::string_view bytes);
   // The digest of everything fed so far; the object is spent afterwards.
   std::string hex_digest();
 
  private:
-  void compress(const unsigned char* block);
+  friend void sha256_hex_pair(std::string_view first, std::string_view second, std::string& first_hex,
+                              std::string& second_hex);
+  using Compress = void (*)(std::uint32_t* state, const unsigned char* blocks, std::size_t count);
+
+  Compress compress_;
 
   std::array<std::uint32_t, 8> state_;
   std::array<unsigned char, 64> pending_{};
@@ -29,6 +38,12 @@ class Sha256 {
 };
 
 // The digest of `bytes` in one call.
-std::string sha256_hex(std::string_view bytes);
+std::string sha256_hex(std::string_view bytes, Sha256Code code = Sha256Code::Fastest);
+
+// The digests of two texts in one call. With the processor's SHA
+// instructions their rounds run interleaved, which takes little more time
+// than one text alone.
+void sha256_hex_pair(std::string_view first, std::string_view second, std::string& first_hex,
+                     std::string& second_hex);
 
 }  // namespace zavrin

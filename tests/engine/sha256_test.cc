@@ -28,16 +28,46 @@ TEST(Sha256, StandardVectors) {
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Vector& v : vectors) EXPECT_EQ(sha256_hex(v.message), v.digest) << v.message.size() << " bytes";
+  for (const Vector& v : vectors) {
+    EXPECT_EQ(sha256_hex(v.message), v.digest) << v.message.size() << " bytes";
+    EXPECT_EQ(sha256_hex(v.message, Sha256Code::Portable), v.digest)
+        << v.message.size() << " bytes, portable";
+  }
 }
 
 TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
   const std::string message(1000, 'x');
   const std::string whole = sha256_hex(message);
-  for (std::size_t piece : {1u, 7u, 63u, 64u, 65u, 999u}) {
-    Sha256 hash;
-    for (std::size_t at = 0; at < message.size(); at += piece) hash.update(message.substr(at, piece));
-    EXPECT_EQ(hash.hex_digest(), whole) << "pieces of " << piece;
+  for (Sha256Code code : {Sha256Code::Fastest, Sha256Code::Portable}) {
+    for (std::size_t piece : {1u, 7u, 63u, 64u, 65u, 999u}) {
+      Sha256 hash(code);
+      for (std::size_t at = 0; at < message.size(); at += piece) hash.update(message.substr(at, piece));
+      EXPECT_EQ(hash.hex_digest(), whole) << "pieces of " << piece;
+    }
+  }
+}
+
+// The processor's instructions, where this machine has them, against the
+// plain code on every length up to several blocks.
+TEST(Sha256, BothCodesAgreeOnEveryLength) {
+  std::string message;
+  unsigned next = 12345;
+  for (std::size_t length = 0; length <= 300; ++length) {
+    const std::string portable = sha256_hex(message, Sha256Code::Portable);
+    EXPECT_EQ(sha256_hex(message), portable) << length << " bytes";
+    // Paired with a text of another length, and with one of the same.
+    const std::string other(150, 'q');
+    const std::string reversed(message.rbegin(), message.rend());
+    std::string first;
+    std::string second;
+    sha256_hex_pair(message, other, first, second);
+    EXPECT_EQ(first, portable) << length << " bytes, paired";
+    EXPECT_EQ(second, sha256_hex(other, Sha256Code::Portable)) << length << " bytes, paired";
+    sha256_hex_pair(reversed, message, first, second);
+    EXPECT_EQ(first, sha256_hex(reversed, Sha256Code::Portable)) << length << " bytes, reversed";
+    EXPECT_EQ(second, portable) << length << " bytes, beside its reverse";
+    next = next * 1103515245u + 12345u;
+    message.push_back(static_cast<char>(next >> 16));
   }
 }
 
