@@ -34,6 +34,7 @@ enum class WorkspaceOption {
   Settings,        // --settings FILE
   Paths,           // --paths FILE
   Report,          // --report FILE|-
+  Html,            // --html FILE|-
   NoSaveSettings,  // --no-save-settings
   ApplyDeletions,  // --apply-deletions
   Clean,           // --clean: empty the save folder first
@@ -51,6 +52,7 @@ struct WorkspaceCall {
   std::string settings_file{SETTINGS_JSON};
   std::optional<std::string> paths_file;  // default PATHS_INI
   std::optional<std::string> report;      // "-": standard output
+  std::optional<std::string> html;        // "-": standard output
   bool no_save_settings = false;
   bool apply_deletions = false;
   bool clean = false;
@@ -104,6 +106,11 @@ int check_write_targets(const WorkspaceCall& call, const Workspace& workspace, b
 
 // Writes the report when the call asks for one. kExitSuccess or kExitFailed.
 int write_report(const WorkspaceCall& call, const Workspace& workspace);
+
+// Writes the HTML report when the call asks for one: the analysis, and the
+// merge's outcome when there was one. kExitSuccess or kExitFailed.
+int write_html_report(const WorkspaceCall& call, const Workspace& workspace,
+                      const MergeOutcome* merge = nullptr);
 
 // "zavrin: " + `text` on standard error, line breaks inside turned to
 // blanks so that it stays one line.

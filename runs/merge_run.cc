@@ -269,6 +269,7 @@ class MergeRun : public PathSteps {
         return;
       }
       outcome.written_paths.push_back(merged.rel);
+      outcome.written_sha256.push_back(merged.text_sha256);
       record_.written.push_back({merged.rel, std::move(merged.text_sha256)});
       const std::size_t slash = merged.rel.rfind('/');
       std::string folder = slash == std::string::npos ? std::string() : merged.rel.substr(0, slash);

@@ -85,6 +85,9 @@ struct MergeOutcome {
   std::string error;  // on failure: what went wrong, worded for the user
 
   std::vector<std::string> written_paths;  // standard relative paths written, in order
+  // The SHA-256 of each written file's bytes, parallel to written_paths:
+  // the digests the merge record lists, taken once for both.
+  std::vector<std::string> written_sha256;
   // Paths that took part but of which no document could be read at all: not
   // written, so that nothing in the save folder is replaced by an empty file.
   std::vector<std::string> unread_paths;

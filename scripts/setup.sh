@@ -32,6 +32,8 @@ ZAVRIN_TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev valgrind
   # the layout check of ./test (pinned: formatters differ between versions)
   clang-format-14
+  # the HTML report's tests open it in a real browser
+  chromium
   # benchmarks (RapidJSON is the yardstick parser, used only in bench/ and gen_table)
   libbenchmark-dev rapidjson-dev
 )
