@@ -145,6 +145,21 @@ TEST_F(MergeRecordTest, TheRecordNamesWhatTheMergeReadAndWrote) {
                              io::utf8_of(fixture_.mods() / u8"B" / u8"t.json")}));
 }
 
+// The HTML report names the written files with the outcome's digests: they
+// are the record's, path for path.
+TEST_F(MergeRecordTest, TheOutcomeCarriesTheRecordsDigestOfEveryWrittenFile) {
+  const MergeOutcome outcome = analyse_and_merge();
+  ASSERT_TRUE(outcome.ok());
+  const MergeRecordRead read = read_merge_record(io::utf8_of(save()));
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(outcome.written_sha256.size(), outcome.written_paths.size());
+  ASSERT_EQ(read.record.written.size(), outcome.written_paths.size());
+  for (std::size_t i = 0; i < outcome.written_paths.size(); ++i) {
+    EXPECT_EQ(read.record.written[i].rel, outcome.written_paths[i]);
+    EXPECT_EQ(read.record.written[i].sha256, outcome.written_sha256[i]) << outcome.written_paths[i];
+  }
+}
+
 TEST_F(MergeRecordTest, AFailedMergeLeavesNoRecordAndACleanRemovesTheOldOne) {
   ASSERT_TRUE(analyse_and_merge().ok());
   // A folder where t.json belongs makes the next merge fail.
