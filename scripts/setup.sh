@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a job needs, and nothing when they are all
 # there:
-#   scripts/setup.sh cli    what zavrin, the command-line tool, needs to build
-#   scripts/setup.sh run    what ./run needs to build and start the window
-#   scripts/setup.sh [test] everything: ./test's tests, checks and benchmarks too
+#   scripts/setup.sh cli     what zavrin, the command-line tool, needs to build
+#   scripts/setup.sh run     what ./run needs to build and start the window
+#   scripts/setup.sh package what scripts/package-deb.sh needs to build the .deb
+#   scripts/setup.sh [test]  everything: ./test's tests, checks and benchmarks too
 # ./run and ./test call it first. Sourced, zavrin_setup PACKAGE... installs
 # another list the same way (scripts/windows/deps.sh does).
 set -euo pipefail
@@ -20,6 +21,10 @@ ZAVRIN_WINDOW_PACKAGES=(
   tcl8.6-dev tk8.6-dev
   fonts-nanum
 )
+# The Debian package: dpkg-shlibdeps (for its Depends) and lintian.
+ZAVRIN_PACKAGE_PACKAGES=(
+  dpkg-dev lintian
+)
 # What ./test adds.
 ZAVRIN_TEST_PACKAGES=(
   # the tests
@@ -32,6 +37,9 @@ ZAVRIN_TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev valgrind
   # the layout check of ./test (pinned: formatters differ between versions)
   clang-format-14
+  # the package's test: a fresh Debian root to install it into, and xprop
+  # and xwininfo to find the window it starts
+  mmdebstrap x11-utils
   # benchmarks (RapidJSON is the yardstick parser, used only in bench/ and gen_table)
   libbenchmark-dev rapidjson-dev
 )
@@ -41,7 +49,9 @@ zavrin_packages_for() {
   case $1 in
     cli) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" ;;
     run) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" ;;
-    test) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_TEST_PACKAGES[@]}" ;;
+    package) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_PACKAGE_PACKAGES[@]}" ;;
+    test) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_PACKAGE_PACKAGES[@]}" \
+      "${ZAVRIN_TEST_PACKAGES[@]}" ;;
     *) return 1 ;;
   esac
 }
@@ -88,9 +98,9 @@ zavrin_setup() {
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   job=${1:-test}
   case $job in
-    cli | run | test) ;;
+    cli | run | package | test) ;;
     *)
-      echo "usage: scripts/setup.sh [cli|run|test]" >&2
+      echo "usage: scripts/setup.sh [cli|run|package|test]" >&2
       exit 2
       ;;
   esac

@@ -84,8 +84,17 @@ App::~App() {
   detail_popup_.reset();
 }
 
+// Beside the program in a build; once installed the program lies in
+// PREFIX/bin and what it ships in PREFIX/share/zavrin. A file in neither
+// place is named beside the program, where its absence is silent.
 std::string App::get_resource_path(std::string_view relative_path) const {
-  return (io::program_folder() / fs::path(std::string(relative_path))).string();
+  const fs::path program_folder = io::program_folder();
+  const fs::path beside = program_folder / fs::path(std::string(relative_path));
+  if (io::something_exists(beside)) return beside.string();
+  const fs::path installed =
+      program_folder.parent_path() / kInstalledResourceFolder / fs::path(std::string(relative_path));
+  if (io::something_exists(installed)) return installed.string();
+  return beside.string();
 }
 
 void App::set_icon() {

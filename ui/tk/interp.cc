@@ -102,13 +102,19 @@ Tcl_Obj* new_list_obj(const std::vector<std::string>& items) {
   return list;
 }
 
-Interp::StartResult Interp::start(const char* argv0) {
+Interp::StartResult Interp::start(const char* argv0, std::string_view app_name) {
   StartResult result;
   Tcl_FindExecutable(argv0);
   // Without a locale the system encoding would be iso8859-1 and Korean file
   // names would come back as "??".
   Tcl_SetSystemEncoding(nullptr, "utf-8");
   Tcl_Interp* raw = Tcl_CreateInterp();
+  if (!app_name.empty()) {
+    // Tk_Init takes the main window's options from the script's arguments;
+    // Tk 8.6 derives the class from -name and lets -class go unused.
+    Tcl_SetVar2Ex(raw, "argv", nullptr, new_list_obj({"-name", std::string(app_name)}), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(raw, "argc", nullptr, Tcl_NewIntObj(2), TCL_GLOBAL_ONLY);
+  }
   if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
     result.error = obj_text(Tcl_GetObjResult(raw));
     Tcl_DeleteInterp(raw);

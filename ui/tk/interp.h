@@ -108,8 +108,11 @@ class Interp {
     std::string error;               // e.g. no display
   };
   // Tcl_FindExecutable, utf-8 as the system encoding, a new interpreter,
-  // Tcl_Init and Tk_Init. `argv0` may be null.
-  static StartResult start(const char* argv0);
+  // Tcl_Init and Tk_Init. `argv0` may be null. An `app_name` names the application to the
+  // window system: on X11 the instance part of WM_CLASS, by which desktops
+  // tie the window to its desktop entry (Tk makes the class part of it, the
+  // name with only its first letter upper-case); without one, "tk", "Tk".
+  static StartResult start(const char* argv0, std::string_view app_name = {});
 
   ~Interp();
   Interp(const Interp&) = delete;
