@@ -42,8 +42,13 @@ fi
 
 if [[ -z "$build" ]]; then
   build=$checkout/build/deb
+  # Debian's hardening flags (fortified functions, read-only relocations
+  # bound at start), as a package built by Debian's own tools would have.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   cmake -S "$checkout" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRIN_WERROR=OFF \
-    -DZAVRIN_BUILD_TESTS=OFF -DZAVRIN_BUILD_BENCH=OFF >&2
+    -DZAVRIN_BUILD_TESTS=OFF -DZAVRIN_BUILD_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >&2
   cmake --build "$build" --target zavrin ZavrinJSONAnalyzer >&2
 fi
 [[ -n "$out" ]] || out=$checkout/build/deb

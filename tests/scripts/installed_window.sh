@@ -43,19 +43,22 @@ program_window() {
     sed -n 's/^ *\(0x[0-9a-f]*\) ".*": ("ZavrinJSONAnalyzer" "[^"]*").*/\1/p' | head -n 1
 }
 
-# wait_for_program_window PID: the window's id once it is drawn; fails when
-# the process ends first or nothing shows within a minute (a loaded machine
-# runs the window tests beside this one).
+# wait_for_program_window PID: the window's id once it is mapped (Tk gives
+# the window its name before it sets the rest of its properties and maps
+# it); fails when the process ends first or nothing shows within a minute (a
+# loaded machine runs the window tests beside this one).
 wait_for_program_window() {
   local pid=$1 window="" tries
   for ((tries = 0; tries < 600; tries++)); do
     window=$(program_window)
-    [[ -n "$window" ]] && break
+    if [[ -n "$window" ]] && xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      printf '%s\n' "$window"
+      return 0
+    fi
     kill -0 "$pid" 2>/dev/null || fail "the window's process ended before it drew a window"
     sleep 0.1
   done
-  [[ -n "$window" ]] || fail "no window of ZavrinJSONAnalyzer appeared"
-  printf '%s\n' "$window"
+  fail "no window of ZavrinJSONAnalyzer was mapped"
 }
 
 # check_program_window WINDOW: the title, the desktop entry's StartupWMClass
