@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the window and zavrin, zavrin_VERSION_amd64.deb:
+# Builds the Debian package of the window and zavrin, zavrin_VERSION_ARCH.deb
+# (ARCH is this system's, amd64 on a PC):
 #   scripts/package-deb.sh [--build DIR] [--out DIR]
 # Without --build it makes a release build of its own in build/deb; with it,
 # it packages that build as it stands (built already, the window included).
@@ -44,11 +45,14 @@ if [[ -z "$build" ]]; then
   build=$checkout/build/deb
   # Debian's hardening flags (fortified functions, read-only relocations
   # bound at start), as a package built by Debian's own tools would have.
+  # The flags map the checkout's paths in the debugging data to "." (they
+  # are asked for in the checkout).
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  build_flags() { (cd "$checkout" && dpkg-buildflags --get "$1"); }
   cmake -S "$checkout" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRIN_WERROR=OFF \
     -DZAVRIN_BUILD_TESTS=OFF -DZAVRIN_BUILD_BENCH=OFF \
-    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >&2
+    "-DCMAKE_CXX_FLAGS=$(build_flags CPPFLAGS) $(build_flags CXXFLAGS)" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(build_flags LDFLAGS)" >&2
   cmake --build "$build" --target zavrin ZavrinJSONAnalyzer >&2
 fi
 [[ -n "$out" ]] || out=$checkout/build/deb
@@ -66,7 +70,8 @@ trap 'rm -rf "$work"' EXIT
 # The package's tree lies where dpkg-shlibdeps wants it: in debian/zavrin of
 # a source folder whose debian/control names the package.
 mkdir -p "$work/source/debian"
-printf 'Source: zavrin\n\nPackage: zavrin\nArchitecture: amd64\n' >"$work/source/debian/control"
+arch=$(dpkg --print-architecture)
+printf 'Source: zavrin\n\nPackage: zavrin\nArchitecture: %s\n' "$arch" >"$work/source/debian/control"
 root=$work/source/debian/zavrin
 umask 022
 DESTDIR=$root cmake --install "$build" --prefix /usr --strip >&2
@@ -88,7 +93,7 @@ installed_size=$(du -sk --apparent-size "$root/usr" | cut -f1)
 cat >"$root/DEBIAN/control" <<EOF
 Package: zavrin
 Version: $app_version
-Architecture: amd64
+Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $installed_size
 Depends: $shlibs, fonts-nanum
@@ -109,7 +114,7 @@ EOF
 (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 
-deb=$out/zavrin_${app_version}_amd64.deb
+deb=$out/zavrin_${app_version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >&2
 # lintian exits non-zero on an error; warnings are shown and let through.
 lintian --fail-on error --tag-display-limit 0 "$deb" >&2

@@ -44,7 +44,7 @@ else
   deb=$("$checkout/scripts/package-deb.sh" --build "$build" --out "$scratch" 2>"$scratch/package.log" | tail -n 1) ||
     fail "scripts/package-deb.sh failed:
 $(cat "$scratch/package.log")"
-  [[ $(basename "$deb") == zavrin_1.0_amd64.deb ]] || fail "the package is named $(basename "$deb")"
+  [[ $(basename "$deb") == "zavrin_1.0_$(dpkg --print-architecture).deb" ]] || fail "the package is named $(basename "$deb")"
   depends=$(dpkg-deb -f "$deb" Depends)
   for needed in libtcl8.6 libtk8.6 libicu libstdc++6 fonts-nanum; do
     [[ ", $depends" == *", $needed"* ]] || fail "Depends names no $needed: $depends"
@@ -56,8 +56,9 @@ $(cat "$scratch/package.log")"
   mkdir -p "$cache"
   status=0
   "${as_root[@]}" bash "$0" "$checkout" "$build" --in-root "$cache" "$deb" || status=$?
-  echo "package $(basename "$deb"): $size bytes, built and checked in $((packaged - started))s;" \
-    "installed and started in a fresh root in $((SECONDS - packaged))s"
+  summary="package $(basename "$deb"): $size bytes, built and checked in $((packaged - started))s"
+  [[ $status -ne 0 ]] || summary+="; installed and started in a fresh root in $((SECONDS - packaged))s"
+  echo "$summary"
   exit "$status"
 fi
 
@@ -80,8 +81,9 @@ if [[ -n "${ZAVRIN_ROOT_IN_NAMESPACE:-}" ]]; then
     archive_reachable || skip "the Debian archive (deb.debian.org) cannot be reached to install what Depends names"
   fi
   # Depends only: the window has to start without what Recommends adds.
-  in_root sh -c 'cd /tmp && apt-get install -y -q --no-install-recommends ./zavrin_1.0_amd64.deb' \
-    >>"$root/tmp/apt.log" 2>&1 || fail "apt-get install ./zavrin_1.0_amd64.deb failed:
+  package_file=$(basename "$deb")
+  in_root sh -c 'cd /tmp && apt-get install -y -q --no-install-recommends "./$1"' sh "$package_file" \
+    >>"$root/tmp/apt.log" 2>&1 || fail "apt-get install ./$package_file failed:
 $(tail -n 30 "$root/tmp/apt.log")"
   for package in libtk8.6 libicu72 fonts-nanum; do
     in_root dpkg-query -W "$package" >/dev/null 2>&1 || fail "apt did not bring $package"

@@ -72,7 +72,8 @@ commands=$("$prefix/bin/zavrin" --help | sed -n 's/^  \([a-z][a-z]*\)  .*/\1/p')
 [[ $(wc -l <<<"$commands") -ge 4 ]] || fail "zavrin --help lists too few commands: $commands"
 for command in $commands; do
   grep -q "^\.SS \"$command " "$page" || fail "zavrin.1 has no section for '$command'"
-  grep -q "^\.B zavrin $command\$" "$page" || fail "zavrin.1's exit status names no '$command'"
+  sed -n '/^\.SH EXIT STATUS/,/^\.SH [^E]/p' "$page" | grep -q "^\.B zavrin $command\$" ||
+    fail "zavrin.1's exit status names no '$command'"
   for option in $("$prefix/bin/zavrin" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -qF -- "${option//-/\\-}" "$page" || fail "zavrin.1 does not name '$command $option'"
   done
