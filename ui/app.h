@@ -40,8 +40,13 @@ class ConflictWindows;
 class DetailWindow;
 
 inline constexpr std::string_view kMainGeometry = "1200x950";
+// The program's name to the window system, which the desktop entry names as
+// StartupWMClass.
+inline constexpr std::string_view kWindowClass = "ZavrinJSONAnalyzer";
 inline constexpr std::string_view kIconIco = "ZavrinJSONAnalyzer.ico";
 inline constexpr std::string_view kIconPng = "ZavrinJSONAnalyzer.png";
+// Where an installed program finds what it ships, from its own folder's parent.
+inline constexpr std::string_view kInstalledResourceFolder = "share/zavrin";
 inline constexpr std::string_view kIconLoadErrorPrefix = "Icon load error: ";
 inline constexpr std::string_view kIdleStatus = "대기 중...";
 inline constexpr std::string_view kNotSetText = "미지정";

@@ -94,8 +94,18 @@ App::~App() {
   conflict_windows_.reset();
 }
 
+// Beside the program in a build; once installed the program lies in
+// PREFIX/bin and what it ships in PREFIX/share/zavrin. A file in neither
+// place is named beside the program, where its absence is silent.
 std::string App::get_resource_path(std::string_view relative_path) const {
-  return io::utf8_of(io::program_folder() / io::path_from_utf8(relative_path));
+  const fs::path program_folder = io::program_folder();
+  const fs::path relative = io::path_from_utf8(relative_path);
+  const fs::path beside = program_folder / relative;
+  if (io::something_exists(beside)) return io::utf8_of(beside);
+  const fs::path installed =
+      program_folder.parent_path() / io::path_from_utf8(kInstalledResourceFolder) / relative;
+  if (io::something_exists(installed)) return io::utf8_of(installed);
+  return io::utf8_of(beside);
 }
 
 void App::set_icon() {
