@@ -161,8 +161,14 @@ TEST(HtmlReportPage, ShowsTheTimeOfDayInUtc) {
 
 // ---- zavrin analyze and merge with --html ------------------------------------
 
-// A hostile mod name: markup, an ampersand, quotes and an emoji.
+// A hostile mod name: markup, an ampersand, quotes and an emoji. A Windows
+// folder name may hold no < > or ", so there a character reference stands
+// for the markup: shown as typed, it must not become a tag either.
+#ifdef _WIN32
+const std::string kHostileMod = "&lt;img src=x onerror=window.pwned=1&gt;&'😀";
+#else
 const std::string kHostileMod = "<img src=x onerror=\"window.pwned=1\">&'😀";
+#endif
 
 class HtmlReportCommand : public ::testing::Test {
  protected:
@@ -254,7 +260,12 @@ class HtmlReportInBrowser : public HtmlReportCommand {
     ASSERT_TRUE(browser_.error().empty()) << browser_.error();
     ASSERT_TRUE(browser_.open(path("merged.html"))) << browser_.error();
   }
-  void TearDown() override { EXPECT_TRUE(browser_.error().empty()) << browser_.error(); }
+  // A skipped test never started the browser.
+  void TearDown() override {
+    if (!IsSkipped()) {
+      EXPECT_TRUE(browser_.error().empty()) << browser_.error();
+    }
+  }
 
   std::string js(const std::string& expression) { return browser_.evaluate(expression); }
   // The text of the first element `selector` matches ("null" for none).
