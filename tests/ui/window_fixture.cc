@@ -7,9 +7,38 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
 namespace zavrin::test {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+namespace {
+
+// Under wine a window test program now and then stops in its exit, after
+// every test has passed and GoogleTest has printed its summary, until
+// every other program of the run has ended. Once the tests are done, the
+// program ends at once with their verdict.
+class EndWhenTestsAreDone : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest& unit_test) override {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), unit_test.Passed() ? 0 : 1);
+  }
+};
+
+const bool kEndsWhenTestsAreDone = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EndWhenTestsAreDone);
+  return true;
+}();
+
+}  // namespace
+#endif
 
 void ScriptedDialogs::note(std::string entry) {
   shown.push_back(std::move(entry));
