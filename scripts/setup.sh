@@ -32,8 +32,8 @@ ZAVRIN_TEST_PACKAGES=(
   # the window's tests and screenshots: an X server, colour emoji, and xwd +
   # ImageMagick for scripts/screenshots.sh
   xvfb xauth fonts-noto-color-emoji x11-apps imagemagick
-  # the clang 14 check of the headless layers; libFuzzer and the sanitizer
-  # runtimes for ./fuzz; Valgrind for scripts/memcheck.sh
+  # clang 14 and its sanitizer runtimes for the sanitizer build and
+  # libFuzzer for ./fuzz; Valgrind for scripts/memcheck.sh
   clang-14 libclang-rt-14-dev valgrind
   # the layout check of ./test (pinned: formatters differ between versions)
   clang-format-14
