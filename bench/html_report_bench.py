@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """How fast a browser opens the HTML report of a large workspace.
 
-  bench/html_report_bench.py BIN_DIR [--files N] [--table-bytes B] [--runs N] [--keep]
+  bench/html_report_bench.py BIN_DIR [--files N] [--table-bytes B | --size small|large] [--runs N] [--keep]
 
 Generates a workspace of about N files (default 5000; 48000-byte tables
-give about 400,000 changes) with BIN_DIR/gen_workspace, writes its report
+give about 400,000 changes), or with --size the small or large workspace
+of the other benchmarks, with BIN_DIR/gen_workspace, writes its report
 with BIN_DIR/zavrin analyze --html, and opens it RUNS times in a fresh
 headless Chromium, driven over its DevTools pipe. Prints the report's size
 and, per run, when the folded mod list shows, the first contentful paint,
@@ -127,13 +128,15 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     bin_dir = os.path.abspath(args[0])
-    files, table_bytes, runs, keep = 5000, 48000, 3, False
+    files, table_bytes, size, runs, keep = 5000, 48000, None, 3, False
     i = 1
     while i < len(args):
         if args[i] == "--files":
             files = int(args[i + 1]); i += 2
         elif args[i] == "--table-bytes":
             table_bytes = int(args[i + 1]); i += 2
+        elif args[i] == "--size":
+            size = args[i + 1]; i += 2
         elif args[i] == "--runs":
             runs = int(args[i + 1]); i += 2
         elif args[i] == "--keep":
@@ -144,8 +147,9 @@ def main():
     work = tempfile.mkdtemp(prefix="zavrin-html-bench.")
     try:
         workspace = os.path.join(work, "ws")
-        subprocess.run([os.path.join(bin_dir, "gen_workspace"), workspace, "--files", str(files),
-                        "--table-bytes", str(table_bytes)], check=True)
+        # --size: one of the fixed workspaces of the other benchmarks instead.
+        shape = ["--size", size] if size else ["--files", str(files), "--table-bytes", str(table_bytes)]
+        subprocess.run([os.path.join(bin_dir, "gen_workspace"), workspace] + shape, check=True)
         page = os.path.join(work, "report.html")
         subprocess.run([os.path.join(bin_dir, "zavrin"), "analyze", "--html", page, "--no-save-settings"],
                        cwd=workspace, check=True)
