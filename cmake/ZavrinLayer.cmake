@@ -58,12 +58,14 @@ function(zavrin_precompile_layer target)
     set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS "${options}")
   endif()
   target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/layer_precompiled.h")
-  # g++ 12 reports -Warray-bounds and -Wstringop-overflow inside libstdc++'s string concatenation
-  # once those headers come from a precompiled header, where it no longer
-  # takes them for system headers: the false positive of that release that
-  # -Wno-restrict answers at the top. The sanitizer build checks bounds.
+  # g++ 12 reports -Warray-bounds, -Wstringop-overflow and
+  # -Wstringop-overread inside libstdc++'s string and string_view functions
+  # (concatenation, find) once those headers come from a precompiled header,
+  # where it no longer takes them for system headers: the false positive of
+  # that release that -Wno-restrict answers at the top. The sanitizer build
+  # checks bounds.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
 endfunction()
 
