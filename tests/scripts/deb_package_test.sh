@@ -119,12 +119,14 @@ mkdir -p "$archives"
 
 if [[ ! -f "$root_tar" ]]; then
   # The smallest root apt can work in; its package lists are kept, so that
-  # a later apt-get update only checks them.
-  if ! mmdebstrap --variant=apt --skip=cleanup/apt/lists "$suite" "$root_tar.new" \
+  # a later apt-get update only checks them. mmdebstrap takes the format
+  # from the name's ending unless told, and would make "x.tar.new" a folder.
+  rm -rf "$root_tar" "$root_tar.new"
+  if ! mmdebstrap --variant=apt --format=tar --skip=cleanup/apt/lists "$suite" "$root_tar.new" \
     "deb http://deb.debian.org/debian $suite main" \
     "deb http://deb.debian.org/debian $suite-updates main" \
     "deb http://deb.debian.org/debian-security $suite-security main" </dev/null >"$cache/mmdebstrap.log" 2>&1; then
-    rm -f "$root_tar.new"
+    rm -rf "$root_tar.new"
     archive_reachable || skip "the Debian archive (deb.debian.org) cannot be reached to make a Debian root"
     fail "mmdebstrap failed:
 $(tail -n 20 "$cache/mmdebstrap.log")"
