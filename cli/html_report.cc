@@ -70,6 +70,22 @@ void append_json_list(std::string& out, const std::vector<ChangeRecord>& changes
   out.push_back(']');
 }
 
+// The merge's files as [rel, text] pairs, one per line; Second gives a
+// file's text (its digest, or why it was left unwritten).
+template <typename Files, typename Second>
+void append_path_pairs(std::string& out, const Files& files, Second second) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) out += ",\n";
+    out.push_back('[');
+    append_script_json_string(out, files[i].rel);
+    out.push_back(',');
+    append_script_json_string(out, second(files[i]));
+    out.push_back(']');
+  }
+  out.push_back(']');
+}
+
 // One file: rel, status, tag, state, read error, the kinds as one digit
 // each (0 ADD, 1 CHANGE, 2 DELETE), the selections as one digit each, the
 // routes as shared lengths and ends, the old and the new values in quoted
@@ -134,25 +150,12 @@ void append_data(std::string& out, const HtmlReportInput& input,
   }
   out += "]";
   if (input.merge) {
-    out += ",\n\"written\":[";
-    for (std::size_t i = 0; i < input.merge->written.size(); ++i) {
-      if (i > 0) out += ",\n";
-      out.push_back('[');
-      append_script_json_string(out, input.merge->written[i].rel);
-      out.push_back(',');
-      append_script_json_string(out, input.merge->written[i].sha256);
-      out.push_back(']');
-    }
-    out += "],\n\"unwritten\":[";
-    for (std::size_t i = 0; i < input.merge->unwritten.size(); ++i) {
-      if (i > 0) out += ",\n";
-      out.push_back('[');
-      append_script_json_string(out, input.merge->unwritten[i].rel);
-      out.push_back(',');
-      append_script_json_string(out, input.merge->unwritten[i].reason);
-      out.push_back(']');
-    }
-    out += "]";
+    out += ",\n\"written\":";
+    append_path_pairs(out, input.merge->written,
+                      [](const auto& file) -> const std::string& { return file.sha256; });
+    out += ",\n\"unwritten\":";
+    append_path_pairs(out, input.merge->unwritten,
+                      [](const auto& file) -> const std::string& { return file.reason; });
   }
   out += "}";
 }
