@@ -26,6 +26,8 @@ constexpr std::string_view kDetails =
     "  --paths FILE         the paths file, only read (default paths_config.ini)\n"
     "  --report FILE|-      write the analysis as JSON (mods, then files with their\n"
     "                       change records), to FILE or standard output\n"
+    "  --html FILE|-        write the analysis as one HTML page to share (Korean, like\n"
+    "                       the window; opens in a browser without a network)\n"
     "  --no-save-settings   leave the settings file as it is\n"
     "  --jobs N             compare the paths on N threads (default: one per core);\n"
     "                       the result is the same for every N, and 1 compares one\n"
@@ -33,11 +35,11 @@ constexpr std::string_view kDetails =
     "\n"
     "An option's value that begins with -- is written --OPTION=VALUE.\n"
     "\n"
-    "Before anything is written, a report inside the original folder, a mod's folder\n"
-    "(any mod of the mod manager's list), the mod list's folder or the save folder,\n"
-    "or in place of the settings or paths file, is refused, and so is a settings\n"
-    "file inside the original folder or a mod's folder; links and mounts are\n"
-    "followed to where they really lead.\n"
+    "Before anything is written, a report (JSON or HTML) inside the original folder,\n"
+    "a mod's folder (any mod of the mod manager's list), the mod list's folder or the\n"
+    "save folder, or in place of the settings or paths file, is refused, and so is a\n"
+    "settings file inside the original folder or a mod's folder; links and mounts\n"
+    "are followed to where they really lead.\n"
     "\n"
     "Standard output carries only the report (with -) and the settings file's load\n"
     "failure line. A summary, warnings and, on a terminal, progress go to standard\n"
@@ -51,7 +53,7 @@ int run_analyze(const Words& words) {
   ParsedWorkspaceCall parsed = parse_workspace_call(
       words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility,
               WorkspaceOption::Settings, WorkspaceOption::Paths, WorkspaceOption::Report,
-              WorkspaceOption::NoSaveSettings, WorkspaceOption::Jobs});
+              WorkspaceOption::Html, WorkspaceOption::NoSaveSettings, WorkspaceOption::Jobs});
   if (!parsed.ok()) return usage_error(&kAnalyzeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
@@ -65,6 +67,7 @@ int run_analyze(const Words& words) {
   AnalysisOutcome outcome;
   if (int status = analyse(call, workspace, events, outcome); status != kExitSuccess) return finish(status);
   if (int status = write_report(call, workspace); status != kExitSuccess) return finish(status);
+  if (int status = write_html_report(call, workspace); status != kExitSuccess) return finish(status);
 
   std::string summary =
       "analysed " + counted(outcome.files_analysed, "file") + " of " + counted(outcome.mods_analysed, "mod");
@@ -83,7 +86,7 @@ int run_analyze(const Words& words) {
 const Command kAnalyzeCommand = {
     "analyze",
     "[--origin DIR | --no-origin] [--utility DIR] [--settings FILE] [--paths FILE] [--report FILE|-] "
-    "[--no-save-settings] [--jobs N]",
+    "[--html FILE|-] [--no-save-settings] [--jobs N]",
     "analyse the enabled mods against the original data, as the window does",
     kDetails,
     run_analyze,

@@ -28,13 +28,12 @@ extern const Command kDiffCommand;
 extern const Command kFormatCommand;
 extern const Command kAnalyzeCommand;
 extern const Command kMergeCommand;
+extern const Command kConflictsCommand;
+extern const Command kStatusCommand;
 
 // The commands in the order `zavrin --help` lists them.
 inline constexpr const Command* kCommands[] = {
-    &kDiffCommand,
-    &kFormatCommand,
-    &kAnalyzeCommand,
-    &kMergeCommand,
+    &kDiffCommand, &kFormatCommand, &kAnalyzeCommand, &kMergeCommand, &kConflictsCommand, &kStatusCommand,
 };
 
 }  // namespace zavrin::cli

@@ -20,7 +20,7 @@ constexpr std::string_view kDetails =
     "\n"
     "Order: the checks of every place the call writes (below), the analysis, its\n"
     "settings save, the report, the other checks of the save folder, the clean (with\n"
-    "--clean), the merge and its writing, the second settings save.\n"
+    "--clean), the merge and its writing, the second settings save, the HTML report.\n"
     "\n"
     "  --origin DIR         the game's original data folder\n"
     "  --no-origin          analyse without one: the first mod carrying a path serves\n"
@@ -36,6 +36,9 @@ constexpr std::string_view kDetails =
     "                       is written and comes back when the merge fails; a\n"
     "                       mount point anywhere inside refuses the clean\n"
     "  --report FILE|-      write the analysis as JSON, as 'zavrin analyze' does\n"
+    "  --html FILE|-        after the merge, write the analysis and the merge as one\n"
+    "                       HTML page to share: the files written with their SHA-256\n"
+    "                       and those left unwritten, with the reason\n"
     "  --no-save-settings   leave the settings file as it is\n"
     "  --jobs N             analyse and merge the paths on N threads (default: one\n"
     "                       per core); the result is the same for every N\n"
@@ -46,8 +49,9 @@ constexpr std::string_view kDetails =
     "or lies inside the original folder, a mod's folder (any mod of the mod manager's\n"
     "list, enabled or not) or the mod list's folder (config), or when it is or\n"
     "contains the mod manager's folder, its files folder, the working directory or\n"
-    "the settings or paths file; the report and the settings file are checked as by\n"
-    "'zavrin analyze'. Links and mounts are followed to where they really lead.\n"
+    "the settings or paths file; the report, the HTML report and the settings file\n"
+    "are checked as by 'zavrin analyze'. Links and mounts are followed to where they\n"
+    "really lead.\n"
     "Inside the save folder no link is followed and no mount point crossed: a link at\n"
     "a file's place is replaced by the file; a path whose way passes a link or a\n"
     "mount point is not written. Such a path, a path of which nothing could be read,\n"
@@ -63,7 +67,7 @@ int run_merge_command(const Words& words) {
       words, {WorkspaceOption::Origin, WorkspaceOption::NoOrigin, WorkspaceOption::Utility,
               WorkspaceOption::Save, WorkspaceOption::Settings, WorkspaceOption::Paths,
               WorkspaceOption::ApplyDeletions, WorkspaceOption::Clean, WorkspaceOption::Report,
-              WorkspaceOption::NoSaveSettings, WorkspaceOption::Jobs});
+              WorkspaceOption::Html, WorkspaceOption::NoSaveSettings, WorkspaceOption::Jobs});
   if (!parsed.ok()) return usage_error(&kMergeCommand, parsed.problem);
   const WorkspaceCall& call = parsed.call;
 
@@ -108,6 +112,10 @@ int run_merge_command(const Words& words) {
     report_line("warning: not written, nothing of it could be read: " + rel);
   }
   for (const std::string& line : merge_warning_lines(outcome)) report_line("warning: " + line);
+  // The files are written whatever becomes of the settings save: the page
+  // names them either way.
+  if (int status = write_html_report(call, workspace, &outcome); status != kExitSuccess)
+    return finish(status);
   if (!outcome.settings_save.ok()) {
     report_settings_save_failure(call, outcome.settings_save);
     return finish(kExitFailed);
@@ -128,7 +136,7 @@ int run_merge_command(const Words& words) {
 const Command kMergeCommand = {
     "merge",
     "[--origin DIR | --no-origin] [--utility DIR] [--save DIR] [--settings FILE] [--paths FILE] "
-    "[--apply-deletions] [--clean] [--report FILE|-] [--no-save-settings] [--jobs N]",
+    "[--apply-deletions] [--clean] [--report FILE|-] [--html FILE|-] [--no-save-settings] [--jobs N]",
     "analyse, then merge the selected changes into the save folder",
     kDetails,
     run_merge_command,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 
+#include "cli/html_report.h"
 #include "cli/output.h"
 #include "cli/report.h"
 #include "io/atomic_write.h"
@@ -23,7 +25,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 11> kOptionNames = {{
+constexpr std::array<OptionName, 12> kOptionNames = {{
     {WorkspaceOption::Origin, "--origin", true},
     {WorkspaceOption::NoOrigin, "--no-origin", false},
     {WorkspaceOption::Utility, "--utility", true},
@@ -31,6 +33,7 @@ constexpr std::array<OptionName, 11> kOptionNames = {{
     {WorkspaceOption::Settings, "--settings", true},
     {WorkspaceOption::Paths, "--paths", true},
     {WorkspaceOption::Report, "--report", true},
+    {WorkspaceOption::Html, "--html", true},
     {WorkspaceOption::NoSaveSettings, "--no-save-settings", false},
     {WorkspaceOption::ApplyDeletions, "--apply-deletions", false},
     {WorkspaceOption::Clean, "--clean", false},
@@ -70,6 +73,9 @@ void set_option(WorkspaceCall& call, WorkspaceOption option, std::string value) 
       break;
     case WorkspaceOption::Report:
       call.report = std::move(value);
+      break;
+    case WorkspaceOption::Html:
+      call.html = std::move(value);
       break;
     case WorkspaceOption::NoSaveSettings:
       call.no_save_settings = true;
@@ -158,6 +164,10 @@ ParsedWorkspaceCall parse_workspace_call(const Words& words, std::initializer_li
   }
   if (parsed.call.origin && parsed.call.no_origin)
     parsed.problem = "--origin and --no-origin exclude each other";
+  // One would overwrite the other, or both would run together on standard
+  // output.
+  if (parsed.call.report && parsed.call.html && *parsed.call.report == *parsed.call.html)
+    parsed.problem = "--report and --html name the same place";
   return parsed;
 }
 
@@ -175,7 +185,7 @@ void report_line(std::string_view text) { report_error(one_line(text)); }
 
 int finish(int status) { return finish_output(status, kExitFailed); }
 
-void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
+void prepare_folders(const WorkspaceCall& call, Workspace& workspace) {
   const std::filesystem::path paths_file =
       io::path_from_utf8(call.paths_file.value_or(std::string(PATHS_INI)));
   workspace.paths_file = paths_file;
@@ -205,7 +215,10 @@ void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
     sync_utility_paths(workspace.folders.ini_info, folders.utility);
   }
   if (call.save) folders.save = *call.save;
+}
 
+void prepare_workspace(const WorkspaceCall& call, Workspace& workspace) {
+  prepare_folders(call, workspace);
   workspace.settings_file = io::path_from_utf8(call.settings_file);
   SettingsLoadResult settings = load_custom_settings(workspace.settings, workspace.settings_file);
   if (!settings.ok()) write_text_stdout(settings.stdout_line + "\n");
@@ -234,25 +247,27 @@ int check_write_targets(const WorkspaceCall& call, const Workspace& workspace, b
   if (!call.no_save_settings) conflict = places.conflict(TargetKind::SettingsFile, call.settings_file);
   if (!conflict && call.report && *call.report != "-")
     conflict = places.conflict(TargetKind::Report, *call.report);
+  if (!conflict && call.html && *call.html != "-") conflict = places.conflict(TargetKind::Report, *call.html);
   if (!conflict && merges) conflict = places.conflict(TargetKind::SaveFolder, workspace.folders.paths.save);
   if (!conflict) return kExitSuccess;
   report_line(conflict->message());
   return kExitFailed;
 }
 
-int write_report(const WorkspaceCall& call, const Workspace& workspace) {
-  if (!call.report) return kExitSuccess;
-  const std::string text = registry_report_text(workspace.registry);
-  if (*call.report == "-") {
+namespace {
+
+// `target` is a file name or "-" for standard output.
+int write_output(const std::string& target, const std::string& text, std::string_view what) {
+  if (target == "-") {
     // Pushed out now, so that a report that cannot go out stops the command
     // before the merge; finish() names the failure.
     if (!write_stdout(text) || !flush_stdout()) return kExitFailed;
     return kExitSuccess;
   }
-  const std::filesystem::path report = io::path_from_utf8(*call.report);
+  const std::filesystem::path report = io::path_from_utf8(target);
   io::WriteResult written = io::atomic_write(report, text, io::Durability::Flush);
   if (!written.ok()) {
-    report_line("cannot write the report: " + written.error);
+    report_line("cannot write the " + std::string(what) + ": " + written.error);
     return kExitFailed;
   }
   // A killed run may have left its temporary file beside the report.
@@ -260,6 +275,24 @@ int write_report(const WorkspaceCall& call, const Workspace& workspace) {
   const std::filesystem::path folder = io::resolve_write_target(report, ignored).parent_path();
   io::remove_stale_temp_files(folder.empty() ? std::filesystem::path(u8".") : folder);
   return kExitSuccess;
+}
+
+}  // namespace
+
+int write_report(const WorkspaceCall& call, const Workspace& workspace) {
+  if (!call.report) return kExitSuccess;
+  return write_output(*call.report, registry_report_text(workspace.registry), "report");
+}
+
+int write_html_report(const WorkspaceCall& call, const Workspace& workspace, const MergeOutcome* merge) {
+  if (!call.html) return kExitSuccess;
+  HtmlReportInput input;
+  input.registry = &workspace.registry;
+  input.folders = workspace.folders.paths;
+  input.made_at = report_time_text(static_cast<long long>(std::time(nullptr)));
+  input.conflicts = report_conflicts(workspace.registry, !workspace.keep_deleted);
+  if (merge != nullptr) input.merge = report_merge(*merge, !workspace.keep_deleted);
+  return write_output(*call.html, html_report_text(input), "HTML report");
 }
 
 void report_settings_save_failure(const WorkspaceCall& call, const SettingsSaveReport& save) {

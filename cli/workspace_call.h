@@ -34,6 +34,7 @@ enum class WorkspaceOption {
   Settings,        // --settings FILE
   Paths,           // --paths FILE
   Report,          // --report FILE|-
+  Html,            // --html FILE|-
   NoSaveSettings,  // --no-save-settings
   ApplyDeletions,  // --apply-deletions
   Clean,           // --clean: empty the save folder first
@@ -51,6 +52,7 @@ struct WorkspaceCall {
   std::string settings_file{SETTINGS_JSON};
   std::optional<std::string> paths_file;  // default PATHS_INI
   std::optional<std::string> report;      // "-": standard output
+  std::optional<std::string> html;        // "-": standard output
   bool no_save_settings = false;
   bool apply_deletions = false;
   bool clean = false;
@@ -89,6 +91,8 @@ class CliRunEvents : public RunEvents {
 // Fills `workspace` from the paths file and the command line, and loads the
 // settings file (its load-failure line goes to standard output).
 void prepare_workspace(const WorkspaceCall& call, Workspace& workspace);
+// Only the folders of it, for a command that needs no selections.
+void prepare_folders(const WorkspaceCall& call, Workspace& workspace);
 
 // The analysis and its silent save. Returns kExitSuccess or, after printing
 // the reason, kExitFailed (the run failed or the save failed).
@@ -102,6 +106,11 @@ int check_write_targets(const WorkspaceCall& call, const Workspace& workspace, b
 
 // Writes the report when the call asks for one. kExitSuccess or kExitFailed.
 int write_report(const WorkspaceCall& call, const Workspace& workspace);
+
+// Writes the HTML report when the call asks for one: the analysis, and the
+// merge's outcome when there was one. kExitSuccess or kExitFailed.
+int write_html_report(const WorkspaceCall& call, const Workspace& workspace,
+                      const MergeOutcome* merge = nullptr);
 
 // "zavrin: " + `text` on standard error, line breaks inside turned to
 // blanks so that it stays one line.

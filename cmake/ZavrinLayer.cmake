@@ -44,6 +44,29 @@ function(zavrin_layer name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zavrin_precompile_layer(${name})
+endfunction()
+
+# A layer library's files share one precompiled header of standard headers
+# (cmake/layer_precompiled.h), which carries the ban on narrow paths itself:
+# a precompiled header is only used when it comes first, before the -include
+# that every other file gets.
+function(zavrin_precompile_layer target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options "${ZAVRIN_NO_NARROW_PATHS_OPTION}")
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS "${options}")
+  endif()
+  target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/layer_precompiled.h")
+  # g++ 12 reports -Warray-bounds, -Wstringop-overflow and
+  # -Wstringop-overread inside libstdc++'s string and string_view functions
+  # (concatenation, find) once those headers come from a precompiled header,
+  # where it no longer takes them for system headers: the false positive of
+  # that release that -Wno-restrict answers at the top. The sanitizer build
+  # checks bounds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
 endfunction()
 
 # One test executable per *_test.cc file of a tests/ folder, so a newcomer

@@ -123,7 +123,7 @@ class DiffWalk {
         else
           change_scalar(ValueLayout::bits(base), own, value, ChangeForm::kMemberChanged, result);
       }
-      route_.resize(mark);
+      pop_segment(mark);
     }
     member_order_.resize(first);
 
@@ -190,7 +190,7 @@ class DiffWalk {
         doomed.emplace_back(key);
         result.has_deletion = true;
       }
-      route_.resize(mark);
+      pop_segment(mark);
     }
     if (options_.apply_delete) base.erase(doomed);
   }
@@ -220,7 +220,7 @@ class DiffWalk {
         take_flags(result, compare(base[position], item));
       else
         add_item(base, item, ChangeForm::kItemAdded, result);
-      route_.resize(mark);
+      pop_segment(mark);
     }
     const std::size_t mod_count = unidentified_mod_.size() - mod_first;
 
@@ -237,7 +237,7 @@ class DiffWalk {
       } else {
         add_item(base, item, ChangeForm::kValueAdded, result);
       }
-      route_.resize(mark);
+      pop_segment(mark);
     }
 
     if (finds_deletions_) delete_items(base, queues, base_first, base_count, mod_count, result);
@@ -266,14 +266,14 @@ class DiffWalk {
       for (std::uint32_t p = group.head; p != IdentifierQueues::kNone; p = queues.after(p)) {
         const std::size_t mark = push_item_identifier(queues.identifier(group));
         if (delete_item(base[p], ChangeForm::kItemDeleted)) doomed.push_back(p);
-        route_.resize(mark);
+        pop_segment(mark);
       }
     }
     for (std::size_t i = mod_count; i < base_count; ++i) {
       const std::uint32_t p = unidentified_base_[base_first + i];
       const std::size_t mark = push_item_ordinal(i);
       if (delete_item(base[p], ChangeForm::kValueDeleted)) doomed.push_back(p);
-      route_.resize(mark);
+      pop_segment(mark);
     }
     if (doomed.empty()) return;
     result.has_deletion = true;
@@ -341,6 +341,7 @@ class DiffWalk {
     const std::size_t mark = route_.size();
     if (mark != 0) route_ += '/';
     route_ += key;
+    segment_ends_.push_back(RouteShapes::pack(route_.size(), false));
     return mark;
   }
 
@@ -349,7 +350,13 @@ class DiffWalk {
     route_ += "[ID:";
     route_ += identifier;
     route_ += ']';
+    segment_ends_.push_back(RouteShapes::pack(route_.size(), true));
     return mark;
+  }
+
+  void pop_segment(std::size_t mark) {
+    route_.resize(mark);
+    segment_ends_.pop_back();
   }
 
   std::size_t push_item_ordinal(std::size_t ordinal) {
@@ -359,6 +366,7 @@ class DiffWalk {
     route_ += "[Index:";
     route_.append(digits, converted.ptr);
     route_ += ']';
+    segment_ends_.push_back(RouteShapes::pack(route_.size(), true));
     return mark;
   }
 
@@ -380,6 +388,7 @@ class DiffWalk {
   // Appends an entry at the current route.
   void log(ChangeForm form, Value old_value, Value new_value, ChangeOwners owners = {}) {
     options_.logs->emplace_back(form, route_, std::move(old_value), std::move(new_value), std::move(owners));
+    if (options_.route_shapes != nullptr) options_.route_shapes->add(segment_ends_);
   }
 
   // The names a CHANGE at the current route quotes.
@@ -414,6 +423,8 @@ class DiffWalk {
 
   const DiffOptions& options_;
   std::string route_;
+  // The packed end of each segment of route_, as pushed.
+  std::vector<std::uint32_t> segment_ends_;
   std::string key_;
   std::string identifier_;  // scratch for the item being matched
   std::vector<MemberSortKey> member_order_;

@@ -11,6 +11,7 @@
 
 #include "engine/change_log_entry.h"
 #include "engine/history_map.h"
+#include "engine/route_shape.h"
 #include "engine/value.h"
 
 namespace zavrin {
@@ -33,7 +34,11 @@ using ChangeKeySet = std::unordered_set<std::string>;
 
 struct DiffOptions {
   std::vector<ChangeLogEntry>* logs = nullptr;  // when set, every applied change is logged
-  HistoryMap* history_map = nullptr;            // read for labels, written for ADD / CHANGE
+  // When set with `logs`: the segments of each logged route, one shape per
+  // entry in log order (segments of a route handed in are not known: the
+  // shapes start below it).
+  RouteShapes* route_shapes = nullptr;
+  HistoryMap* history_map = nullptr;  // read for labels, written for ADD / CHANGE
   std::string current_mod;
   bool apply_delete = false;
   // With apply_delete false: deletions are still looked for, logged (old

@@ -1,5 +1,6 @@
 #include "runs/analysis_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -10,14 +11,16 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "io/file_name_case.h"
+#include "engine/unicode_text.h"
 #include "io/file_size.h"
 #include "io/file_status.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
 #include "runs/base_document.h"
 #include "runs/folder_walk.h"
+#include "runs/merge_status.h"
 #include "runs/mod_list.h"
+#include "runs/original_lookup.h"
 #include "runs/path_pool.h"
 
 namespace zavrin {
@@ -40,14 +43,6 @@ std::string passed_over_warning(const std::string& path) {
   return "이름을 글자로 읽을 수 없어 건너뜁니다: " + path;
 }
 
-// Where letter case does not tell file names apart (Windows), two mods that
-// spell one path differently write one file; until the paths are unified,
-// the analysis keeps them apart and says so.
-std::string spelling_warning(const std::string& mod, const std::string& rel, const std::string& first) {
-  return "모드 '" + mod + "'의 경로(" + rel + ")는 앞서 나온 경로(" + first +
-         ")와 대소문자만 달라 같은 파일을 가리킵니다. 두 경로는 따로 분석됩니다.";
-}
-
 std::string duplicate_warning(const std::string& mod, const std::string& rel, const std::string& kept,
                               const std::string& skipped) {
   return "같은 경로(" + rel + ")의 파일이 모드 '" + mod + "'에 두 개 있어 먼저 찾은 " + kept +
@@ -60,19 +55,29 @@ struct FileSlot {
   std::string rel;
   std::string f_id;
   std::string path;
-  // A second file of the mod with the same path: passed over with a warning.
+  // A second file of the mod with the same path, or with one that differs
+  // only in letter case: passed over with a warning naming the kept copy.
   bool duplicate = false;
+  std::string kept_path;
   std::size_t path_index = 0;  // the path's index in the plan
   std::size_t copy = 0;        // which carrier of the path, in load order
 
   // Made by the path's fold; handed over and moved into the registry.
   LoadResult loaded;
   FileEntry entry;
+  // The segments of each of the entry's change routes, in record order.
+  RouteShapes shapes;
 };
 
 // One standard relative path and its carriers in load order.
 struct PathWork {
-  std::string rel;
+  std::string rel;  // the spelling met first, which keys the path
+  // The original copy's own spelling on disk (empty when there is none),
+  // and the warning when several names fold alike.
+  std::string original_rel;
+  std::string ambiguity;
+  // Every spelling met, the original's first.
+  std::vector<std::string> spellings;
   std::vector<std::size_t> slots;
   std::uint64_t weight = 0;  // the bytes of its files, to start the heaviest first
 
@@ -87,7 +92,11 @@ struct PathWork {
 class AnalysisRun : public PathSteps {
  public:
   AnalysisRun(Workspace& workspace, RunEvents& events, std::size_t jobs)
-      : ws_(workspace), events_(events), registry_(workspace.registry), jobs_(resolved_jobs(jobs)) {}
+      : ws_(workspace),
+        events_(events),
+        registry_(workspace.registry),
+        jobs_(resolved_jobs(jobs)),
+        originals_(ws_.folders.paths.origin) {}
 
   void run(AnalysisOutcome& outcome) {
     events_.clear_tree();
@@ -135,16 +144,22 @@ class AnalysisRun : public PathSteps {
     outcome.files_analysed = registry_.file_registry.size();
     outcome.duplicates_skipped = duplicates_;
     outcome.unreadable_files = unreadable_;
+    for (const PathWork& work : paths_) {
+      if (work.spellings.size() < 2) continue;
+      events_.warning(path_spellings_line(work.spellings));
+      outcome.path_spellings.push_back(work.spellings);
+    }
   }
 
   // ---- The steps of a path, on the pool's threads -----------------------
 
   void load_base(std::size_t p) override {
     PathWork& work = paths_[p];
-    work.original_missing = original_missing(registry_.origin_dir, work.rel);
+    work.original_missing = work.original_rel.empty();
     if (!work.original_missing) {
       work.cumulative_base = base_document(
-          ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, work.rel)).document);
+          ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, work.original_rel))
+              .document);
     }
   }
 
@@ -175,6 +190,7 @@ class AnalysisRun : public PathSteps {
     if (slot.loaded.ok() && !copy_is_base) {
       DiffOptions options;
       options.logs = &log;
+      options.route_shapes = &slot.shapes;
       options.history_map = &work.history;
       options.current_mod = mod;
       options.record_unapplied_deletions = true;
@@ -183,7 +199,7 @@ class AnalysisRun : public PathSteps {
 
     FileEntry& entry = slot.entry;
     entry.mod = mod;
-    entry.rel = work.rel;
+    entry.rel = slot.rel;
     entry.path = slot.path;
     entry.read_error = slot.loaded.error.text();
     set_tag_and_status(entry, slot.loaded.ok(), copy_is_base, found);
@@ -191,7 +207,7 @@ class AnalysisRun : public PathSteps {
     slot.loaded = LoadResult{};
 
     // Only read while the run lasts: nothing saves the selections then.
-    SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod, work.rel);
+    SavedFile saved = find_saved_file(ws_.settings.saved_settings, mod, slot.rel);
     entry.changes.reserve(log.size());
     // The keys are made only to look the saved choices up.
     std::string key;
@@ -236,11 +252,15 @@ class AnalysisRun : public PathSteps {
 
   // Every file's path and row identifier, and the carriers of each path in
   // load order, before anything is compared.
+  //
+  // Spellings that fold alike (simple Unicode case folding) are one path,
+  // as the game and Windows take them: one base, one original, one history.
   void plan() {
-    std::unordered_map<std::string, std::size_t> path_of;
-    std::unordered_set<std::string> f_ids;
+    std::unordered_map<std::string, std::size_t> path_of;  // by folded path
     for (std::size_t m = 0; m < mods_.size(); ++m) {
       const ModToAnalyse& mod = mods_[m];
+      // The mod's folded paths -> the copy kept for each.
+      std::unordered_map<std::string, std::string> paths_in_mod;
       for (const WalkedFile& file : mod.files) {
         FileSlot& slot = slots_.emplace_back();
         slot.mod = m;
@@ -248,20 +268,36 @@ class AnalysisRun : public PathSteps {
         slot.f_id = file_row_id(mod.name, slot.rel);
         slot.path = file.path();
         // Two files of one mod with one path (one under the mod's leading
-        // "data" folder, one beside it) would share a row identifier: the
-        // first in walk order is kept.
-        slot.duplicate = !f_ids.insert(slot.f_id).second;
-        if (slot.duplicate) continue;
-        auto [found, inserted] = path_of.emplace(slot.rel, paths_.size());
+        // "data" folder, one beside it, or two spellings that differ only
+        // in letter case) would be one file in the game: the first in walk
+        // order is kept.
+        const std::string folded = unicode::fold_case(slot.rel);
+        if (auto kept = paths_in_mod.find(folded); kept != paths_in_mod.end()) {
+          slot.duplicate = true;
+          slot.kept_path = kept->second;
+          continue;
+        }
+        paths_in_mod.emplace(folded, slot.path);
+        auto [found, inserted] = path_of.emplace(folded, paths_.size());
         if (inserted) {
           PathWork& work = paths_.emplace_back();
           work.rel = slot.rel;
+          // The file system is looked at here, on one thread, in the order
+          // of the paths' first encounters.
+          const OriginalCopy original = originals_.find(slot.rel);
+          work.ambiguity = original.ambiguity;
+          if (original.found()) {
+            work.original_rel = original.rel;
+            if (original.rel != slot.rel) work.spellings.push_back(original.rel);
+          }
           // Only the order of the paths' starts depends on the weights.
-          if (jobs_ > 1)
-            work.weight =
-                io::file_size_hint(io::path_from_utf8(original_path(registry_.origin_dir, work.rel)));
+          if (jobs_ > 1 && original.found())
+            work.weight = io::file_size_hint(
+                io::path_from_utf8(original_path(registry_.origin_dir, work.original_rel)));
         }
         PathWork& work = paths_[found->second];
+        if (std::find(work.spellings.begin(), work.spellings.end(), slot.rel) == work.spellings.end())
+          work.spellings.push_back(slot.rel);
         slot.path_index = found->second;
         slot.copy = work.slots.size();
         work.slots.push_back(slots_.size() - 1);
@@ -274,13 +310,12 @@ class AnalysisRun : public PathSteps {
     if (slot.duplicate) {
       ++duplicates_;
       ++current_;
-      const FileEntry* kept = registry_.file_registry.find(slot.f_id);
-      events_.warning(duplicate_warning(mods_[slot.mod].name, slot.rel, kept->path, slot.path));
+      events_.warning(duplicate_warning(mods_[slot.mod].name, slot.rel, slot.kept_path, slot.path));
       return;
     }
     events_.progress(current_, total_files_, std::string(kAnalysingPrefix) + slot.rel, slot.rel);
-    if (io::names_ignore_case()) warn_of_another_spelling(mods_[slot.mod].name, slot.rel);
     PathWork& work = paths_[slot.path_index];
+    if (slot.copy == 0 && !work.ambiguity.empty()) events_.warning(work.ambiguity);
     pool_->wait_folded(slot.path_index, slot.copy);
     FileEntry entry = std::move(slot.entry);
     if (entry.tag == kTagUnreadable) ++unreadable_;
@@ -290,15 +325,11 @@ class AnalysisRun : public PathSteps {
       std::lock_guard<std::mutex> hold(registry_.lock);
       registry_.tree_data[group].files.push_back(slot.f_id);
       registry_.file_registry.insert(std::move(slot.f_id), std::move(entry));
+      registry_.change_shapes.push_back(std::move(slot.shapes));
       // The path's last carrier: nothing changes its history any more.
       if (slot.copy + 1 == work.slots.size()) registry_.history_cache[work.rel] = std::move(work.history);
     }
     ++current_;
-  }
-
-  void warn_of_another_spelling(const std::string& mod, const std::string& rel) {
-    const auto [first, inserted] = first_spelling_.emplace(io::name_key(rel), rel);
-    if (!inserted && first->second != rel) events_.warning(spelling_warning(mod, rel, first->second));
   }
 
   void set_tag_and_status(FileEntry& entry, bool readable, bool first_carrier_of_new_path,
@@ -337,8 +368,7 @@ class AnalysisRun : public PathSteps {
   std::size_t current_ = 0;
   std::size_t duplicates_ = 0;
   std::size_t unreadable_ = 0;
-  // The first spelling of each path, by its file-name key.
-  std::unordered_map<std::string, std::string> first_spelling_;
+  OriginalLookup originals_;  // used only while planning
 };
 
 }  // namespace
@@ -366,11 +396,31 @@ std::string shown_mod_name(const std::string& name) {
   return shown + "'";
 }
 
+std::string path_spellings_text(const std::vector<std::string>& spellings) {
+  std::string text;
+  for (const std::string& spelling : spellings) text += (text.empty() ? "" : ", ") + spelling;
+  return text;
+}
+
+std::string path_spellings_line(const std::vector<std::string>& spellings) {
+  return std::string(kPathSpellingsHeading.substr(2)) + " " + path_spellings_text(spellings);
+}
+
 std::string analysis_completion_text(const AnalysisOutcome& outcome) {
   std::string text(kAnalysisDoneText);
   if (!outcome.unsafe_mod_names.empty()) {
     text += kUnsafeModNamesHeading;
     for (const std::string& name : outcome.unsafe_mod_names) text += "\n" + shown_mod_name(name);
+  }
+  if (!outcome.path_spellings.empty()) {
+    text += kPathSpellingsHeading;
+    for (const std::vector<std::string>& spellings : outcome.path_spellings) {
+      text += "\n" + path_spellings_text(spellings);
+    }
+  }
+  if (outcome.last_merge.stale) {
+    text += "\n마지막 병합 이후 변경됨: 입력 " + std::to_string(outcome.last_merge.inputs) + "개, 결과 " +
+            std::to_string(outcome.last_merge.results) + "개";
   }
   return text;
 }
@@ -411,8 +461,19 @@ AnalysisOutcome run_analysis(Workspace& workspace, RunEvents& events, const Anal
     outcome = std::move(failed);
     events.clear_tree();
     events.update_check_status();
-  } else if (options.settings_save == SettingsSave::Silent) {
-    outcome.settings_save = save_settings_silently(workspace);
+  } else {
+    if (options.settings_save == SettingsSave::Silent)
+      outcome.settings_save = save_settings_silently(workspace);
+    if (options.last_merge == LastMergeCheck::Look && !workspace.folders.paths.save.empty()) {
+      // Only a record that reads and shows changes says anything; no record
+      // or one that cannot be used leaves the box as it is.
+      const MergeStatus status = check_merge_status(workspace.folders);
+      if (status.state == MergeStatus::State::Stale) {
+        outcome.last_merge.stale = true;
+        outcome.last_merge.inputs = status.input_changes();
+        outcome.last_merge.results = status.result_changes();
+      }
+    }
   }
   events.finish_analysis(outcome);
   return outcome;

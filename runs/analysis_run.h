@@ -19,7 +19,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runs/run_events.h"
 #include "runs/workspace.h"
@@ -58,9 +60,20 @@ inline constexpr std::string_view kAnalysisDoneText =
 inline constexpr std::string_view kUnsafeModNamesHeading =
     "\n\n폴더 이름으로 쓸 수 없는 이름이라 건너뛴 모드:";
 
-// The completion box of a successful analysis: kAnalysisDoneText and the
-// mods passed over for their names.
+// Followed by one line per path met under more than one spelling, with its
+// spellings in the order met, the original's first.
+inline constexpr std::string_view kPathSpellingsHeading = "\n\n대소문자만 다르게 쓰여 한 파일로 다룬 경로:";
+
+// The completion box of a successful analysis: kAnalysisDoneText, the mods
+// passed over for their names, the paths met under several spellings and,
+// when the save folder's last merge is stale, one line saying how much
+// changed since.
 std::string analysis_completion_text(const AnalysisOutcome& outcome);
+
+// The spellings of one path as the box lists them ("Items.json, items.json"),
+// and the command line's one-line warning for them.
+std::string path_spellings_text(const std::vector<std::string>& spellings);
+std::string path_spellings_line(const std::vector<std::string>& spellings);
 
 // The command line's warning for one such mod: the heading's words and the
 // name, in one line.
@@ -72,11 +85,16 @@ std::string shown_mod_name(const std::string& name);
 
 // ---- The run ---------------------------------------------------------------
 
+// Whether the run also compares the save folder's last merge with the disk
+// (AnalysisOutcome::last_merge), as the window does for its completion box.
+enum class LastMergeCheck { Skip, Look };
+
 struct AnalysisOptions {
   SettingsSave settings_save = SettingsSave::Silent;
   // Threads that compare paths: 0 for one per core; 1 compares everything
   // on the calling thread, one file after the other.
   std::size_t jobs = 0;
+  LastMergeCheck last_merge = LastMergeCheck::Skip;
 };
 
 // Runs one analysis over `workspace` and returns its outcome, which is also

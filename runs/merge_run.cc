@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/sha256.h"
+#include "engine/unicode_text.h"
 #include "io/create_folders.h"
 #include "io/file_size.h"
 #include "io/file_status.h"
@@ -18,10 +20,13 @@
 #include "io/korean_error.h"
 #include "io/path_join.h"
 #include "io/path_text.h"
+#include "io/remove.h"
 #include "io/temp_files.h"
 #include "io/write_below.h"
 #include "runs/base_document.h"
 #include "runs/clean_folder.h"
+#include "runs/merge_keys.h"
+#include "runs/merge_record.h"
 #include "runs/path_pool.h"
 #include "runs/protected_places.h"
 
@@ -45,7 +50,9 @@ MergeStart refused(MergeStartStatus status, std::string message) {
 // The merged document of one path, in the order of the path's first
 // taking-part entry, which is the order the files are written in.
 struct MergedPath {
-  std::string rel;
+  std::string rel;                 // the spelling written: the original's on disk, else the first carrier's
+  std::string original_rel;        // the original's spelling on disk; empty without one
+  std::string folded;              // the path as letter case does not tell it apart
   std::vector<std::size_t> slots;  // the taking-part entries of the path, in load order
   std::uint64_t weight = 0;        // the bytes of its files, to start the heaviest first
   // Set once a base exists: at once from a readable original, else from the
@@ -53,8 +60,11 @@ struct MergedPath {
   // the end: nothing of the path could be read, so it is not written.
   std::optional<Value> document;
   bool original_unreadable = false;
-  // The merged file's text, made from `document` once the last copy is in.
+  // The merged file's text, made from `document` once the last copy is in,
+  // and its digest for the merge record.
   std::optional<std::string> text;
+  std::string text_sha256;
+  std::optional<MergeRecord::Input> original_input;  // the original as read
 };
 
 // One taking-part entry and its copy, read for the merge.
@@ -63,43 +73,23 @@ struct MergeSlot {
   std::size_t path_index = 0;
   std::size_t copy = 0;
   LoadResult loaded;
+  std::optional<MergeRecord::Input> input;  // the copy as read
   // The analysis read the copy, the merge could not: its selected changes
   // are missing from the written file.
   bool unread_since = false;
 };
 
-// For every path: the DELETE change keys left unselected in any mod's entry,
-// taking part or not. No mod deletes such a member or item from that path.
-std::unordered_map<std::string, ChangeKeySet> build_protected_keys(const FileRegistry& file_registry) {
-  std::unordered_map<std::string, ChangeKeySet> protected_keys;
-  for (const FileRegistry::Item& item : file_registry) {
-    ChangeKeySet& keys = protected_keys[item.entry.rel];
-    for (const ChangeRecord& change : item.entry.changes) {
-      if (change.type() == kChangeDelete && !change.selected) keys.insert(change.change_key());
-    }
-  }
-  return protected_keys;
-}
-
-// The changes an entry may apply: all of them for a whole file taken as it
-// is (no change records, state ALL), otherwise exactly the selected keys.
-std::optional<ChangeKeySet> allowed_keys_of(const FileEntry& entry) {
-  if (entry.changes.empty() && entry.checked_state == kStateAll) return std::nullopt;
-  ChangeKeySet keys;
-  for (const ChangeRecord& change : entry.changes) {
-    if (change.selected) keys.insert(change.change_key());
-  }
-  return keys;
-}
-
 class MergeRun : public PathSteps {
  public:
+  // `record` comes with the merge's settings filled in; the run adds what
+  // it reads and writes.
   MergeRun(const Registry& registry, std::string save_folder, bool apply_deletions, std::string reserved,
-           RunEvents& events, std::size_t jobs)
+           MergeRecord record, RunEvents& events, std::size_t jobs)
       : registry_(registry),
         save_folder_(std::move(save_folder)),
         apply_deletions_(apply_deletions),
         reserved_(std::move(reserved)),
+        record_(std::move(record)),
         events_(events),
         jobs_(resolved_jobs(jobs)) {}
 
@@ -129,8 +119,9 @@ class MergeRun : public PathSteps {
     MergedPath& merged = paths_[p];
     // The original folder the analysis compared with: the change keys were
     // found against its files, so only they match the selections.
-    if (original_missing(registry_.origin_dir, merged.rel)) return;
-    LoadResult loaded = ZavrinAnalyzerEngine::safe_load_json(original_path(registry_.origin_dir, merged.rel));
+    if (merged.original_rel.empty()) return;
+    LoadResult loaded = load_input_for_record(original_path(registry_.origin_dir, merged.original_rel),
+                                              merged.original_input);
     if (loaded.ok()) {
       merged.document = base_document(std::move(loaded.document));
     } else {
@@ -140,7 +131,7 @@ class MergeRun : public PathSteps {
 
   void load_copy(std::size_t p, std::size_t copy) override {
     MergeSlot& slot = slots_[paths_[p].slots[copy]];
-    slot.loaded = ZavrinAnalyzerEngine::safe_load_json(slot.entry->path);
+    slot.loaded = load_input_for_record(slot.entry->path, slot.input);
   }
 
   void fold_copy(std::size_t p, std::size_t copy) override {
@@ -158,7 +149,7 @@ class MergeRun : public PathSteps {
     if (!merged.document) merged.document = mod.document.is_array() ? Value::array() : Value::object();
 
     const std::optional<ChangeKeySet> allowed = allowed_keys_of(entry);
-    auto found = global_protected_keys_.find(entry.rel);
+    auto found = global_protected_keys_.find(merged.folded);
     DiffOptions options;
     options.apply_delete = apply_deletions_;
     options.allowed_keys = allowed ? &*allowed : nullptr;
@@ -170,27 +161,36 @@ class MergeRun : public PathSteps {
   // is not needed once it is.
   void finish_path(std::size_t p) override {
     MergedPath& merged = paths_[p];
-    if (merged.document) merged.text = ZavrinAnalyzerEngine::file_text(*merged.document);
+    if (merged.document) {
+      merged.text = ZavrinAnalyzerEngine::file_text(*merged.document);
+      merged.text_sha256 = sha256_hex(*merged.text);
+    }
     merged.document.reset();
   }
 
  private:
   // The taking-part entries in registry order, and the paths in the order
-  // their first taking-part entry is met.
+  // their first taking-part entry is met. Spellings that differ only in
+  // letter case are one path.
   void plan() {
     global_protected_keys_ = build_protected_keys(registry_.file_registry);
+    const std::unordered_map<std::string, PathSpelling> spellings = path_spellings(registry_);
     std::unordered_map<std::string, std::size_t> index;
     for (const FileRegistry::Item& item : registry_.file_registry) {
       if (!takes_part(item.entry.checked_state)) continue;
       MergeSlot& slot = slots_.emplace_back();
       slot.entry = &item.entry;
-      auto [found, inserted] = index.emplace(item.entry.rel, paths_.size());
+      std::string folded = unicode::fold_case(item.entry.rel);
+      auto [found, inserted] = index.emplace(folded, paths_.size());
       if (inserted) {
         MergedPath& merged = paths_.emplace_back();
-        merged.rel = item.entry.rel;
-        if (jobs_ > 1 && !registry_.origin_dir.empty()) {
-          merged.weight =
-              io::file_size_hint(io::path_from_utf8(original_path(registry_.origin_dir, merged.rel)));
+        const PathSpelling& spelt = spellings.at(folded);
+        merged.rel = spelt.rel;
+        merged.original_rel = spelt.original_rel;
+        merged.folded = std::move(folded);
+        if (jobs_ > 1 && !merged.original_rel.empty()) {
+          merged.weight = io::file_size_hint(
+              io::path_from_utf8(original_path(registry_.origin_dir, merged.original_rel)));
         }
       }
       MergedPath& merged = paths_[found->second];
@@ -200,6 +200,18 @@ class MergeRun : public PathSteps {
       if (jobs_ > 1) merged.weight += io::file_size_hint(io::path_from_utf8(item.entry.path));
     }
     total_ = slots_.size();
+  }
+
+  // The record's inputs in the order one thread reads them: a path's
+  // original before its first copy, the copies in registry order; nothing
+  // of a path whose original cannot be read but the original itself.
+  void record_inputs() {
+    for (MergeSlot& slot : slots_) {
+      MergedPath& merged = paths_[slot.path_index];
+      if (slot.copy == 0 && merged.original_input)
+        record_.inputs.push_back(std::move(*merged.original_input));
+      if (!merged.original_unreadable && slot.input) record_.inputs.push_back(std::move(*slot.input));
+    }
   }
 
   void merge_all() {
@@ -239,6 +251,9 @@ class MergeRun : public PathSteps {
           return;
         }
         root_made = true;
+        // The old record would describe files this run is about to
+        // replace; a run that fails half-way must leave none behind.
+        io::remove_entry(root / io::path_from_utf8(std::string(kMergeRecordName)));
       }
       const io::BelowResult written =
           io::write_file_below(root, merged.rel, *merged.text, io::Durability::Flush);
@@ -254,6 +269,8 @@ class MergeRun : public PathSteps {
         return;
       }
       outcome.written_paths.push_back(merged.rel);
+      outcome.written_sha256.push_back(merged.text_sha256);
+      record_.written.push_back({merged.rel, std::move(merged.text_sha256)});
       const std::size_t slash = merged.rel.rfind('/');
       std::string folder = slash == std::string::npos ? std::string() : merged.rel.substr(0, slash);
       if (std::find(folders_written.begin(), folders_written.end(), folder) == folders_written.end()) {
@@ -267,6 +284,18 @@ class MergeRun : public PathSteps {
     if (root_made && std::find(folders_written.begin(), folders_written.end(), "") == folders_written.end()) {
       io::remove_stale_temp_files(root);
     }
+    // A merge that wrote nothing left the folder as it was, its record too.
+    if (root_made) write_record(root, outcome);
+  }
+
+  // Last, once every merged file is in place, and in one step: a record
+  // always describes a finished merge.
+  void write_record(const fs::path& root, MergeOutcome& outcome) {
+    record_inputs();
+    record_.time = utc_time_now();
+    const io::BelowResult written =
+        io::write_file_below(root, kMergeRecordName, merge_record_text(record_), io::Durability::Flush);
+    if (!written.ok()) outcome.error = io::korean_write_error(written);
   }
 
   static std::string first_name(const std::string& rel) { return rel.substr(0, rel.find('/')); }
@@ -275,6 +304,7 @@ class MergeRun : public PathSteps {
   const std::string save_folder_;
   const bool apply_deletions_;
   const std::string reserved_;  // the holding folder's name, when a clean came first
+  MergeRecord record_;
   RunEvents& events_;
   const std::size_t jobs_;
   PathPool* pool_ = nullptr;  // the pool of the run under way
@@ -354,8 +384,16 @@ MergeOutcome run_merge(Workspace& workspace, RunEvents& events, const MergeOptio
   } else if (workspace.registry.file_registry.empty()) {
     outcome.error = std::string(kNoMergeDataText);
   } else {
+    MergeRecord record;
+    record.version = std::string(APP_VERSION);
+    record.origin = workspace.registry.origin_dir;
+    record.utility = workspace.folders.paths.utility;
+    record.save = save;
+    record.keep_deleted = workspace.keep_deleted;
+    for (const ModGroup& group : workspace.registry.tree_data) record.mods.push_back(group.mod_name);
     outcome = MergeRun(workspace.registry, save, !workspace.keep_deleted,
-                       held != nullptr ? held->holding_name() : std::string(), events, options.jobs)
+                       held != nullptr ? held->holding_name() : std::string(), std::move(record), events,
+                       options.jobs)
                   .run();
   }
   if (held != nullptr) {

@@ -128,6 +128,8 @@ void Registry::clear() {
   file_registry.clear();
   history_cache.clear();
   tree_data.clear();
+  change_shapes.clear();
+  conflicts.reset();
   origin_dir.clear();
   mods_files_dir.clear();
 }

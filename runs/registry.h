@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "engine/diff_merge.h"
+#include "engine/route_shape.h"
 #include "engine/value.h"
 
 namespace zavrin {
@@ -209,6 +211,8 @@ CheckCounts count_checked(const FileRegistry& registry);
 
 // ---- The registry ----------------------------------------------------------
 
+class ConflictTable;  // runs/conflict_table.h
+
 struct Registry {
   // The registry lock: held by the analysis worker while it empties the
   // registry and while it adds a mod group, a history map or a file entry,
@@ -220,6 +224,14 @@ struct Registry {
   // Only the analysis worker reads and changes the maps' content.
   std::unordered_map<std::string, HistoryMap> history_cache;
   std::vector<ModGroup> tree_data;  // in load order
+  // The segments of every entry's change routes as the diff walk built
+  // them, by the entry's place in file_registry: route n is change n's.
+  std::vector<RouteShapes> change_shapes;
+  // The routes that records of more than one mod share, found from the
+  // records and change_shapes the first time they are asked for
+  // (registry_conflicts, runs/conflict_view.h) and kept until the next
+  // analysis; the UI thread's alone.
+  mutable std::shared_ptr<const ConflictTable> conflicts;
 
   // The original data folder the analysis compared with, exactly as it was
   // given; empty when the analysis ran without one (first carriers stood in).

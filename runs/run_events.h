@@ -63,6 +63,17 @@ struct AnalysisOutcome {
   // Enabled names of the mod list that cannot be a folder directly inside
   // the mods folder (".." or a path, say): passed over, each named.
   std::vector<std::string> unsafe_mod_names;
+  // Paths met under more than one spelling that differ only in letter case
+  // (one file to the game): each with its spellings in the order met, the
+  // original's first, in the order the paths were first met.
+  std::vector<std::vector<std::string>> path_spellings;
+  // How the save folder's last merge compares with the disk, when the run
+  // was asked to look (AnalysisOptions).
+  struct LastMerge {
+    bool stale = false;       // a record is there and something changed since
+    std::size_t inputs = 0;   // inputs changed or gone, enabled mods added or removed
+    std::size_t results = 0;  // merged files changed or gone
+  } last_merge;
 
   SettingsSaveReport settings_save;
 
@@ -74,6 +85,9 @@ struct MergeOutcome {
   std::string error;  // on failure: what went wrong, worded for the user
 
   std::vector<std::string> written_paths;  // standard relative paths written, in order
+  // The SHA-256 of each written file's bytes, parallel to written_paths:
+  // the digests the merge record lists, taken once for both.
+  std::vector<std::string> written_sha256;
   // Paths that took part but of which no document could be read at all: not
   // written, so that nothing in the save folder is replaced by an empty file.
   std::vector<std::string> unread_paths;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of docs/: the window on the demo workspace under a
 # private Xvfb, after an analysis, with a change detail window and a diff
-# viewer. Needs xvfb, x11-apps (xwd) and imagemagick (scripts/setup.sh).
+# viewer, then the conflicts of a file and the mods one mod meets. Needs
+# xvfb, x11-apps (xwd) and imagemagick (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${BUILD_DIR:-build/test}
@@ -23,3 +24,4 @@ mkdir -p docs
 out=$PWD/docs
 (cd "$work" && DISPLAY=$display "$OLDPWD/$build/bin/zavrin_screenshots" "$out")
 echo "screenshots: docs/main_window.png docs/detail_window.png docs/diff_viewer.png"
+echo "             docs/conflicts_window.png docs/conflicting_mods_window.png"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a job needs, and nothing when they are all
 # there:
-#   scripts/setup.sh cli    what zavrin, the command-line tool, needs to build
-#   scripts/setup.sh run    what ./run needs to build and start the window
-#   scripts/setup.sh [test] everything: ./test's tests, checks and benchmarks too
+#   scripts/setup.sh cli     what zavrin, the command-line tool, needs to build
+#   scripts/setup.sh run     what ./run needs to build and start the window
+#   scripts/setup.sh package what scripts/package-deb.sh needs to build the .deb
+#   scripts/setup.sh [test]  everything: ./test's tests, checks and benchmarks too
 # ./run and ./test call it first. Sourced, zavrin_setup PACKAGE... installs
 # another list the same way (scripts/windows/deps.sh does).
 set -euo pipefail
@@ -20,6 +21,10 @@ ZAVRIN_WINDOW_PACKAGES=(
   tcl8.6-dev tk8.6-dev
   fonts-nanum
 )
+# The Debian package: dpkg-shlibdeps (for its Depends) and lintian.
+ZAVRIN_PACKAGE_PACKAGES=(
+  dpkg-dev lintian
+)
 # What ./test adds.
 ZAVRIN_TEST_PACKAGES=(
   # the tests
@@ -27,21 +32,28 @@ ZAVRIN_TEST_PACKAGES=(
   # the window's tests and screenshots: an X server, colour emoji, and xwd +
   # ImageMagick for scripts/screenshots.sh
   xvfb xauth fonts-noto-color-emoji x11-apps imagemagick
-  # the clang 14 check of the headless layers; libFuzzer and the sanitizer
-  # runtimes for ./fuzz; Valgrind for scripts/memcheck.sh
+  # clang 14 and its sanitizer runtimes for the sanitizer build and
+  # libFuzzer for ./fuzz; Valgrind for scripts/memcheck.sh
   clang-14 libclang-rt-14-dev valgrind
   # the layout check of ./test (pinned: formatters differ between versions)
   clang-format-14
+  # the HTML report's tests open it in a real browser
+  chromium
+  # the package's test: a fresh Debian root to install it into, and xprop
+  # and xwininfo to find the window it starts
+  mmdebstrap x11-utils
   # benchmarks (RapidJSON is the yardstick parser, used only in bench/ and gen_table)
   libbenchmark-dev rapidjson-dev
 )
 
-# zavrin_packages_for JOB: the packages of JOB (cli, run or test), one a line.
+# zavrin_packages_for JOB: the packages of JOB (cli, run, package or test), one a line.
 zavrin_packages_for() {
   case $1 in
     cli) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" ;;
     run) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" ;;
-    test) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_TEST_PACKAGES[@]}" ;;
+    package) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_PACKAGE_PACKAGES[@]}" ;;
+    test) printf '%s\n' "${ZAVRIN_CLI_PACKAGES[@]}" "${ZAVRIN_WINDOW_PACKAGES[@]}" "${ZAVRIN_PACKAGE_PACKAGES[@]}" \
+      "${ZAVRIN_TEST_PACKAGES[@]}" ;;
     *) return 1 ;;
   esac
 }
@@ -88,9 +100,9 @@ zavrin_setup() {
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   job=${1:-test}
   case $job in
-    cli | run | test) ;;
+    cli | run | package | test) ;;
     *)
-      echo "usage: scripts/setup.sh [cli|run|test]" >&2
+      echo "usage: scripts/setup.sh [cli|run|package|test]" >&2
       exit 2
       ;;
   esac

@@ -6,7 +6,8 @@
 //   main_window.cc           construction, the widgets, lock, progress, popup
 //   folders_and_settings.cc  the folder rows' buttons and the settings saves
 //   runs_in_window.cc        starting and finishing the analysis and the merge
-//   tree.cc                  the mod and file tree, its search and counter
+//   tree.cc                  the mod and file tree, its search and counter,
+//                            its context menu
 // The change detail window (detail_window.h) and the receiver of a run's
 // hand-overs (window_events.h) are classes of their own that call in here.
 //
@@ -35,11 +36,17 @@
 
 namespace zavrin::ui {
 
+class ConflictWindows;
 class DetailWindow;
 
 inline constexpr std::string_view kMainGeometry = "1200x950";
+// The program's name to the window system, which the desktop entry names as
+// StartupWMClass.
+inline constexpr std::string_view kWindowClass = "ZavrinJSONAnalyzer";
 inline constexpr std::string_view kIconIco = "ZavrinJSONAnalyzer.ico";
 inline constexpr std::string_view kIconPng = "ZavrinJSONAnalyzer.png";
+// Where an installed program finds what it ships, from its own folder's parent.
+inline constexpr std::string_view kInstalledResourceFolder = "share/zavrin";
 inline constexpr std::string_view kIconLoadErrorPrefix = "Icon load error: ";
 inline constexpr std::string_view kIdleStatus = "대기 중...";
 inline constexpr std::string_view kNotSetText = "미지정";
@@ -149,6 +156,11 @@ class App {
   void focus_first_row();
   // The name column grows to the widest row of the analysis (column_fit.h).
   void fit_name_column();
+  // The context menu (conflict_windows.h) of the row under a right click
+  // at (x, y), posted at the screen position (root_x, root_y); the Menu key
+  // posts it for the focused row, at the row.
+  void on_tree_context_menu(int x, int y, int root_x, int root_y);
+  tk::Propagation on_tree_menu_key();
 
   // ---- Access ----------------------------------------------------------------
   tk::Interp& tk() { return tk_; }
@@ -158,6 +170,7 @@ class App {
   const Widgets& widgets() const { return widgets_; }
   bool is_processing() const { return is_processing_; }
   DetailWindow* detail_popup() { return detail_popup_.get(); }
+  ConflictWindows& conflict_windows() { return *conflict_windows_; }
   // Widths of texts in mg_font and mg_font_bold.
   TextWidths& text_widths() { return text_widths_; }
   TextWidths& bold_text_widths() { return bold_text_widths_; }
@@ -218,6 +231,7 @@ class App {
   tk::HandoverQueue handover_;
   Workspace workspace_;
   std::unique_ptr<DetailWindow> detail_popup_;
+  std::unique_ptr<ConflictWindows> conflict_windows_;
   bool is_processing_ = false;
   Widgets widgets_;
   std::string icon_image_;

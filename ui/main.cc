@@ -12,7 +12,7 @@
 int main(int /*argc*/, char** argv) {
   using namespace zavrin;
   tune_allocator();
-  tk::Interp::StartResult started = tk::Interp::start(argv[0]);
+  tk::Interp::StartResult started = tk::Interp::start(argv[0], ui::kWindowClass);
   if (!started.interp) {
     std::fprintf(stderr, "ZavrinJSONAnalyzer: cannot open the window: %s\n", started.error.c_str());
     return 1;

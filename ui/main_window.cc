@@ -12,6 +12,7 @@
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
 #include "settings/paths_file.h"
+#include "ui/conflict_windows.h"
 #include "ui/detail_window.h"
 #include "ui/fonts.h"
 #include "ui/paths_file_notice.h"
@@ -90,10 +91,21 @@ void App::warn_once_shown(const std::string& text) {
 App::~App() {
   join_worker();
   detail_popup_.reset();
+  conflict_windows_.reset();
 }
 
+// Beside the program in a build; once installed the program lies in
+// PREFIX/bin and what it ships in PREFIX/share/zavrin. A file in neither
+// place is named beside the program, where its absence is silent.
 std::string App::get_resource_path(std::string_view relative_path) const {
-  return io::utf8_of(io::program_folder() / io::path_from_utf8(relative_path));
+  const fs::path program_folder = io::program_folder();
+  const fs::path relative = io::path_from_utf8(relative_path);
+  const fs::path beside = program_folder / relative;
+  if (io::something_exists(beside)) return io::utf8_of(beside);
+  const fs::path installed =
+      program_folder.parent_path() / io::path_from_utf8(kInstalledResourceFolder) / relative;
+  if (io::something_exists(installed)) return io::utf8_of(installed);
+  return io::utf8_of(beside);
 }
 
 void App::set_icon() {
@@ -317,6 +329,17 @@ void App::setup_progress_and_tree() {
             tk_.binding_command([this](const tk::Args&) { return on_tree_space(); })});
   tk_.call({"bind", widgets_.tree, "<KeyPress-Return>",
             tk_.binding_command([this](const tk::Args&) { return on_tree_return(); })});
+  conflict_windows_ = std::make_unique<ConflictWindows>(*this);
+  const std::string context_menu = bind_command([this](const tk::Args& args) {
+    on_tree_context_menu(std::stoi(args.at(0)), std::stoi(args.at(1)), std::stoi(args.at(2)),
+                         std::stoi(args.at(3)));
+  });
+  tk_.call({"bind", widgets_.tree, "<ButtonPress-3>", context_menu + " %x %y %X %Y"});
+  // The context-menu key is "Menu" on X11 and "App" on Windows; each Tk
+  // knows only its own name.
+  const bool windows = tk_.call({"tk", "windowingsystem"}) == "win32";
+  tk_.call({"bind", widgets_.tree, windows ? "<KeyPress-App>" : "<KeyPress-Menu>",
+            tk_.binding_command([this](const tk::Args&) { return on_tree_menu_key(); })});
 }
 
 void App::set_ui_lock(bool is_locked) {

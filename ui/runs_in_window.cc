@@ -9,6 +9,7 @@
 #include "settings/app_constants.h"
 #include "settings/merge_settings.h"
 #include "ui/app.h"
+#include "ui/conflict_windows.h"
 #include "ui/window_events.h"
 
 namespace zavrin::ui {
@@ -49,7 +50,11 @@ void App::start_analyze_thread() {
     case AnalysisStart::Ready:
       break;
   }
-  start_worker([](Workspace& workspace, RunEvents& events) { run_analysis(workspace, events); });
+  start_worker([](Workspace& workspace, RunEvents& events) {
+    AnalysisOptions options;
+    options.last_merge = LastMergeCheck::Look;
+    run_analysis(workspace, events, options);
+  });
 }
 
 void App::finish_analysis(const AnalysisOutcome& outcome) {
@@ -124,6 +129,8 @@ void App::finish_merge(const MergeOutcome& outcome) {
 
 void App::start_worker(RunOnWorker run) {
   close_popup_if_open();
+  // Their rows point into the registry a run may rebuild.
+  conflict_windows_->close_all();
   set_ui_lock(true);
   join_worker();  // the previous run's thread, done but for its last steps
   run_events_ = std::make_unique<WindowRunEvents>(*this);

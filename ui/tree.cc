@@ -16,6 +16,7 @@
 #include "runs/registry.h"
 #include "ui/app.h"
 #include "ui/column_fit.h"
+#include "ui/conflict_windows.h"
 #include "ui/detail_window.h"
 
 namespace zavrin::ui {
@@ -276,6 +277,30 @@ tk::Propagation App::on_tree_return() {
   const std::string row = tk_.call({widgets_.tree, "focus"});
   if (!workspace_.registry.file_registry.contains(row)) return tk::Propagation::Continue;
   open_detail_window(row);
+  return tk::Propagation::Stop;
+}
+
+void App::on_tree_context_menu(int x, int y, int root_x, int root_y) {
+  if (is_processing_) return;
+  (void)x;
+  const std::string row = tk_.call({widgets_.tree, "identify", "row", 0, y});
+  if (row.empty()) return;
+  // The row the menu is about is the one that looks chosen.
+  tk_.call({widgets_.tree, "focus", row});
+  tk_.call({widgets_.tree, "selection", "set", Word::list({row})});
+  conflict_windows_->post_menu(row, root_x, root_y);
+}
+
+tk::Propagation App::on_tree_menu_key() {
+  if (is_processing_) return tk::Propagation::Stop;
+  const std::string row = tk_.call({widgets_.tree, "focus"});
+  if (row.empty()) return tk::Propagation::Stop;
+  const std::vector<std::string> box = tk_.call_list({widgets_.tree, "bbox", row});
+  if (box.size() != 4) return tk::Propagation::Stop;  // scrolled out of sight
+  const long long left = tk_.call_int({"winfo", "rootx", widgets_.tree});
+  const long long top = tk_.call_int({"winfo", "rooty", widgets_.tree});
+  conflict_windows_->post_menu(row, static_cast<int>(left + std::stoi(box[0]) + 20),
+                               static_cast<int>(top + std::stoi(box[1]) + std::stoi(box[3])));
   return tk::Propagation::Stop;
 }
 

@@ -71,15 +71,28 @@ for report in report.json merge-report.json; do
   same "$report" "$work/linux/$report.generic" "$work/windows/$report.generic"
 done
 same "merge_settings.json" "$work/linux/merge_settings.json" "$work/windows/merge_settings.json"
-if ! diff -r "$work/linux/out" "$work/windows/out" >"$work/out.diff"; then
+# The merge record holds the moment of its merge and the paths it read in
+# the system's separators; everything else of it must agree.
+record=.zavrin-merge-record
+if ! diff -r -x "$record" "$work/linux/out" "$work/windows/out" >"$work/out.diff"; then
   echo "cross-check: the merged files differ:" >&2
   head -n 20 "$work/out.diff" >&2
   failed=1
 fi
-merged=$(find "$work/linux/out" -type f | wc -l)
+if [[ -f $work/linux/out/$record && -f $work/windows/out/$record ]]; then
+  for side in linux windows; do
+    sed -E 's/^(    "time": )"[^"]*"/\1""/' "$work/$side/out/$record" >"$work/$side-record"
+    unwindows "$work/$side-record"
+  done
+  same "the merge record" "$work/linux-record.generic" "$work/windows-record.generic"
+else
+  echo "cross-check: a merge left no merge record" >&2
+  failed=1
+fi
+merged=$(find "$work/linux/out" -type f ! -name "$record" | wc -l)
 if [[ $merged -eq 0 ]]; then
   echo "cross-check: the merge wrote nothing, so nothing was compared" >&2
   failed=1
 fi
 [[ $failed -eq 0 ]] || exit 1
-echo "cross-check: analyze and merge agree ($merged merged files, the report, the settings file, the messages)"
+echo "cross-check: analyze and merge agree ($merged merged files, the merge record, the report, the settings file, the messages)"

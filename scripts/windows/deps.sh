@@ -67,13 +67,20 @@ source_version() {
   echo "${version#ii  }"
 }
 
+# The objects of ICU's common library that the programs link (see the file).
+icu_common_objects() {
+  grep -v -e '^#' -e '^$' "$here/icu_common_objects.txt"
+}
+
 compute_key() {
   tcl_version=$(source_version tcl8.6-dev)
   tk_version=$(source_version tk8.6-dev)
   icu_version=$(source_version libicu-dev)
   gtest_version=$(source_version googletest)
   mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
-  key="r$recipe-tcl$tcl_version-tk$tk_version-icu$icu_version-gtest$gtest_version-mingw$mingw_version"
+  # The list of ICU's objects is part of the recipe: a changed list builds anew.
+  icu_objects_sum=$(icu_common_objects | cksum | cut -d' ' -f1)
+  key="r$recipe-tcl$tcl_version-tk$tk_version-icu$icu_version-gtest$gtest_version-mingw$mingw_version-o$icu_objects_sum"
 }
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zavrin/windows-deps
@@ -123,14 +130,13 @@ echo "windows-deps: building into $prefix ($jobs jobs)" >&2
 # how long it took, and on failure shows the end of the log.
 step() {
   local name=$1 started=$SECONDS
-  printf 'windows-deps: %-12s' "$name" >&2
   if ! ("$2") >"$logs/$name.log" 2>&1; then
-    echo " FAILED; the end of $logs/$name.log:" >&2
+    printf 'windows-deps: %-12s FAILED; the end of %s:\n' "$name" "$logs/$name.log" >&2
     tail -n 30 "$logs/$name.log" >&2
     echo "windows-deps: the sources and build trees stay in $work" >&2
     exit 1
   fi
-  echo " $((SECONDS - started)) s" >&2
+  printf 'windows-deps: %-12s %d s\n' "$name" $((SECONDS - started)) >&2
 }
 
 # The sources come through a deb-src list of apt's own, made from the
@@ -191,7 +197,8 @@ build_tk() {
   cp "$(tk_source)"win/rc/{tk_base.rc,tk.ico,*.cur,*.bmp} "$prefix/share/tk-resources/"
 }
 
-# ICU's common library only: the programs use nothing of i18n, io or the
+# ICU's common library only, and of it only the objects the programs link
+# (icu_common_objects.txt): the programs use nothing of i18n, io or the
 # layout engine. Cross-building ICU needs a configured native tree; its
 # tools are Debian's own (icu-devtools), so nothing of it is compiled.
 build_icu() {
@@ -207,10 +214,17 @@ build_icu() {
     --disable-extras --disable-tools --disable-icuio --disable-layoutex \
     CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix CFLAGS=-O2 CXXFLAGS=-O2
   # The top-level make would go on to the data, which needs ICU's tools
-  # built for the host; the library's own folder needs lib/ to exist.
+  # built for the host; the library's own folder needs lib/ to exist. The
+  # library's Makefile takes its sources from SOURCES (sources.txt).
+  local object sources=()
+  while IFS= read -r object; do
+    grep -qx "${object%.ao}.cpp" "$(icu_source)/common/sources.txt" ||
+      die "icu_common_objects.txt names $object, which ICU $icu_version's common library does not have"
+    sources+=("${object%.ao}.cpp")
+  done < <(icu_common_objects)
   mkdir -p lib bin
-  make -j"$jobs" -C common
-  make -C common install
+  make -j"$jobs" -C common SOURCES="${sources[*]}"
+  make -C common install SOURCES="${sources[*]}"
   make -C stubdata
   cp stubdata/libsicudt.a "$prefix/lib/libicudt-stub.a"
   # CMake's FindICU looks for the mingw names without the static "s".
@@ -255,11 +269,20 @@ build_gtest() {
 
 started=$SECONDS
 step sources fetch_sources
-step tcl build_tcl
-step tk build_tk
-step icu build_icu
-step icu-data icu_data
-step googletest build_gtest
+# Tcl and Tk, ICU and GoogleTest do not need each other: built side by side,
+# one chain's configure scripts (one core each) leave the other cores to the
+# other chains' compiles.
+(step tcl build_tcl && step tk build_tk) &
+tcl_tk=$!
+(step icu build_icu && step icu-data icu_data) &
+icu=$!
+(step googletest build_gtest) &
+googletest=$!
+failed=0
+for chain in "$tcl_tk" "$icu" "$googletest"; do
+  wait "$chain" || failed=1
+done
+[[ $failed -eq 0 ]] || exit 1
 
 mv "$logs" "$prefix/logs"
 rm -rf "$work"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,15 +55,20 @@ class ZavrinWorkspaceTest : public ::testing::Test {
   TempFolder dir_;
 };
 
-// A report's "path" line: a file-system path, in the system's separators
-// ("|" stands for them), as JSON text.
-std::string path_line(std::string_view pattern) {
-  std::string json;
+// A file-system path, in the system's separators ("|" stands for them), as
+// a JSON string.
+std::string json_path(std::string_view pattern) {
+  std::string json = "\"";
   for (char c : native_separators(pattern)) {
     if (c == '\\') json += '\\';
     json += c;
   }
-  return R"(            "path": ")" + json + "\",";
+  return json + "\"";
+}
+
+// A report's "path" line.
+std::string path_line(std::string_view pattern) {
+  return R"(            "path": )" + json_path(pattern) + ",";
 }
 
 // The report of the fixture's analysis.
@@ -256,7 +262,8 @@ TEST_F(ZavrinWorkspaceTest, MergeWithApplyDeletionsAndCleanEmptiesTheSaveFolderF
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / u8"out")) {
     left.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(left, std::vector<std::string>{"t.json"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zavrin-merge-record", "t.json"}));
   EXPECT_EQ(read("elsewhere/target.json"), "target");
 }
 
@@ -268,6 +275,70 @@ TEST_F(ZavrinWorkspaceTest, MergeWithoutCleanMergesOverTheSaveFolder) {
   EXPECT_EQ(read("out/t.json"),
             crlf_lines({"{", R"(    "a": 5,)", R"(    "b": 3,)", R"(    "gone": true)", "}"}));
   EXPECT_EQ(read("out/other.json"), "other");
+}
+
+// The time the merge record of out/ holds.
+std::string record_time(const std::string& record) {
+  const std::string key = "\"time\": \"";
+  const std::size_t at = record.find(key);
+  return at == std::string::npos ? std::string() : record.substr(at + key.size(), 20);
+}
+
+TEST_F(ZavrinWorkspaceTest, StatusTellsWhetherTheLastMergeIsCurrent) {
+  ProgramRun run = zavrin({"status"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "no merge record in out\n");
+
+  ASSERT_EQ(zavrin({"merge"}).status, 0);
+  const std::string time = record_time(read("out/.zavrin-merge-record"));
+  ASSERT_EQ(time.size(), 20u);
+  run = zavrin({"status"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "current: merge of " + time + " in out\n");
+  EXPECT_EQ(run.err, "");
+
+  write("manager/files/M2/t.json", R"({"a": 6, "b": 3})");
+  write("out/t.json", "{}");
+  write("manager/files/M3/t.json", "{}");
+  mod_list({"M1", "M2", "M3"});
+  run = zavrin({"status"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "stale: merge of " + time + " in out\nresult changed: t.json\ninput changed: " +
+                         native_separators("manager|files|M2|t.json") + "\nmod added: M3\n");
+  run = zavrin({"status", "--json", "--no-origin"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, crlf_lines({"{",
+                                 R"(    "state": "stale",)",
+                                 R"(    "save": "out",)",
+                                 R"(    "time": ")" + time + R"(",)",
+                                 R"(    "results_changed": [)",
+                                 R"(        "t.json")",
+                                 "    ],",
+                                 R"(    "results_removed": [],)",
+                                 R"(    "inputs_changed": [)",
+                                 "        " + json_path("manager|files|M2|t.json"),
+                                 "    ],",
+                                 R"(    "inputs_removed": [],)",
+                                 R"(    "mods_added": [)",
+                                 R"(        "M3")",
+                                 "    ],",
+                                 R"(    "mods_removed": [],)",
+                                 R"(    "folders_changed": [)",
+                                 R"(        "origin")",
+                                 "    ]",
+                                 "}"}));
+}
+
+TEST_F(ZavrinWorkspaceTest, StatusTroubleExitsTwo) {
+  write("out/.zavrin-merge-record", "{");
+  ProgramRun run = zavrin({"status"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(".zavrin-merge-record"), std::string::npos) << run.err;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"status", "--json", "--json"},
+                                               std::vector<std::string>{"status", "--clean"}}) {
+    EXPECT_EQ(zavrin(args).status, 2) << args.back();
+  }
 }
 
 TEST_F(ZavrinWorkspaceTest, ASaveFolderInTheGameDataIsRefusedBeforeAnythingIsWritten) {
@@ -407,6 +478,7 @@ struct CommandResult {
   ProgramRun run;
   std::string settings;
   FolderContents merged;
+  std::string record;  // the merge record without its time
 };
 
 // Each run starts from the same state: no settings file, no save folder.
@@ -416,7 +488,13 @@ CommandResult run_from_scratch(const fs::path& root, const std::vector<std::stri
   CommandResult result;
   result.run = run_zavrin(root, args);
   if (fs::exists(root / u8"merge_settings.json")) result.settings = read_file(root / u8"merge_settings.json");
-  result.merged = folder_contents(root / u8"out");
+  result.merged = merged_files(root / u8"out");
+  const fs::path record = root / u8"out" / u8".zavrin-merge-record";
+  if (fs::exists(record)) {
+    result.record = read_file(record);
+    const std::string time = record_time(result.record);
+    if (!time.empty()) result.record.erase(result.record.find(time), time.size());
+  }
   return result;
 }
 
@@ -454,8 +532,10 @@ TEST_P(JobsPropertyTest, EightThreadsGiveWhatOneGivesByteForByte) {
     EXPECT_TRUE(eight.settings == one.settings) << "the settings files differ";
     EXPECT_EQ(eight.merged.size(), one.merged.size());
     EXPECT_TRUE(eight.merged == one.merged) << "the merged files differ";
+    EXPECT_TRUE(eight.record == one.record) << "the merge records differ";
     if (call.front() == "merge") {
       EXPECT_GT(one.merged.size(), 10u);
+      EXPECT_FALSE(one.record.empty());
     }
   }
 }
@@ -464,6 +544,124 @@ INSTANTIATE_TEST_SUITE_P(Generated, JobsPropertyTest,
                          ::testing::Values(GeneratedCase{"small", gen::WorkspaceShape{}, false},
                                            GeneratedCase{"medium_without_original", medium_shape(), true}),
                          [](const ::testing::TestParamInfo<GeneratedCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zavrin::test
+
+namespace zavrin::test {
+namespace {
+
+// Both mods delete "gone": one route, two mods.
+const std::string kConflictsJson = crlf_lines({
+    "{",
+    R"(    "conflicts": [)",
+    "        {",
+    R"(            "path": "t.json",)",
+    R"(            "route": "gone",)",
+    R"(            "changes": [)",
+    "                {",
+    R"(                    "mod": "M1",)",
+    R"(                    "type": "DELETE",)",
+    R"(                    "route": "gone",)",
+    R"(                    "value": null,)",
+    R"(                    "selected": true,)",
+    R"(                    "file_selected": true)",
+    "                },",
+    "                {",
+    R"(                    "mod": "M2",)",
+    R"(                    "type": "DELETE",)",
+    R"(                    "route": "gone",)",
+    R"(                    "value": null,)",
+    R"(                    "selected": true,)",
+    R"(                    "file_selected": true)",
+    "                }",
+    "            ],",
+    R"(            "winner": {)",
+    R"(                "mod": "원본",)",
+    R"(                "present": true,)",
+    R"(                "value": true)",
+    "            }",
+    "        }",
+    "    ]",
+    "}",
+});
+
+TEST_F(ZavrinWorkspaceTest, ConflictsListsSharedRoutesWithTheWinnerAndExitsOne) {
+  ProgramRun text = zavrin({"conflicts", "--no-save-settings"});
+  EXPECT_EQ(text.status, 1) << text.err;
+  // Deletions are kept unless asked for: the original's value stands.
+  EXPECT_EQ(text.out, "t.json: gone\n  M1: DELETE gone\n  M2: DELETE gone\n  winner: 원본 True\n");
+  EXPECT_EQ(lines_of(text.err), std::vector<std::string>{"zavrin: analysed 2 files of 2 mods; 1 conflict"});
+  EXPECT_FALSE(exists("merge_settings.json"));
+
+  ProgramRun json = zavrin({"conflicts", "--json", "--no-save-settings"});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_EQ(json.out, kConflictsJson);
+
+  // M1's deletion is applied first; M2 then finds nothing left to delete.
+  ProgramRun deleting = zavrin({"conflicts", "--apply-deletions", "--no-save-settings"});
+  EXPECT_EQ(deleting.status, 1) << deleting.err;
+  EXPECT_EQ(deleting.out, "t.json: gone\n  M1: DELETE gone\n  M2: DELETE gone\n  winner: M1 (absent)\n");
+}
+
+TEST_F(ZavrinWorkspaceTest, ConflictsFollowTheSavedSelectionsAndTheFilters) {
+  write("merge_settings.json",
+        R"({"M1": {"t.json": {"file_check": "ALL", "changes": {"DELETE|gone": false}}}})");
+  ProgramRun deselected = zavrin({"conflicts", "--apply-deletions", "--no-save-settings"});
+  EXPECT_EQ(deselected.status, 1) << deselected.err;
+  // A deletion left out in one mod protects the member from every mod.
+  EXPECT_EQ(deselected.out,
+            "t.json: gone\n  M1: DELETE gone (not selected)\n  M2: DELETE gone\n  winner: 원본 True\n");
+
+  struct Filtered {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Filtered calls[] = {
+      {{"--mod", "M2"}, 1},
+      {{"--mod=M3"}, 0},
+      {{"--path", "t.json"}, 1},
+      {{"--path=other.json"}, 0},
+      {{"--path", "t.json", "--mod", "M1"}, 1},
+  };
+  for (const Filtered& call : calls) {
+    std::vector<std::string> args = {"conflicts", "--json", "--no-save-settings"};
+    args.insert(args.end(), call.args.begin(), call.args.end());
+    SCOPED_TRACE(args.back());
+    ProgramRun run = zavrin(args);
+    EXPECT_EQ(run.status, call.status) << run.err;
+    if (call.status == 0) {
+      EXPECT_EQ(run.out, crlf_lines({"{", R"(    "conflicts": [])", "}"}));
+    }
+  }
+}
+
+TEST_F(ZavrinWorkspaceTest, ConflictsExitZeroWithoutAndTwoOnTrouble) {
+  mod_list({"M1"});
+  ProgramRun none = zavrin({"conflicts", "--no-save-settings"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "");
+
+  const std::vector<std::vector<std::string>> wrong = {{"conflicts", "--path"},
+                                                       {"conflicts", "--mod", "a", "--mod", "b"},
+                                                       {"conflicts", "--json", "--json"},
+                                                       {"conflicts", "--save", "out"},
+                                                       {"conflicts", "stray"}};
+  for (const std::vector<std::string>& call : wrong) {
+    SCOPED_TRACE(call.back());
+    ProgramRun run = zavrin(call);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: zavrin conflicts"), std::string::npos) << run.err;
+  }
+
+  fs::remove(dir_ / u8"manager" / u8"config" / u8"config.ini");
+  ProgramRun failed = zavrin({"conflicts"});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("모드 목록 파일을 열 수 없습니다"), std::string::npos) << failed.err;
+  EXPECT_FALSE(exists("merge_settings.json"));
+}
 
 }  // namespace
 }  // namespace zavrin::test

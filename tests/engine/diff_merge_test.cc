@@ -105,6 +105,64 @@ TEST(DiffRoutesTest, ChangeKeysNameThePlaceOfEachChange) {
   }
 }
 
+// A route's segments as the walk left them: ".key" for a member, the
+// bracket for an item, separated by blanks.
+Strings shapes_shown(const std::vector<ChangeLogEntry>& logs, const RouteShapes& shapes) {
+  Strings shown;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::string_view route = logs[i].route();
+    std::string text;
+    for (std::size_t n = 0; n < shapes.segment_count(i); ++n) {
+      const RouteSegment segment = shapes.segment(i, n, route);
+      if (!text.empty()) text += ' ';
+      text += segment.item ? std::string(segment.text) : "." + std::string(segment.key());
+    }
+    shown.push_back(text);
+  }
+  return shown;
+}
+
+TEST(DiffRoutesTest, ShapesSplitEachRouteWhereTheWalkJoinedIt) {
+  struct ShapeCase {
+    const char* base;
+    const char* mod;
+    Strings shapes;
+  };
+  const ShapeCase cases[] = {
+      {R"({"a": {"b": {"c": 1}}})", R"({"a": {"b": {"c": 2}}})", {".a .b .c"}},
+      {R"({"items": [{"ID": 7, "cost": 10}]})",
+       R"({"items": [{"ID": 7, "cost": 12}]})",
+       {".items [ID:7] .cost"}},
+      {R"([{"id": 7, "name": "a"}])", R"([{"id": 7, "name": "b"}])", {"[ID:7] .name"}},
+      {R"({"m": [[1], [2]]})",
+       R"({"m": [[1], [3, 4]]})",
+       {".m [Index:1] [Index:0]", ".m [Index:1] [Index:1]"}},
+      // Keys holding "/" and "[" stay one segment; routes that read alike
+      // are told apart.
+      {R"({"a/b": 1, "a": {"b": 1}, "c[ID:1]": 1})",
+       R"({"a/b": 2, "a": {"b": 2}, "c[ID:1]": 2})",
+       {".a .b", ".a/b", ".c[ID:1]"}},
+      // A top-level member named empty has the empty route, and its own
+      // members none before them.
+      {R"({"": {"x": 1}})", R"({"": {"x": 2}})", {". .x"}},
+      {R"({"a": {"gone": 1}, "l": [{"id": 1}, "x"]})",
+       R"({"a": {}, "l": []})",
+       {".a .gone", ".l [ID:1]", ".l [Index:0]"}},
+  };
+  for (const ShapeCase& c : cases) {
+    Value base = json(c.base);
+    Value mod = json(c.mod);
+    std::vector<ChangeLogEntry> logs;
+    RouteShapes shapes;
+    DiffOptions options = deleting();
+    options.logs = &logs;
+    options.route_shapes = &shapes;
+    deep_diff_merge(base, mod, options);
+    ASSERT_EQ(shapes.size(), logs.size()) << c.base;
+    EXPECT_EQ(shapes_shown(logs, shapes), c.shapes) << c.base;
+  }
+}
+
 TEST(DiffRoutesTest, RouteArgumentPrefixesEveryRoute) {
   Value base = json(R"({"a": 1, "l": [{"id": 1, "v": 1}]})");
   Value mod = json(R"({"a": 2, "l": [{"id": 1, "v": 2}]})");

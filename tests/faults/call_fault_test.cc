@@ -59,7 +59,7 @@ TEST(CallFaults, AValueWrittenWithAnEqualsSignMayBeginWithTwoDashes) {
   fill(fixture);
   ProgramRun run = run_zavrin(fixture.root(), {"merge", "--save=--clean"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(folder_contents(fixture.root() / u8"--clean"),
+  EXPECT_EQ(merged_files(fixture.root() / u8"--clean"),
             (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "io/path_text.h"
+#include "runs/merge_record.h"
 #include "tests/faults/fault_support.h"
 
 namespace zavrin::test {
@@ -212,7 +213,16 @@ TEST(KillDuringWrite, MergedFilesAreOldOrCompleteAfterAKillAtAnyMoment) {
       }
     }
     EXPECT_EQ(read_file(ws.out() / u8"keep.json"), "the user's own file");
-    expect_only_hidden_leftovers(ws.out(), expected);
+    // The merge record comes last and whole: once it is there, every merged
+    // file has its new content.
+    FolderContents known = expected;
+    if (fs::exists(ws.out() / io::path_from_utf8(kMergeRecordName))) {
+      const MergeRecordRead record = read_merge_record(io::utf8_of(ws.out()));
+      EXPECT_TRUE(record.ok()) << record.error;
+      EXPECT_EQ(replaced, static_cast<int>(ws.targets.size())) << "a record before the last merged file";
+      known[std::string(kMergeRecordName)] = "";
+    }
+    expect_only_hidden_leftovers(ws.out(), known);
     summary += std::to_string(delay.count()) + "us:" + std::to_string(replaced) + " ";
   }
   RecordProperty("kills", summary);

@@ -161,7 +161,7 @@ TEST(ModFolderFaults, TheCommandsCountUnreadableFilesAndNameThePathsNotWritten) 
   const Strings merge_lines = lines_of(merge.err);
   expect_passed_over(merge_lines);
   EXPECT_EQ(Strings(merge_lines.begin() + static_cast<std::ptrdiff_t>(named), merge_lines.end()), expected);
-  EXPECT_EQ(folder_contents(fixture.root() / u8"out"),
+  EXPECT_EQ(merged_files(fixture.root() / u8"out"),
             (FolderContents{{"folder.json/z.json", crlf_lines({"{", R"(    "z": 1)", "}"})},
                             {"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
   EXPECT_EQ(folder_contents(fixture.mods()), before);

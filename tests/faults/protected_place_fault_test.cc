@@ -180,7 +180,7 @@ TEST(ProtectedPlaceFaults, PlacesBesideTheProtectedOnesStayAllowed) {
   EXPECT_EQ(after.erase("utility/report.json"), 1u);
   EXPECT_EQ(after.erase("utility/merge_settings.json"), 1u);
   EXPECT_EQ(after, before);
-  EXPECT_EQ(folder_contents(fixture.root() / u8"merged"),
+  EXPECT_EQ(merged_files(fixture.root() / u8"merged"),
             (FolderContents{{"items.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
 }
 

@@ -230,7 +230,7 @@ TEST(SaveFolderFaults, ASaveFolderRemovedBeforeTheMergeIsMadeAgain) {
   MergeOutcome outcome = run_merge(workspace, events);
   expect_ended_in_order(events, workspace.registry, "finish_merge ok");
   EXPECT_EQ(outcome.written_paths, (std::vector<std::string>{"t.json", "sub/u.json"}));
-  EXPECT_EQ(folder_contents(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
+  EXPECT_EQ(merged_files(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
 }
 
 struct RemovedCase {
@@ -279,7 +279,7 @@ TEST(SaveFolderFaults, ASaveFolderRemovedWhileTheQuestionIsOpen) {
     MergeOutcome outcome = run_merge(workspace, events);
     expect_ended_in_order(events, workspace.registry, "finish_merge ok");
     EXPECT_EQ(outcome.written_paths, (std::vector<std::string>{"t.json", "sub/u.json"}));
-    EXPECT_EQ(folder_contents(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
+    EXPECT_EQ(merged_files(out), (FolderContents{{"sub/u.json", kMergedU}, {"t.json", kMergedT}}));
   }
 }
 

@@ -115,7 +115,7 @@ TEST(SaveFolderLinkFaults, NoWriteEverGoesThroughALinkInTheSaveFolder) {
     EXPECT_EQ(lines_of(run.err), c.stderr_lines);
     EXPECT_EQ(protected_snapshot(fixture), before);
     EXPECT_FALSE(fs::exists(fixture.origin() / u8"new.json"));
-    EXPECT_EQ(folder_contents(out), c.after);
+    EXPECT_EQ(merged_files(out), c.after);
     for (const auto& [rel, bytes] : c.after)
       EXPECT_FALSE(fs::is_symlink(out / io::path_from_utf8(rel))) << rel;
   }

@@ -67,7 +67,7 @@ TEST(UnreadableAtMergeFaults, TheCommandWarnsAboutEachCopyAndStillSucceeds) {
                 "zavrin: warning: 분석한 뒤 읽을 수 없게 되어 병합에 넣지 못한 모드 파일: t.json (M1)",
                 "zavrin: merged 2 files into out (analysed 3 files of 2 mods); settings saved to "
                 "merge_settings.json"}));
-  EXPECT_EQ(folder_contents(fixture.root() / u8"out"),
+  EXPECT_EQ(merged_files(fixture.root() / u8"out"),
             (FolderContents{{"gone.json", crlf_lines({"{", R"(    "g": 1)", "}"})},
                             {"t.json", crlf_lines({"{", R"(    "a": 1,)", R"(    "b": 3)", "}"})}}));
 }

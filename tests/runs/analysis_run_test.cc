@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -192,49 +193,98 @@ TEST(Analysis, TheOriginalIsMissingOnlyWhenNothingIsAtItsPath) {
   EXPECT_TRUE(missing_original.changes.empty());
 }
 
-// The original is looked up as the file system names files: by exact case
-// on POSIX systems, without regard to case on Windows, where "Items.json"
-// is the mod's "items.json".
-TEST(Analysis, OriginalLookupFollowsTheFileSystemsLetterCase) {
-  WorkspaceFixture fixture;
-  fixture.set_mod_list({"A"});
-  fixture.add_original("Items.json", R"({"a": 1})");
-  fixture.add_mod_file("A", "items.json", R"({"a": 2})");
-  Workspace workspace;
-  fixture.configure(workspace);
-  ASSERT_TRUE(analyse(workspace).outcome.ok());
-  const FileEntry& copy = entry(workspace, "A", "items.json");
-  if (io::names_ignore_case()) {
-    EXPECT_EQ(copy.tag, "CHANGED");
-    EXPECT_EQ(change_keys(copy), (Strings{"CHANGE|a"}));
-  } else {
-    EXPECT_EQ(copy.tag, "ADDED_FILE");
-    EXPECT_TRUE(copy.changes.empty());
+// ---- Spellings that differ only in letter case -----------------------------
+
+struct SpellingCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> originals;  // rel, text
+  // mod, path below the mod, text; mods in load order A, B
+  std::vector<std::tuple<std::string, std::string, std::string>> copies;
+  // mod, rel: the messages of its change records
+  std::vector<std::tuple<std::string, std::string, Strings>> messages;
+  std::vector<Strings> spellings;  // the outcome's paths met under several spellings
+  std::size_t warnings = 0;
+  // Two names of one folder that differ only in case: none where the file
+  // system itself takes them for one (Windows).
+  bool needs_case_sensitive_names = false;
+};
+
+TEST(Analysis, SpellingsThatFoldAlikeAreOnePath) {
+  const SpellingCase cases[] = {
+      {"a mod spells the original's path differently",
+       {{"Data2/Items.json", R"({"a": 1})"}},
+       {{"A", "data2/items.JSON", R"({"a": 2})"}},
+       {{"A", "data2/items.JSON", {"[변경] a: (이전) '1' -> (A) '2'"}}},
+       {{"Data2/Items.json", "data2/items.JSON"}}},
+      {"two mods spell one path differently",
+       {{"items.json", R"({"a": 1})"}},
+       {{"A", "items.json", R"({"a": 2})"}, {"B", "Items.json", R"({"a": 3})"}},
+       {{"B", "Items.json", {"[변경] a: (A) '2' -> (B) '3'"}}},
+       {{"items.json", "Items.json"}}},
+      {"two originals fold alike: the first in code-point order, named",
+       {{"Items.json", R"({"a": 1})"}, {"ITEMS.json", R"({"a": 5})"}},
+       {{"A", "items.json", R"({"a": 2})"}},
+       {{"A", "items.json", {"[변경] a: (이전) '5' -> (A) '2'"}}},
+       {{"ITEMS.json", "items.json"}},
+       1,
+       true},
+      {"the exact name wins over one that only folds alike",
+       {{"Items.json", R"({"a": 1})"}, {"items.json", R"({"a": 5})"}},
+       {{"A", "items.json", R"({"a": 2})"}},
+       {{"A", "items.json", {"[변경] a: (이전) '5' -> (A) '2'"}}},
+       {},
+       0,
+       true},
+      {"Korean and Latin letters with case",
+       {{"\xEB\xAC\xB4\xEA\xB8\xB0/Sword\xC3\x84.json", R"({"a": 1})"}},
+       {{"A", "\xEB\xAC\xB4\xEA\xB8\xB0/sWORD\xC3\xA4.json", R"({"a": 2})"}},
+       {{"A", "\xEB\xAC\xB4\xEA\xB8\xB0/sWORD\xC3\xA4.json", {"[변경] a: (이전) '1' -> (A) '2'"}}},
+       {{"\xEB\xAC\xB4\xEA\xB8\xB0/Sword\xC3\x84.json", "\xEB\xAC\xB4\xEA\xB8\xB0/sWORD\xC3\xA4.json"}}},
+      {"one mod with two spellings keeps the first it meets",
+       {{"x.json", R"({"v": 0})"}},
+       {{"A", "X.json", R"({"v": 1})"}, {"A", "x.json", R"({"v": 2})"}, {"B", "x.json", R"({"v": 2})"}},
+       {{"B", "x.json", {"[변경] v: (A) '1' -> (B) '2'"}}},
+       {{"x.json", "X.json"}},
+       1,
+       true},
+      {"every spelling agrees: nothing named",
+       {{"x.json", R"({"v": 0})"}},
+       {{"A", "x.json", R"({"v": 1})"}, {"B", "Data/x.json", R"({"v": 2})"}},
+       {{"B", "x.json", {"[변경] v: (A) '1' -> (B) '2'"}}},
+       {}},
+  };
+  for (const SpellingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_case_sensitive_names && io::names_ignore_case()) continue;
+    WorkspaceFixture fixture;
+    fixture.set_mod_list({"A", "B"});
+    for (const auto& [rel, text] : c.originals) fixture.add_original(rel, text);
+    for (const auto& [mod, path, text] : c.copies) fixture.add_mod_file(mod, path, text);
+    Workspace workspace;
+    fixture.configure(workspace);
+    Analysis analysis = analyse(workspace);
+    ASSERT_TRUE(analysis.outcome.ok()) << analysis.outcome.error;
+    for (const auto& [mod, rel, messages] : c.messages) {
+      Strings found;
+      for (const ChangeRecord& change : entry(workspace, mod, rel).changes) found.push_back(change.msg());
+      EXPECT_EQ(found, messages) << mod << " " << rel;
+    }
+    EXPECT_EQ(analysis.outcome.path_spellings, c.spellings);
+    EXPECT_EQ(analysis.events->warnings.size(), c.warnings + c.spellings.size());
   }
 }
 
-// Two mods that spell one path differently write one file where case does
-// not count; until such paths are unified the analysis keeps both and
-// warns, once per later spelling. Where case counts they are two files.
-TEST(Analysis, TwoSpellingsOfOnePathAreNamedWhereCaseDoesNotCount) {
-  WorkspaceFixture fixture;
-  fixture.set_mod_list({"A", "B", "C"});
-  fixture.add_mod_file("A", "Data/Items/Sword.json", R"({"a": 1})");
-  fixture.add_mod_file("B", "data/items/sword.json", R"({"a": 2})");
-  fixture.add_mod_file("C", "Data/Items/Sword.json", R"({"a": 3})");
-  Workspace workspace;
-  fixture.configure(workspace);
-  Analysis analysis = analyse(workspace);
-  ASSERT_TRUE(analysis.outcome.ok());
-  EXPECT_EQ(registry_ids(workspace),
-            (Strings{"FILE|A|Items/Sword.json", "FILE|B|items/sword.json", "FILE|C|Items/Sword.json"}));
-  if (io::names_ignore_case()) {
-    EXPECT_EQ(analysis.events->warnings,
-              (Strings{"모드 'B'의 경로(items/sword.json)는 앞서 나온 경로(Items/Sword.json)와 대소문자만 "
-                       "달라 같은 파일을 가리킵니다. 두 경로는 따로 분석됩니다."}));
-  } else {
-    EXPECT_TRUE(analysis.events->warnings.empty());
-  }
+TEST(Analysis, PathsUnderSeveralSpellingsAreListedAfterTheCompletionText) {
+  AnalysisOutcome outcome;
+  outcome.path_spellings = {{"Items.json", "items.json"}, {"a/B.json", "A/b.json", "a/b.json"}};
+  EXPECT_EQ(analysis_completion_text(outcome),
+            std::string(kAnalysisDoneText) +
+                "\n\n대소문자만 다르게 쓰여 한 파일로 다룬 경로:\nItems.json, items.json\na/B.json, "
+                "A/b.json, a/b.json");
+  EXPECT_EQ(path_spellings_line(outcome.path_spellings[0]),
+            "대소문자만 다르게 쓰여 한 파일로 다룬 경로: Items.json, items.json");
+  outcome.path_spellings.clear();
+  EXPECT_EQ(analysis_completion_text(outcome), kAnalysisDoneText);
 }
 
 // A folder or data file whose name is no text is left out of the analysis

@@ -9,6 +9,7 @@
 
 #include "io/path_text.h"
 #include "runs/analysis_run.h"
+#include "runs/merge_record.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_events.h"
 #include "tests/support/text_lines.h"
@@ -94,6 +95,38 @@ TEST_F(MergeRunTest, LaterModsWinAndTheBytesAreTheWrittenLayout) {
   EXPECT_EQ(written("t.json"),
             crlf_lines({"{", R"(    "hp": 30,)", R"(    "mp": 5,)", R"(    "name": "원본",)",
                         R"(    "new": [)", "        1,", "        2.5", "    ]", "}"}));
+}
+
+// Spellings that differ only in letter case are one file: one merged file
+// under the original's spelling on disk, else the first carrier's, so that
+// no mod's changes are lost when the game's file system takes both for one.
+TEST_F(MergeRunTest, SpellingsThatFoldAlikeMergeIntoOneFileUnderTheOriginalsName) {
+  fixture_.set_mod_list({"A", "B"});
+  fixture_.add_original("Sub/Items.json", R"({"a": 1, "b": 1, "gone": 1})");
+  fixture_.add_mod_file("A", "sub/items.json", R"({"a": 2, "b": 1})");
+  fixture_.add_mod_file("B", "SUB/ITEMS.JSON", R"({"a": 2, "b": 3})");
+  analyse();
+  // A deselected deletion under one spelling protects the member under every
+  // spelling.
+  deselect("A", "sub/items.json", "DELETE|gone");
+  const MergeOutcome outcome = merge(true);
+  EXPECT_EQ(outcome.written_paths, Rels{"Sub/Items.json"});
+  EXPECT_EQ(merged_files(save()),
+            (FolderContents{{"Sub/Items.json", crlf_lines({"{", R"(    "a": 2,)", R"(    "b": 3,)",
+                                                           R"(    "gone": 1)", "}"})}}));
+}
+
+TEST_F(MergeRunWithoutOriginTest, WithoutAnOriginalTheFirstCarriersSpellingIsWritten) {
+  fixture_.set_mod_list({"A", "B", "C"});
+  fixture_.add_mod_file("A", "Items.json", R"({"a": 1})");
+  fixture_.add_mod_file("B", "items.json", R"({"a": 2})");
+  fixture_.add_mod_file("C", "ITEMS.json", R"({"b": 3})");
+  analyse();
+  // The name does not follow the selections: A left out, still A's spelling.
+  set_state("A", "Items.json", kStateNone);
+  const MergeOutcome outcome = merge(false);
+  EXPECT_EQ(outcome.written_paths, Rels{"Items.json"});
+  EXPECT_EQ(merged_files(save()), (FolderContents{{"Items.json", crlf_lines({"{", R"(    "b": 3)", "}"})}}));
 }
 
 TEST_F(MergeRunTest, OnlySelectedChangeKeysAreApplied) {
@@ -312,6 +345,7 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
     MergeOutcome outcome;
     Rels events;
     FolderContents files;
+    Rels record;  // the record's inputs, then its written files, in its order
   };
   std::vector<Merged> runs;
   for (std::size_t jobs : {1, 8}) {
@@ -322,19 +356,28 @@ TEST_F(MergeRunTest, EveryNumberOfThreadsWritesAndHandsOverTheSameAsOne) {
     MergeOptions options;
     options.settings_save = SettingsSave::Skip;
     options.jobs = jobs;
-    Merged merged{run_merge(workspace_, events, options), events.lines, {}};
+    Merged merged{run_merge(workspace_, events, options), events.lines, {}, {}};
     ASSERT_TRUE(merged.outcome.ok()) << merged.outcome.error;
-    merged.files = folder_contents(io::path_from_utf8(workspace_.folders.paths.save));
+    merged.files = merged_files(io::path_from_utf8(workspace_.folders.paths.save));
+    const MergeRecordRead read = read_merge_record(workspace_.folders.paths.save);
+    ASSERT_TRUE(read.ok()) << read.error;
+    for (const MergeRecord::Input& input : read.record.inputs)
+      merged.record.push_back(input.path + " " + std::to_string(input.size) + " " + input.sha256);
+    for (const MergeRecord::Written& written : read.record.written)
+      merged.record.push_back(written.rel + " " + written.sha256);
     runs.push_back(std::move(merged));
   }
   EXPECT_EQ(runs[0].outcome.unread_paths, Rels{"broken.json"});
   ASSERT_EQ(runs[0].outcome.unread_copies.size(), 1u);
   EXPECT_EQ(runs[0].files.size(), 9u);
+  EXPECT_EQ(runs[0].record.size(), 35u + 9u);
   EXPECT_EQ(runs[1].outcome.written_paths, runs[0].outcome.written_paths);
   EXPECT_EQ(runs[1].outcome.unread_paths, runs[0].outcome.unread_paths);
   EXPECT_EQ(merge_warning_lines(runs[1].outcome), merge_warning_lines(runs[0].outcome));
   EXPECT_EQ(runs[1].events, runs[0].events);
   EXPECT_EQ(runs[1].files, runs[0].files);
+  // The pool reads in any order; the record lists its inputs as one thread reads them.
+  EXPECT_EQ(runs[1].record, runs[0].record);
 }
 
 TEST_F(MergeRunTest, NothingTakingPartWritesNothingAndCreatesNoFolder) {
@@ -377,8 +420,8 @@ TEST_F(MergeRunTest, AnswerNoReplacesSamePathsOnlyAnswerYesEmptiesTheFolderFirst
   ASSERT_TRUE(cleaned.held.active());
   merge(false, SettingsSave::Skip, &cleaned.held);
   EXPECT_FALSE(cleaned.held.active());
-  EXPECT_EQ(folder_contents(save()), (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
-  EXPECT_EQ(entry_names(save()), std::vector<std::string>{"t.json"});
+  EXPECT_EQ(merged_files(save()), (FolderContents{{"t.json", crlf_lines({"{", R"(    "a": 2)", "}"})}}));
+  EXPECT_EQ(entry_names(save()), (std::vector<std::string>{".zavrin-merge-record", "t.json"}));
 }
 
 TEST_F(MergeRunTest, MergingTwiceWritesTheSameBytes) {

@@ -1,6 +1,10 @@
 #include "tests/support/workspace_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include "engine/sha256.h"
 #include "io/path_text.h"
+#include "runs/merge_record.h"
 #include "settings/paths_file.h"
 #include "tests/support/files.h"
 
@@ -41,6 +45,24 @@ void WorkspaceFixture::configure(Workspace& workspace) const {
   workspace.folders.paths.utility = utility().string();
   sync_utility_paths(workspace.folders.ini_info, workspace.folders.paths.utility);
   workspace.settings_file = settings_file();
+}
+
+FolderContents merged_files(const std::filesystem::path& save_folder) {
+  FolderContents contents = folder_contents(save_folder);
+  auto record = contents.find(std::string(kMergeRecordName));
+  if (record == contents.end()) return contents;
+  contents.erase(record);
+  const MergeRecordRead read = read_merge_record(io::utf8_of(save_folder));
+  EXPECT_TRUE(read.ok()) << read.error;
+  for (const MergeRecord::Written& written : read.record.written) {
+    auto file = contents.find(written.rel);
+    if (file == contents.end()) {
+      ADD_FAILURE() << "the merge record names " << written.rel << ", which is not there";
+    } else {
+      EXPECT_EQ(sha256_hex(file->second), written.sha256) << written.rel;
+    }
+  }
+  return contents;
 }
 
 }  // namespace zavrin::test

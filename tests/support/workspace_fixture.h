@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runs/workspace.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace zavrin::test {
@@ -45,5 +46,10 @@ class WorkspaceFixture {
   TempFolder dir_;
   bool with_origin_;
 };
+
+// The merged files of a save folder after a merge: its content without the
+// merge record. When the record is there it must read, and every file it
+// names must be there with its digest.
+FolderContents merged_files(const std::filesystem::path& save_folder);
 
 }  // namespace zavrin::test

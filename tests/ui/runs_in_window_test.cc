@@ -245,6 +245,39 @@ TEST_F(RunsInWindowTest, TheCompletionNamesModsSkippedForTheirNames) {
                                                            "모드:\n'../origin'")}));
 }
 
+// After a merge the window's analysis compares the save folder's merge
+// record with the disk: one more line when something changed since, none
+// while the merge is current.
+TEST_F(RunsInWindowTest, TheCompletionSaysWhenTheLastMergeIsStale) {
+  add_sample_workspace(workspace_);
+  open_window();
+  click_analyse();
+  click_merge();
+  dialogs_.shown.clear();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(kAnalysisDoneText)}));
+
+  write_file(workspace_.mods() / io::path_from_utf8(kBeta) / u8"same.json", "{\"x\": 2}");
+  write_file(workspace_.save() / u8"items.json", "{}");
+  dialogs_.shown.clear();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown,
+            (std::vector<std::string>{
+                info(std::string(kAnalysisDoneText) + "\n마지막 병합 이후 변경됨: 입력 1개, 결과 1개")}));
+}
+
+TEST_F(RunsInWindowTest, TheCompletionListsPathsMetUnderSeveralSpellings) {
+  add_sample_workspace(workspace_);
+  workspace_.add_mod_file(kBeta, "Extra/NEW.json", "[{\"id\": 8}]");
+  open_window();
+  click_analyse();
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{info(std::string(kAnalysisDoneText) +
+                                                           "\n\n대소문자만 다르게 쓰여 한 파일로 다룬 경로:\n"
+                                                           "extra/new.json, Extra/NEW.json")}));
+  // Each mod's row keeps its own spelling.
+  EXPECT_EQ(tk().call({w().tree, "exists", std::string("FILE|") + kBeta + "|Extra/NEW.json"}), "1");
+}
+
 class MergeQuestionTest : public RunsInWindowTest {
  protected:
   void SetUp() override {
@@ -287,7 +320,8 @@ TEST_F(MergeQuestionTest, YesEmptiesTheFolderFirst) {
   EXPECT_FALSE(fs::exists(workspace_.save() / u8"old"));
   EXPECT_TRUE(fs::exists(workspace_.save() / u8"items.json"));
   // Nothing of what was emptied away stays, hidden or not.
-  EXPECT_EQ(entry_names(workspace_.save()), (std::vector<std::string>{"extra", "items.json", "same.json"}));
+  EXPECT_EQ(entry_names(workspace_.save()),
+            (std::vector<std::string>{".zavrin-merge-record", "extra", "items.json", "same.json"}));
 }
 
 // A mod's copy that the analysis read and that "예" took away (the copy
@@ -361,7 +395,7 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
                  "\n(현재 설정이 자동으로 백업되었습니다.)\n\n읽을 수 없어 저장하지 않은 파일:\nbroken.json"
                  "\n\n파일 2개를 저장했습니다: " +
                  workspace_.save().string()));
-  EXPECT_EQ(folder_contents(workspace_.save()).size(), 2u);
+  EXPECT_EQ(merged_files(workspace_.save()).size(), 2u);
 
   // zavrin merge restores the same selections from the settings file the
   // window saved.
@@ -378,8 +412,8 @@ TEST_P(MergeLikeTheCliTest, WrittenFilesEqualThoseOfZavrinMerge) {
   if (!GetParam().keep_deleted) args.push_back("--apply-deletions");
   ASSERT_EQ(run_zavrin(cli_work, args).status, 0);
 
-  const auto window_files = folder_contents(workspace_.save());
-  EXPECT_EQ(window_files, folder_contents(workspace_.root() / u8"cli_save"));
+  const auto window_files = merged_files(workspace_.save());
+  EXPECT_EQ(window_files, merged_files(workspace_.root() / u8"cli_save"));
   EXPECT_FALSE(window_files.count("extra/new.json"));
   ASSERT_TRUE(window_files.count("items.json"));
   const bool b_kept = window_files.at("items.json").find("\"b\"") != std::string::npos;

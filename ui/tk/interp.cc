@@ -107,7 +107,7 @@ Tcl_Obj* new_list_obj(const std::vector<std::string>& items) {
   return list;
 }
 
-Interp::StartResult Interp::start(const char* argv0) {
+Interp::StartResult Interp::start(const char* argv0, std::string_view app_name) {
   StartResult result;
   Tcl_FindExecutable(argv0);
   // Without a locale the system encoding would be iso8859-1 and Korean file
@@ -121,6 +121,12 @@ Interp::StartResult Interp::start(const char* argv0) {
   const std::filesystem::path scripts = io::program_folder() / u8"lib" / u8"tcl8.6";
   if (io::something_exists(scripts / u8"init.tcl")) {
     Tcl_SetVar2Ex(raw, "tcl_library", nullptr, new_text_obj(io::generic_utf8_of(scripts)), TCL_GLOBAL_ONLY);
+  }
+  if (!app_name.empty()) {
+    // Tk_Init takes the main window's options from the script's arguments;
+    // Tk 8.6 derives the class from -name and lets -class go unused.
+    Tcl_SetVar2Ex(raw, "argv", nullptr, new_list_obj({"-name", std::string(app_name)}), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(raw, "argc", nullptr, Tcl_NewIntObj(2), TCL_GLOBAL_ONLY);
   }
   if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
     result.error = obj_text(Tcl_GetObjResult(raw));

@@ -109,8 +109,12 @@ class Interp {
   };
   // Tcl_FindExecutable, utf-8 as the system encoding, a new interpreter,
   // the script libraries beside the program when it has them, Tcl_Init and
-  // Tk_Init. `argv0` may be null.
-  static StartResult start(const char* argv0);
+  // Tk_Init. `argv0` may be null. An `app_name` names the application to
+  // the window system: on X11 the instance part of WM_CLASS, by which
+  // desktops tie the window to its desktop entry (Tk makes the class part of
+  // it, the name with only its first letter upper-case); without one, "tk",
+  // "Tk".
+  static StartResult start(const char* argv0, std::string_view app_name = {});
 
   ~Interp();
   Interp(const Interp&) = delete;

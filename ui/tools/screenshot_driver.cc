@@ -1,7 +1,8 @@
 // Drives the real window for the documentation's screenshots: started in a
 // demo working directory on an X server, it runs an analysis, opens a
-// change detail window and a diff viewer, and saves a PNG of each window
-// into the folder given (through xwd and ImageMagick's convert).
+// change detail window, a diff viewer and the two conflict windows, and
+// saves a PNG of each window into the folder given (through xwd and
+// ImageMagick's convert).
 //
 //   zavrin_screenshots OUT_DIR
 #include <chrono>
@@ -10,8 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "runs/conflict_view.h"
 #include "runs/registry.h"
 #include "ui/app.h"
+#include "ui/conflict_windows.h"
 #include "ui/detail_window.h"
 #include "ui/tk/dialogs.h"
 #include "ui/tk/interp.h"
@@ -111,5 +114,23 @@ int main(int argc, char** argv) {
   const std::string viewer = detail->show_diff_window(*shown);
   interp.call({"wm", "geometry", viewer, "+80+200"});
   ok = capture(interp, viewer, out + "/diff_viewer.png") && ok;
+  detail->destroy_if_open();
+
+  // The conflicts of the first file that has any, from the side of the mod
+  // that wins its first route, and the mods that mod meets.
+  const Registry& registry = app.workspace().registry;
+  if (registry_conflicts(registry).empty()) return 1;
+  const PathConflicts& path = registry_conflicts(registry).paths().front();
+  const ConflictMark& last = path.groups.front().marks.back();
+  const std::string mod = registry.tree_data.at(last.mod).mod_name;
+  const std::string conflicts = app.conflict_windows().open_file_conflicts(file_row_id(mod, path.rel));
+  const std::string conflicts_window = interp.call({"winfo", "toplevel", conflicts});
+  interp.call({"wm", "geometry", conflicts_window, "+40+120"});
+  ok = capture(interp, conflicts_window, out + "/conflicts_window.png") && ok;
+  interp.call({"destroy", conflicts_window});
+  const std::string mods = app.conflict_windows().open_conflicting_mods(mod_row_id(mod));
+  const std::string mods_window = interp.call({"winfo", "toplevel", mods});
+  interp.call({"wm", "geometry", mods_window, "+80+200"});
+  ok = capture(interp, mods_window, out + "/conflicting_mods_window.png") && ok;
   return ok ? 0 : 1;
 }
