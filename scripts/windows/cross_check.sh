@@ -6,7 +6,8 @@
 #   scripts/windows/cross_check.sh LINUX_BIN WINDOWS_BIN
 # LINUX_BIN holds zavrin and gen_workspace, WINDOWS_BIN zavrin.exe. The
 # workspace lies in a folder whose name holds Korean text and a blank, and
-# one mod's name holds both too.
+# one mod's name holds both too; that mod spells one path in other letter
+# cases.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 linux_bin=$(cd "$1" && pwd)
@@ -22,6 +23,14 @@ root="$work/작업 공간"
 mv "$root/manager/files/M05_QoL" "$root/manager/files/M05 편의 개선"
 sed -i 's/= M05_QoL\r$/= M05 편의 개선\r/' "$root/manager/config/config.ini"
 grep -q 'M05 편의 개선' "$root/manager/config/config.ini" || { echo "cross-check: the mod list changed its form" >&2; exit 1; }
+# The same mod spells one path in other letter cases than the original and
+# the other mods do: both systems take it as one path, merged under the
+# original's spelling.
+spelt="$root/manager/files/M05 편의 개선/Data"
+[[ -f "$spelt/monsters/monsters_02.json" ]] || { echo "cross-check: the workspace changed its form" >&2; exit 1; }
+mkdir "$spelt/Monsters"
+mv "$spelt/monsters/monsters_02.json" "$spelt/Monsters/MONSTERS_02.json"
+rmdir "$spelt/monsters"
 # Both runs take their folders from the command line, relative to the
 # working directory, so that their calls are the same words.
 rm -f "$root/paths_config.ini"
@@ -87,6 +96,10 @@ if [[ -f $work/linux/out/$record && -f $work/windows/out/$record ]]; then
   same "the merge record" "$work/linux-record.generic" "$work/windows-record.generic"
 else
   echo "cross-check: a merge left no merge record" >&2
+  failed=1
+fi
+if ! grep -q 'Monsters/MONSTERS_02.json' "$work/linux-merge.err"; then
+  echo "cross-check: the path spelt in other letter cases was not named as one path" >&2
   failed=1
 fi
 merged=$(find "$work/linux/out" -type f ! -name "$record" | wc -l)
