@@ -269,20 +269,14 @@ build_gtest() {
 
 started=$SECONDS
 step sources fetch_sources
-# Tcl and Tk, ICU and GoogleTest do not need each other: built side by side,
-# one chain's configure scripts (one core each) leave the other cores to the
-# other chains' compiles.
-(step tcl build_tcl && step tk build_tk) &
-tcl_tk=$!
-(step icu build_icu && step icu-data icu_data) &
-icu=$!
-(step googletest build_gtest) &
-googletest=$!
-failed=0
-for chain in "$tcl_tk" "$icu" "$googletest"; do
-  wait "$chain" || failed=1
-done
-[[ $failed -eq 0 ]] || exit 1
+# One chain after another: ./test builds these at a lower priority beside
+# the Linux builds, and side by side they took more from those builds than
+# they gained (measured on two cores).
+step tcl build_tcl
+step tk build_tk
+step icu build_icu
+step icu-data icu_data
+step googletest build_gtest
 
 mv "$logs" "$prefix/logs"
 rm -rf "$work"
