@@ -13,9 +13,10 @@ import sys
 import tempfile
 
 checkout = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("bench", os.path.join(checkout, "bench", "html_report_bench.py"))
-bench = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench)
+# The browser driver of the report's benchmark, loaded from its file.
+bench_source = importlib.util.spec_from_file_location("bench", os.path.join(checkout, "bench", "html_report_bench.py"))
+bench = importlib.util.module_from_spec(bench_source)
+bench_source.loader.exec_module(bench)
 
 CLICK_AND_WAIT = """(function (selector) {
   var element = document.querySelector(selector);
