@@ -9,11 +9,24 @@ checkout=$1 build=$2
 . "$checkout/tests/scripts/installed_window.sh"
 [[ -n "${DISPLAY:-}" ]] || { echo "SKIPPED: no X display (DISPLAY is not set)"; exit 77; }
 
-scratch=$(mktemp -d)
+# desktop_escape TEXT: TEXT as it stands inside the quoted argument of an
+# Exec line: a backslash before " ` $ and \, every backslash then doubled as
+# the entry's string escapes it, and % doubled.
+desktop_escape() {
+  local text=$1 quoted="" i char
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    case $char in '"' | '`' | '$' | '\') quoted+="\\$char" ;; *) quoted+=$char ;; esac
+  done
+  quoted=${quoted//\\/\\\\}
+  printf '%s' "${quoted//%/%%}"
+}
+
+# Spelled without symbolic links: the window's working folder is compared
+# with paths below it, and the kernel names that folder without them.
+scratch=$(cd "$(mktemp -d)" && pwd -P)
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$scratch"' EXIT
-# The expected Exec line below spells the scratch folder as it is.
-[[ $scratch =~ ^[A-Za-z0-9/._-]+$ ]] || fail "the scratch folder $scratch needs quoting of its own"
 prefix="$scratch/pre fix \$HOME \"q\" %u 플레이어"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -48,7 +61,7 @@ GenericName=Mod data merger
 GenericName[ko]=모드 데이터 병합기
 Comment=Analyse and merge the JSON data tables that game mods change
 Comment[ko]=게임 모드가 바꾸는 JSON 데이터 테이블을 분석하고 병합합니다
-Exec=\"$scratch/pre fix \\\\\$HOME \\\\\"q\\\\\" %%u 플레이어/libexec/zavrin/zavrin-window\"
+Exec=\"$(desktop_escape "$scratch")/pre fix \\\\\$HOME \\\\\"q\\\\\" %%u 플레이어/libexec/zavrin/zavrin-window\"
 Keywords=mod;JSON;merge;diff;game;
 Keywords[ko]=모드;병합;비교;게임;JSON;
 Icon=ZavrinJSONAnalyzer
@@ -61,12 +74,16 @@ $(diff <(printf '%s\n' "$expected_entry") "$entry" || true)"
 launcher=$(desktop_exec "$entry")
 [[ "$launcher" == "$prefix/libexec/zavrin/zavrin-window" ]] || fail "the desktop entry's Exec reads as '$launcher'"
 
-# The manual page: groff has nothing to warn about, and it names every
-# command zavrin lists and every option each command's help lists.
-man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/zavrin.1" 2>&1 >/dev/null)
-[[ -z "$man_warnings" ]] || fail "man warns about zavrin.1: $man_warnings"
-man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/ZavrinJSONAnalyzer.1" 2>&1 >/dev/null)
-[[ -z "$man_warnings" ]] || fail "man warns about ZavrinJSONAnalyzer.1: $man_warnings"
+# The manual pages: groff, with every warning on, has nothing to say about
+# them as a UTF-8 terminal shows them, and zavrin's names every command
+# zavrin lists and every option each command's help lists. groff itself,
+# not man, which runs it in a sandbox and with settings of its own; the
+# page on standard input, as preconv would hand the prefix's name to troff.
+for page in zavrin.1 ZavrinJSONAnalyzer.1; do
+  man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -k -ww -z <"$prefix/share/man/man1/$page" 2>&1) ||
+    fail "groff failed on $page: $man_warnings"
+  [[ -z "$man_warnings" ]] || fail "groff warns about $page: $man_warnings"
+done
 page=$prefix/share/man/man1/zavrin.1
 commands=$("$prefix/bin/zavrin" --help | sed -n 's/^  \([a-z][a-z]*\)  .*/\1/p')
 [[ $(wc -l <<<"$commands") -ge 4 ]] || fail "zavrin --help lists too few commands: $commands"

@@ -75,12 +75,12 @@ check_program_window() {
 }
 
 # stop_program PID: ends the window the test started and waits until its
-# window is gone, so the next start finds none.
+# window is gone, so the next start finds none (within a minute, as above).
 stop_program() {
   local pid=$1 tries
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  for ((tries = 0; tries < 100; tries++)); do
+  for ((tries = 0; tries < 600; tries++)); do
     [[ -z "$(program_window)" ]] && return 0
     sleep 0.1
   done
