@@ -22,6 +22,13 @@ else
   unset zavrin_checkout zavrin_key
 fi
 export WINEARCH=win64
+# wine turns Unix file names into Windows ones with the locale's character
+# set: in a locale that is not UTF-8 (C, or none set) a path with Korean in
+# it has no Windows name, and wine cannot even load its own DLLs from a
+# prefix below such a path.
+if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then
+  export LC_ALL=C.UTF-8
+fi
 # No debug channels, and no offer to download Mono or Gecko (there is no
 # network, and the programs need neither).
 export WINEDEBUG=-all
