@@ -6,10 +6,6 @@ namespace zavrin {
 
 namespace {
 
-constexpr std::string_view kAdd = "ADD";
-constexpr std::string_view kChange = "CHANGE";
-constexpr std::string_view kDelete = "DELETE";
-
 constexpr std::string_view kLabelPrevious = "이전";
 constexpr std::string_view kLabelOriginal = "원본";
 
@@ -47,16 +43,16 @@ std::string_view ChangeLogEntry::type() const {
     case ChangeForm::kMemberAdded:
     case ChangeForm::kItemAdded:
     case ChangeForm::kValueAdded:
-      return kAdd;
+      return kChangeAdd;
     case ChangeForm::kMemberChanged:
     case ChangeForm::kValueChanged:
-      return kChange;
+      return kChangeChange;
     case ChangeForm::kMemberDeleted:
     case ChangeForm::kItemDeleted:
     case ChangeForm::kValueDeleted:
-      return kDelete;
+      return kChangeDelete;
   }
-  return kAdd;
+  return kChangeAdd;
 }
 
 void ChangeLogEntry::append_change_key(std::string& out) const {

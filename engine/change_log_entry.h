@@ -16,6 +16,11 @@
 
 namespace zavrin {
 
+// The three kinds of change, as change keys, logs and the settings file spell them.
+inline constexpr std::string_view kChangeAdd = "ADD";
+inline constexpr std::string_view kChangeChange = "CHANGE";
+inline constexpr std::string_view kChangeDelete = "DELETE";
+
 // The eight message forms; each belongs to one kind.
 enum class ChangeForm : std::uint8_t {
   kMemberAdded,    // ADD of an object member

@@ -17,10 +17,6 @@ namespace zavrin {
 
 namespace {
 
-constexpr std::string_view kAdd = "ADD";
-constexpr std::string_view kChange = "CHANGE";
-constexpr std::string_view kDelete = "DELETE";
-
 constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
 
 void take_flags(DiffResult& into, const DiffResult& nested) {
@@ -168,7 +164,7 @@ class DiffWalk {
 
   [[gnu::noinline]] void add_member(Object& base, std::string_view key, const Value& value,
                                     DiffResult& result) {
-    if (!admits(kAdd)) return;
+    if (!admits(kChangeAdd)) return;
     if (options_.logs != nullptr) log(ChangeForm::kMemberAdded, Value(), value.clone());
     ValueLayout::set_copy(base, key, value);
     record_history();
@@ -184,7 +180,7 @@ class DiffWalk {
       const std::string_view key = name.view();
       if (is_excluded_key(key) || has_member(mod, i, name)) continue;
       const std::size_t mark = push_member(key);
-      if (admits(kDelete)) {
+      if (admits(kChangeDelete)) {
         if (options_.logs != nullptr)
           log(ChangeForm::kMemberDeleted, deleted_value(base.value_at(i)), Value());
         doomed.emplace_back(key);
@@ -281,7 +277,7 @@ class DiffWalk {
   }
 
   [[gnu::noinline]] void add_item(Array& base, const Value& item, ChangeForm form, DiffResult& result) {
-    if (!admits(kAdd)) return;
+    if (!admits(kChangeAdd)) return;
     ValueLayout::append_copy(base, item);
     if (options_.logs != nullptr) log(form, Value(), item.clone());
     record_history();
@@ -291,7 +287,7 @@ class DiffWalk {
   // Logs the deletion of `item` when the filters let it through; the caller
   // removes it afterwards when deletions apply.
   [[gnu::noinline]] bool delete_item(Value& item, ChangeForm form) {
-    if (!admits(kDelete)) return false;
+    if (!admits(kChangeDelete)) return false;
     if (options_.logs != nullptr) log(form, deleted_value(item), Value());
     return true;
   }
@@ -327,7 +323,7 @@ class DiffWalk {
 
   [[gnu::noinline]] void change_scalar(const ValueBits& container, Value& own, const Value& theirs,
                                        ChangeForm form, DiffResult& result) {
-    if (!admits(kChange)) return;
+    if (!admits(kChangeChange)) return;
     // The old value is replaced below, so it moves into the log.
     if (options_.logs != nullptr) log(form, std::move(own), theirs.clone(), change_owners());
     ValueLayout::replace_with_copy(container, own, theirs);
@@ -374,7 +370,7 @@ class DiffWalk {
   // The log makes its keys when they are read, so only a filter needs one
   // here.
   bool admits(std::string_view kind) {
-    const bool deleting = kind == kDelete;
+    const bool deleting = kind == kChangeDelete;
     const ChangeKeySet* protected_keys = deleting ? options_.protected_keys : nullptr;
     if (options_.allowed_keys == nullptr && protected_keys == nullptr) return true;
     key_.assign(kind);

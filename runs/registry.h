@@ -43,9 +43,7 @@ inline constexpr std::string_view kStateNone = "NONE";
 inline constexpr std::string_view kStatePartial = "PARTIAL";
 
 // ---- Change kinds (`ChangeRecord::type`) -----------------------------------
-inline constexpr std::string_view kChangeAdd = "ADD";
-inline constexpr std::string_view kChangeChange = "CHANGE";
-inline constexpr std::string_view kChangeDelete = "DELETE";
+// kChangeAdd, kChangeChange and kChangeDelete, from engine/change_log_entry.h.
 
 // ---- Tags and status texts, fixed when an entry is made --------------------
 //
