@@ -11,7 +11,7 @@
 namespace zavrin::cli {
 namespace {
 
-constexpr std::string_view kDetails =
+constexpr std::string_view kAnalyzeDetails =
     "Walks every JSON file of every mod the mod manager has enabled (its folder's\n"
     "config/config.ini, mods in files/<mod>), in load order, and compares each with\n"
     "the original data and all the mods before it, as the window's analysis does.\n"
@@ -88,7 +88,7 @@ const Command kAnalyzeCommand = {
     "[--origin DIR | --no-origin] [--utility DIR] [--settings FILE] [--paths FILE] [--report FILE|-] "
     "[--html FILE|-] [--no-save-settings] [--jobs N]",
     "analyse the enabled mods against the original data, as the window does",
-    kDetails,
+    kAnalyzeDetails,
     run_analyze,
 };
 

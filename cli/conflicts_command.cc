@@ -18,7 +18,7 @@
 namespace zavrin::cli {
 namespace {
 
-constexpr std::string_view kDetails =
+constexpr std::string_view kConflictsDetails =
     "Runs the analysis as `zavrin analyze` does, then lists every conflict: a route of\n"
     "a file that change records of two or more mods share, the same route or one\n"
     "inside the other (a mod replacing a whole item, another changing one member of\n"
@@ -137,7 +137,7 @@ const Command kConflictsCommand = {
     "[--origin DIR | --no-origin] [--utility DIR] [--settings FILE] [--paths FILE] [--no-save-settings] "
     "[--apply-deletions] [--json] [--path REL] [--mod NAME]",
     "list the routes more than one mod changes, and which one wins",
-    kDetails,
+    kConflictsDetails,
     run_conflicts,
 };
 

@@ -15,7 +15,7 @@
 namespace zavrin::cli {
 namespace {
 
-constexpr std::string_view kDetails =
+constexpr std::string_view kDiffDetails =
     "Compares MOD.json with BASE.json as the analysis compares a mod's copy of a data\n"
     "file with the file before it, deletions included, and prints the message of every\n"
     "change, one per line: [추가], [변경], [삭제됨], [항목추가], [항목삭제됨],\n"
@@ -104,7 +104,7 @@ const Command kDiffCommand = {
     "diff",
     "BASE.json MOD.json [--json]",
     "print the changes a mod's copy of a JSON file makes to a base copy",
-    kDetails,
+    kDiffDetails,
     run_diff,
 };
 

@@ -16,7 +16,7 @@
 namespace zavrin::cli {
 namespace {
 
-constexpr std::string_view kDetails =
+constexpr std::string_view kFormatDetails =
     "Reads FILE as a game data file (comments, trailing commas, a byte-order mark,\n"
     "raw control characters in strings, NaN and Infinity are accepted) and writes it to\n"
     "standard output as merged files are written: 4-space indent, members in file\n"
@@ -64,8 +64,8 @@ int run_format(const Words& words) {
 }  // namespace
 
 const Command kFormatCommand = {
-    "format", "FILE [--strict]", "write a JSON file to standard output in the layout merged files have",
-    kDetails, run_format,
+    "format",       "FILE [--strict]", "write a JSON file to standard output in the layout merged files have",
+    kFormatDetails, run_format,
 };
 
 }  // namespace zavrin::cli

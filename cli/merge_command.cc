@@ -11,7 +11,7 @@
 namespace zavrin::cli {
 namespace {
 
-constexpr std::string_view kDetails =
+constexpr std::string_view kMergeDetails =
     "Runs the analysis of 'zavrin analyze', then merges the selected changes of every\n"
     "mod, in load order, onto the original data and writes each merged file into the\n"
     "save folder under its relative path. Only the selections saved in the settings\n"
@@ -138,7 +138,7 @@ const Command kMergeCommand = {
     "[--origin DIR | --no-origin] [--utility DIR] [--save DIR] [--settings FILE] [--paths FILE] "
     "[--apply-deletions] [--clean] [--report FILE|-] [--html FILE|-] [--no-save-settings] [--jobs N]",
     "analyse, then merge the selected changes into the save folder",
-    kDetails,
+    kMergeDetails,
     run_merge_command,
 };
 

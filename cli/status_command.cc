@@ -13,7 +13,7 @@
 namespace zavrin::cli {
 namespace {
 
-constexpr std::string_view kDetails =
+constexpr std::string_view kStatusDetails =
     "Compares the merge record that every merge leaves in the save folder\n"
     "(.zavrin-merge-record) with the disk now: the merged files it wrote, the\n"
     "original and mod files it read, the mods the mod manager enables and the\n"
@@ -133,7 +133,7 @@ const Command kStatusCommand = {
     "status",
     "[--origin DIR | --no-origin] [--utility DIR] [--save DIR] [--paths FILE] [--json]",
     "tell whether the save folder's last merge still matches the mods and the files",
-    kDetails,
+    kStatusDetails,
     run_status,
 };
 

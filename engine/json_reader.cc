@@ -10,7 +10,7 @@
 namespace zavrin {
 namespace {
 
-ReadResult failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
+ReadResult read_failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   ReadResult result;
   SourcePosition position = locate(text, offset);
   result.error = ReadError{kind, std::move(message), position.line, position.column, {}};
@@ -19,7 +19,7 @@ ReadResult failure(ReadErrorKind kind, std::string message, std::string_view tex
 
 ReadResult parse_checked(std::string_view text, ReadMode mode) {
   ParseOutcome outcome = parse_valid_utf8(text, ParseOptions{mode, false});
-  if (!outcome.ok()) return failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
+  if (!outcome.ok()) return read_failure(outcome.kind, std::move(outcome.message), text, outcome.offset);
   ReadResult result;
   // The settings file is rewritten in place after every analysis and every
   // change of a selection: on the heap, whatever is replaced is freed,
@@ -43,7 +43,7 @@ template <typename Read>
 ReadResult read_guarded(std::string_view bytes, Read read) {
   try {
     if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
+      return read_failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     return read();
   } catch (const std::bad_alloc&) {
     return too_large("Out of memory while reading");
@@ -100,7 +100,7 @@ ReadResult read_strict_bytes(std::string_view bytes) {
     // The settings file is written without a byte-order mark; one in front
     // means some other tool has rewritten it.
     if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
-      return failure(ReadErrorKind::Syntax, std::string(kByteOrderMarkText), bytes, 0);
+      return read_failure(ReadErrorKind::Syntax, std::string(kByteOrderMarkText), bytes, 0);
     }
     std::string unified_storage;
     std::string_view unified = unify_line_ends(bytes, unified_storage);

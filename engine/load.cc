@@ -16,7 +16,7 @@
 namespace zavrin {
 namespace {
 
-LoadResult failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
+LoadResult load_failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   SourcePosition position = locate(text, offset);
   LoadResult result;
   result.error = ReadError{kind, std::move(message), position.line, position.column, {}};
@@ -24,7 +24,7 @@ LoadResult failure(ReadErrorKind kind, std::string message, std::string_view tex
 }
 
 // A failure without a place in the text.
-LoadResult failure(ReadErrorKind kind, std::string message) {
+LoadResult load_failure(ReadErrorKind kind, std::string message) {
   LoadResult result;
   result.error = ReadError{kind, std::move(message), 0, 0, {}};
   return result;
@@ -33,23 +33,24 @@ LoadResult failure(ReadErrorKind kind, std::string message) {
 LoadResult file_failure(const io::FileError& error) {
   switch (error.kind) {
     case io::FileErrorKind::NotFound:
-      return failure(ReadErrorKind::NotFound, std::string(kFileNotFoundText));
+      return load_failure(ReadErrorKind::NotFound, std::string(kFileNotFoundText));
     case io::FileErrorKind::IsDirectory:
-      return failure(ReadErrorKind::NotRegularFile, std::string(kDirectoryText));
+      return load_failure(ReadErrorKind::NotRegularFile, std::string(kDirectoryText));
     case io::FileErrorKind::NotRegularFile:
-      return failure(ReadErrorKind::NotRegularFile, std::string(kNotRegularFileText));
+      return load_failure(ReadErrorKind::NotRegularFile, std::string(kNotRegularFileText));
     case io::FileErrorKind::CannotOpen: {
-      LoadResult result = failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
+      LoadResult result =
+          load_failure(ReadErrorKind::Unreadable, std::string(kCannotOpenPrefix) + error.reason());
       result.error.cause = error.cause;
       return result;
     }
     case io::FileErrorKind::OutOfMemory:
-      return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
+      return load_failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
     case io::FileErrorKind::CannotRead:
     case io::FileErrorKind::None:
       break;
   }
-  LoadResult result = failure(ReadErrorKind::Unreadable, std::string(kCannotReadText));
+  LoadResult result = load_failure(ReadErrorKind::Unreadable, std::string(kCannotReadText));
   result.error.cause = error.cause;
   return result;
 }
@@ -73,7 +74,7 @@ LoadResult by_passes(std::string_view valid_utf8) {
   ParseOutcome outcome = parse_valid_utf8(cleaned, ParseOptions{ReadMode::Lenient, false});
   if (!outcome.ok()) {
     std::size_t offset = comment_cuts.to_source(comma_cuts.to_source(outcome.offset));
-    return failure(outcome.kind, std::move(outcome.message), unified, offset);
+    return load_failure(outcome.kind, std::move(outcome.message), unified, offset);
   }
   LoadResult result;
   result.document = std::move(outcome.value);
@@ -100,12 +101,12 @@ LoadResult load_lenient_bytes(std::string_view bytes) {
     LoadResult result;
     if (lenient::in_one_scan(bytes, result.document)) return result;
     if (std::size_t bad = first_invalid_utf8(bytes); bad != bytes.size())
-      return failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
+      return load_failure(ReadErrorKind::InvalidUtf8, std::string(kInvalidUtf8Text), bytes, bad);
     return lenient::by_passes(bytes);
   } catch (const std::bad_alloc&) {
-    return failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
+    return load_failure(ReadErrorKind::TooLarge, std::string(kOutOfMemoryText));
   } catch (const std::exception& e) {
-    return failure(ReadErrorKind::TooLarge, std::string("Cannot load: ") + e.what());
+    return load_failure(ReadErrorKind::TooLarge, std::string("Cannot load: ") + e.what());
   }
 }
 
@@ -114,12 +115,13 @@ LoadResult safe_load_json(const std::string& file_path) {
     const std::filesystem::path path = io::path_from_utf8(file_path);
     // Asked before the reading: a path that cannot even be examined (a
     // folder on the way that may not be searched) is as good as missing.
-    if (!io::something_exists(path)) return failure(ReadErrorKind::NotFound, std::string(kFileNotFoundText));
+    if (!io::something_exists(path))
+      return load_failure(ReadErrorKind::NotFound, std::string(kFileNotFoundText));
     io::FileBytes file = io::read_file(path);
     if (!file.ok()) return file_failure(file.error);
     return load_lenient_bytes(file.bytes);
   } catch (const std::exception& e) {
-    return failure(ReadErrorKind::TooLarge, std::string("Cannot load file: ") + e.what());
+    return load_failure(ReadErrorKind::TooLarge, std::string("Cannot load file: ") + e.what());
   }
 }
 
