@@ -42,6 +42,11 @@ function(zavrin_layer name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  # Names local to a file (anonymous namespaces) must then differ across
+  # the files of a layer.
+  if(ZAVRIN_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zavrin_precompile_layer(${name})
