@@ -37,10 +37,13 @@ desktop_exec() {
 }
 
 # program_window: the id of the window of the program ZavrinJSONAnalyzer on
-# the display, or nothing.
+# the display, or nothing; fails when the display could not be listed
+# (xwininfo gives up when a window of another test goes while it walks the
+# tree), so that "nothing" always means that no such window is there.
 program_window() {
-  xwininfo -root -tree 2>/dev/null |
-    sed -n 's/^ *\(0x[0-9a-f]*\) ".*": ("ZavrinJSONAnalyzer" "[^"]*").*/\1/p' | head -n 1
+  local tree
+  tree=$(xwininfo -root -tree 2>/dev/null) || return 1
+  sed -n 's/^ *\(0x[0-9a-f]*\) ".*": ("ZavrinJSONAnalyzer" "[^"]*").*/\1/p' <<<"$tree" | head -n 1
 }
 
 # wait_for_program_window PID: the window's id once it is mapped (Tk gives
@@ -50,7 +53,7 @@ program_window() {
 wait_for_program_window() {
   local pid=$1 window="" tries
   for ((tries = 0; tries < 600; tries++)); do
-    window=$(program_window)
+    window=$(program_window) || window=""
     if [[ -n "$window" ]] && xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
       printf '%s\n' "$window"
       return 0
@@ -65,7 +68,8 @@ wait_for_program_window() {
 # and an icon (which the program finds only in its installed place).
 check_program_window() {
   local window=$1 properties
-  properties=$(xprop -id "$window" _NET_WM_NAME WM_CLASS _NET_WM_ICON)
+  properties=$(xprop -id "$window" _NET_WM_NAME WM_CLASS _NET_WM_ICON 2>&1) ||
+    fail "xprop could not read the properties of window $window: $properties"
   grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$installed_window_title\"" <<<"$properties" ||
     fail "the window's title is not '$installed_window_title': $(head -n 1 <<<"$properties")"
   grep -qE '^WM_CLASS\(STRING\) = "ZavrinJSONAnalyzer",' <<<"$properties" ||
@@ -80,8 +84,9 @@ stop_program() {
   local pid=$1 tries
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  local window
   for ((tries = 0; tries < 600; tries++)); do
-    [[ -z "$(program_window)" ]] && return 0
+    window=$(program_window) && [[ -z "$window" ]] && return 0
     sleep 0.1
   done
   fail "the window stayed after its process ended"
