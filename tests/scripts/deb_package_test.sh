@@ -121,11 +121,16 @@ if [[ ! -f "$root_tar" ]]; then
   # The smallest root apt can work in; its package lists are kept, so that
   # a later apt-get update only checks them. mmdebstrap takes the format
   # from the name's ending unless told, and would make "x.tar.new" a folder.
+  # mmdebstrap has apt's shell write to a descriptor of its own ("cat >&N"),
+  # which dash takes only below 10: the descriptors a test inherits (CTest's
+  # log and pipes, the lock above) are closed for it, or apt fails with "Bad
+  # fd number".
   rm -rf "$root_tar" "$root_tar.new"
   if ! mmdebstrap --variant=apt --format=tar --skip=cleanup/apt/lists "$suite" "$root_tar.new" \
     "deb http://deb.debian.org/debian $suite main" \
     "deb http://deb.debian.org/debian $suite-updates main" \
-    "deb http://deb.debian.org/debian-security $suite-security main" </dev/null >"$cache/mmdebstrap.log" 2>&1; then
+    "deb http://deb.debian.org/debian-security $suite-security main" </dev/null >"$cache/mmdebstrap.log" 2>&1 \
+    3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; then
     rm -rf "$root_tar.new"
     archive_reachable || skip "the Debian archive (deb.debian.org) cannot be reached to make a Debian root"
     fail "mmdebstrap failed:
