@@ -133,7 +133,11 @@ if [[ ! -f "$root_tar" ]]; then
     3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; then
     rm -rf "$root_tar.new"
     archive_reachable || skip "the Debian archive (deb.debian.org) cannot be reached to make a Debian root"
+    # Its errors first (the lines before them are mostly downloads), then
+    # the end of its log.
     fail "mmdebstrap failed:
+$(grep -E '^E: |rror' "$cache/mmdebstrap.log" | head -n 5)
+...
 $(tail -n 20 "$cache/mmdebstrap.log")"
   fi
   mv "$root_tar.new" "$root_tar"
