@@ -12,8 +12,7 @@ namespace {
 
 ReadResult read_failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
   ReadResult result;
-  SourcePosition position = locate(text, offset);
-  result.error = ReadError{kind, std::move(message), position.line, position.column, {}};
+  result.error = ReadError::at(kind, std::move(message), text, offset);
   return result;
 }
 
@@ -53,6 +52,11 @@ ReadResult read_guarded(std::string_view bytes, Read read) {
 }
 
 }  // namespace
+
+ReadError ReadError::at(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
+  const SourcePosition position = locate(text, offset);
+  return ReadError{kind, std::move(message), position.line, position.column, {}};
+}
 
 std::string ReadError::text() const {
   if (line == 0) return message;

@@ -17,9 +17,8 @@ namespace zavrin {
 namespace {
 
 LoadResult load_failure(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset) {
-  SourcePosition position = locate(text, offset);
   LoadResult result;
-  result.error = ReadError{kind, std::move(message), position.line, position.column, {}};
+  result.error = ReadError::at(kind, std::move(message), text, offset);
   return result;
 }
 

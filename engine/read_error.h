@@ -42,6 +42,10 @@ struct ReadError {
   // The system's reason when the file could not be opened or read.
   std::error_code cause;
 
+  // The error of that kind at byte `offset` of `text`, placed in lines and
+  // columns as every reader places its errors.
+  static ReadError at(ReadErrorKind kind, std::string message, std::string_view text, std::size_t offset);
+
   // "message (line L, column C)", or the message alone when there is no
   // place: the text of the command line's English lines.
   std::string text() const;

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/change_log_entry.h"
 #include "engine/diff_merge.h"
 #include "engine/route_shape.h"
 #include "engine/value.h"
@@ -43,7 +44,7 @@ inline constexpr std::string_view kStateNone = "NONE";
 inline constexpr std::string_view kStatePartial = "PARTIAL";
 
 // ---- Change kinds (`ChangeRecord::type`) -----------------------------------
-// kChangeAdd, kChangeChange and kChangeDelete, from engine/change_log_entry.h.
+// kChangeAdd, kChangeChange and kChangeDelete (engine/change_log_entry.h).
 
 // ---- Tags and status texts, fixed when an entry is made --------------------
 //
