@@ -32,7 +32,9 @@ class Browser:
             os.dup2(answers_w, 4)
 
         self.process = subprocess.Popen(
-            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+            # Chromium will not start as root with its sandbox; anyone else keeps it.
+            ["chromium", "--headless"] + (["--no-sandbox"] if os.geteuid() == 0 else []) +
+            ["--disable-gpu", "--no-first-run",
              "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
              "--window-size=%d,%d" % (width, height), "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -94,7 +94,6 @@ HeadlessBrowser::HeadlessBrowser(int width, int height) : width_(width), height_
   }
   std::vector<std::string> args = {program,
                                    "--headless",
-                                   "--no-sandbox",
                                    "--disable-gpu",
                                    "--no-first-run",
                                    "--disable-extensions",
@@ -102,6 +101,8 @@ HeadlessBrowser::HeadlessBrowser(int width, int height) : width_(width), height_
                                    "--user-data-dir=" + profile_.string(),
                                    "--window-size=" + std::to_string(width) + "," + std::to_string(height),
                                    "about:blank"};
+  // Chromium will not start as root with its sandbox; anyone else keeps it.
+  if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
   child_ = fork();
   if (child_ == 0) {
     // The browser reads commands on 3 and answers on 4.
